@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/IniFile.h"
+#include "platform/fb/Database.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+// Values read at start and kept for the whole run; some windows change them.
+struct RunTimeValues {
+    QString AppDir;  // program folder, with a trailing "/"
+    QString TempDir; // AppDir + "Temp/"
+    QString DataDir; // folder of the year databases, with a trailing "/"
+    int Server = 0;  // 0 Local (this workstation holds the database), 1 Distant
+    QString IP_Adr;
+    QString DbPath; // connection string of the year's database
+    QString DbDir;
+    QString Sauvegarde;
+    QString Langue, Rayon, Recherche; // read and not used
+    QString CurrentYear;
+    QString DbUser, DbPassword; // installation settings, never in the settings file
+    QString MasterPasswordHash; // installation setting, argon2id hash text
+    int CurrentUserId = 0;
+
+    bool isLocal() const { return Server != 1; }
+};
+
+// What the main window owns and shares with every window it opens: the connection `Data`,
+// the company profile `QHome`, the run-time values and the settings file. Windows get it in
+// their constructor.
+class AppContext {
+public:
+    explicit AppContext(RunTimeValues values = {});
+
+    RunTimeValues rt;
+    fb::Database Data;
+    fb::ResultSet QHome; // "SELECT * FROM HOME": exactly one row on a sound database
+
+    // "Paramètres.INI" in AppDir.
+    IniFile& settings();
+    QString settingsPath() const;
+
+    fb::ConnectParams connectParams(const QString& database) const;
+
+    // Commits `Data`'s transaction; on failure rolls it back and tells the user. The failure is
+    // not passed on. Returns whether the commit succeeded.
+    bool CommitChanges(QWidget* parent = nullptr);
+    // Greatest number stored in table.column (a text column of digits) plus 1; 1 when there is
+    // none. Table and column are names fixed by the caller, never user input.
+    int NextNumber(const QString& table, const QString& column);
+    // The database server's date, dd/MM/yyyy.
+    QString ServerDate();
+    // (Re)reads the company profile.
+    void refreshHome();
+
+private:
+    std::unique_ptr<IniFile> m_settings;
+};

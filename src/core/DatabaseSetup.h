@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class AppContext;
+class QWidget;
+
+// Creates the year's database file at `path` with its base schema, behind the wait window.
+// On failure the database's error is shown. Either way the program must end afterwards: the
+// user starts it again on the new file.
+bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent = nullptr);
+
+// First rows of a new database: the MANAGER account (no password) and the company profile.
+// A failure is shown and returns false.
+bool WriteInitialData(AppContext& ctx, QWidget* parent = nullptr);
+
+// Brings the database of `ctx.Data` to the current schema. Each group's first refused
+// statement ends that group silently; running it on a current database changes nothing.
+void UpgradeSchema(AppContext& ctx, QWidget* parent = nullptr);
+
+// Shows the busy cursor for the life of the object.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};

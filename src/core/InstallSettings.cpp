@@ -1,0 +1,39 @@
+#include "InstallSettings.h"
+
+#include "AppContext.h"
+#include "platform/IniFile.h"
+
+#include <QFileInfo>
+
+QString installSettingsPath(const RunTimeValues& rt)
+{
+    const QString env = qEnvironmentVariable("ROULIX_INSTALL_FILE");
+    return env.isEmpty() ? rt.AppDir + QStringLiteral("Installation.INI") : env;
+}
+
+QString loadInstallSettings(RunTimeValues& rt)
+{
+    QString problem;
+    const QString path = installSettingsPath(rt);
+    QFileInfo info(path);
+    if (info.exists()) {
+        const auto perms = info.permissions();
+        if (perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+            problem = QStringLiteral("Le fichier d'installation %1 est accessible à d'autres utilisateurs : ses réglages "
+                                     "sont ignorés. Réservez-le à son propriétaire (chmod 600).")
+                          .arg(path);
+        } else if (!info.isReadable()) {
+            problem = QStringLiteral("Le fichier d'installation %1 ne peut pas être lu.").arg(path);
+        } else {
+            IniFile f(path);
+            rt.DbUser = f.readString(QStringLiteral("Base"), QStringLiteral("DbUser"));
+            rt.DbPassword = f.readString(QStringLiteral("Base"), QStringLiteral("DbPassword"));
+            rt.MasterPasswordHash = f.readString(QStringLiteral("Base"), QStringLiteral("MasterPassword"));
+        }
+    }
+    if (qEnvironmentVariableIsSet("ROULIX_DB_USER")) rt.DbUser = qEnvironmentVariable("ROULIX_DB_USER");
+    if (qEnvironmentVariableIsSet("ROULIX_DB_PASSWORD")) rt.DbPassword = qEnvironmentVariable("ROULIX_DB_PASSWORD");
+    if (qEnvironmentVariableIsSet("ROULIX_MASTER_PASSWORD_HASH"))
+        rt.MasterPasswordHash = qEnvironmentVariable("ROULIX_MASTER_PASSWORD_HASH");
+    return problem;
+}

@@ -1,0 +1,48 @@
+#include "Formats.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace formats {
+
+QString date(const QDate& d)
+{
+    return d.isValid() ? d.toString(QLatin1String(DateFormat)) : QString();
+}
+
+QString time(const QTime& t)
+{
+    return t.isValid() ? t.toString(QLatin1String(TimeFormat)) : QString();
+}
+
+std::optional<QDate> parseDate(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString s = text.trimmed();
+    if (!re.match(s).hasMatch()) return std::nullopt;
+    bool ok = false;
+    double v = QLocale::c().toDouble(s, &ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+void applyToApplication()
+{
+    // French names for months and days in calendars and Qt's own dialogs; numbers and dates
+    // are always formatted by this module, never through the locale.
+    QLocale fr(QLocale::French, QLocale::France);
+    fr.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(fr);
+}
+
+} // namespace formats

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// The program's own formats, applied inside the program whatever the desktop's regional
+// settings say: dates dd/MM/yyyy, "." decimals, blank-grouped thousands.
+namespace formats {
+
+inline constexpr const char* DateFormat = "dd/MM/yyyy";
+inline constexpr const char* TimeFormat = "HH:mm:ss";
+
+QString date(const QDate& d);
+QString time(const QTime& t);
+// Strict dd/MM/yyyy (one or two digits for day and month accepted); empty when not a real date.
+std::optional<QDate> parseDate(const QString& text);
+// A plain number in the program's format: optional sign, digits, at most one ".".
+// Empty when the text is not such a number.
+std::optional<double> parseNumber(const QString& text);
+
+// Applies the formats to the program itself (Qt's default locale): the desktop settings are left alone.
+void applyToApplication();
+
+} // namespace formats

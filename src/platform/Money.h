@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// Fixed-point amount with four decimals held in a 64-bit integer: every amount, rate, day
+// and kilometre count goes through it, from the database to the screen, never through double.
+// mantissa × 10^fromScale re-expressed at toScale (scales <= 0): empty when digits would be lost
+// or the result does not fit in 64 bits.
+std::optional<qint64> rescaleDecimal(qint64 mantissa, int fromScale, int toScale);
+
+class Money {
+public:
+    static constexpr int Decimals = 4;
+    static constexpr qint64 Scale = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(qint64 units) { Money m; m.m_units = units; return m; }
+    static constexpr Money fromInt(qint64 whole) { return fromUnits(whole * Scale); }
+    // mantissa × 10^scale (scale <= 0, as Firebird describes scaled numerics); empty when
+    // the value has more than four decimals or does not fit.
+    static std::optional<Money> fromDecimal(qint64 mantissa, int scale);
+    // Parses "1234.5", "-12", "1 234.50" (blank-grouped thousands, "." decimals). Empty on
+    // anything else, or when the text has more than four decimals.
+    static std::optional<Money> parse(const QString& text);
+
+    constexpr qint64 units() const { return m_units; }
+    // Mantissa at the given scale (scale between -4 and 0); empty when precision would be lost.
+    std::optional<qint64> toDecimal(int scale) const;
+
+    // Rounded to `decimals` places, halves away from zero.
+    Money rounded(int decimals) const;
+    bool isZero() const { return m_units == 0; }
+
+    // "1234.50": plain text with exactly `decimals` places (rounded), no grouping.
+    QString toPlainString(int decimals = 2) const;
+    // "1 234 567.89": the display format "### ### ### ##0.00".
+    QString toDisplayString(int decimals = 2) const;
+    // Whole part, truncated toward zero.
+    qint64 wholePart() const { return m_units / Scale; }
+
+    friend constexpr Money operator+(Money a, Money b) { return fromUnits(a.m_units + b.m_units); }
+    friend constexpr Money operator-(Money a, Money b) { return fromUnits(a.m_units - b.m_units); }
+    constexpr Money operator-() const { return fromUnits(-m_units); }
+    friend constexpr Money operator*(Money a, qint64 k) { return fromUnits(a.m_units * k); }
+    // Product rounded to four decimals, halves away from zero.
+    friend Money operator*(Money a, Money b);
+    // Quotient rounded to four decimals, halves away from zero; division by zero gives zero.
+    friend Money operator/(Money a, Money b);
+    Money& operator+=(Money b) { m_units += b.m_units; return *this; }
+    Money& operator-=(Money b) { m_units -= b.m_units; return *this; }
+    friend constexpr auto operator<=>(Money, Money) = default;
+
+private:
+    qint64 m_units = 0;
+};

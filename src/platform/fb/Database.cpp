@@ -1,0 +1,621 @@
+#include "Database.h"
+
+#include "SqlText.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <firebird/Interface.h>
+
+#include <cstring>
+#include <limits>
+
+using namespace Firebird;
+
+namespace fb {
+
+namespace {
+
+constexpr unsigned CharsetNone = 0;
+constexpr unsigned CharsetOctets = 1;
+constexpr unsigned CharsetUnicodeFss = 3;
+constexpr unsigned CharsetUtf8 = 4;
+constexpr unsigned MaxVarchar = 32765;
+
+IMaster* master()
+{
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+IUtil* util() { return master()->getUtilInterface(); }
+
+FbError toError(const FbException& e)
+{
+    char buf[4096];
+    util()->formatStatus(buf, sizeof buf, e.getStatus());
+    const intptr_t* v = e.getStatus()->getErrors();
+    long code = (v && v[0] == isc_arg_gds) ? long(v[1]) : 0;
+    QString sqlState;
+    for (const intptr_t* p = v; p && *p != isc_arg_end; p += 2) {
+        if (*p == isc_arg_sql_state) {
+            sqlState = QString::fromLatin1(reinterpret_cast<const char*>(p[1]));
+            break;
+        }
+    }
+    return FbError(QString::fromUtf8(buf).trimmed(), code, sqlState);
+}
+
+// Runs f, turning the client library's exceptions into FbError.
+template <class F>
+auto guarded(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const FbException& e) {
+        throw toError(e);
+    }
+}
+
+struct Status {
+    IStatus* st = master()->getStatus();
+    ThrowStatusWrapper w{st};
+    ~Status() { st->dispose(); }
+    ThrowStatusWrapper* operator&() { return &w; }
+};
+
+// Releases a reference-counted interface at the end of a scope.
+template <class T>
+struct Ref {
+    T* p = nullptr;
+    Ref() = default;
+    explicit Ref(T* q) : p(q) {}
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() { reset(); }
+    void reset(T* q = nullptr)
+    {
+        if (p) drop(p);
+        p = q;
+    }
+    static void drop(IXpbBuilder* x) { x->dispose(); }
+    template <class U>
+    static void drop(U* x)
+    {
+        x->release();
+    }
+    T* operator->() const { return p; }
+    T* get() const { return p; }
+};
+
+QString decodeText(const char* data, unsigned len, unsigned charset)
+{
+    if (charset == CharsetOctets) return QString::fromLatin1(data, int(len));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString s = utf8.decode(QByteArrayView(data, qsizetype(len)));
+    // Older databases without a character set may hold Windows code-page text.
+    if (utf8.hasError() && charset == CharsetNone) s = QString::fromLatin1(data, int(len));
+    return s;
+}
+
+int bytesPerChar(unsigned charset)
+{
+    switch (charset & 0xFF) {
+    case CharsetUtf8: return 4;
+    case CharsetUnicodeFss: return 3;
+    default: return 1;
+    }
+}
+
+QString decimalText(qint64 mantissa, int scale)
+{
+    return Value(Decimal{mantissa, scale}).toString().remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+int ResultSet::columnIndex(const QString& name) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+const Value& ResultSet::value(int row, const QString& column) const
+{
+    int c = columnIndex(column);
+    if (c < 0) throw FbError(QStringLiteral("Colonne inconnue : %1").arg(column));
+    if (row < 0 || row >= rowCount()) throw FbError(QStringLiteral("Ligne %1 inexistante.").arg(row));
+    return rows[size_t(row)][size_t(c)];
+}
+
+struct Database::Impl {
+    IAttachment* att = nullptr;
+    ITransaction* tra = nullptr;
+    QString name;
+
+    ~Impl() { close(); }
+
+    void close()
+    {
+        if (tra) {
+            try {
+                Status st;
+                tra->rollback(&st);
+                tra = nullptr;
+            } catch (const FbException&) {
+                tra->release();
+                tra = nullptr;
+            }
+        }
+        if (att) {
+            try {
+                Status st;
+                att->detach(&st);
+                att = nullptr;
+            } catch (const FbException&) {
+                att->release();
+                att = nullptr;
+            }
+        }
+    }
+
+    void requireConnection() const
+    {
+        if (!att) throw FbError(QStringLiteral("La base de données n'est pas connectée."));
+    }
+
+    ITransaction* transaction()
+    {
+        requireConnection();
+        if (!tra) {
+            guarded([&] {
+                Status st;
+                Ref<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+                tpb->insertTag(&st, isc_tpb_write);
+                tpb->insertTag(&st, isc_tpb_read_committed);
+                tpb->insertTag(&st, isc_tpb_rec_version);
+                tpb->insertTag(&st, isc_tpb_wait);
+                tpb->insertInt(&st, isc_tpb_lock_timeout, 10);
+                tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+            });
+        }
+        return tra;
+    }
+
+    // Input message: each parameter is sent in the form of its value (the database converts
+    // and refuses what does not fit), except exact numbers, which are checked here against
+    // the column's range and decimals so that nothing is ever rounded or wrapped.
+    struct Message {
+        Ref<IMessageMetadata> meta;
+        std::vector<unsigned char> buf;
+    };
+
+    void buildInput(Status& st, IStatement* stmt, const std::vector<const Value*>& vals, Message& msg)
+    {
+        Ref<IMessageMetadata> described(stmt->getInputMetadata(&st));
+        const unsigned count = described->getCount(&st);
+        Ref<IMetadataBuilder> b(described->getBuilder(&st));
+        struct Prepared {
+            QByteArray bytes; // text or blob contents
+            qint64 integer = 0;
+            double real = 0;
+        };
+        std::vector<Prepared> prep(count);
+
+        for (unsigned i = 0; i < count; ++i) {
+            const Value& v = *vals[i];
+            const unsigned dtype = described->getType(&st, i) & ~1u;
+            const int dscale = described->getScale(&st, i);
+            auto setFixed = [&](unsigned type, unsigned length, int scale = 0) {
+                b->setType(&st, i, type);
+                b->setLength(&st, i, length);
+                b->setScale(&st, i, scale);
+            };
+            switch (v.kind()) {
+            case Value::Kind::Null: break; // described type, null flag set below
+            case Value::Kind::Int:
+            case Value::Kind::Decimal: {
+                Decimal dv = v.kind() == Value::Kind::Int ? Decimal{v.toInt(), 0} : *v.decimalPtr();
+                const bool exactColumn = dtype == SQL_SHORT || dtype == SQL_LONG || dtype == SQL_INT64;
+                if (!exactColumn) {
+                    prep[i].integer = dv.mantissa;
+                    setFixed(SQL_INT64, sizeof(ISC_INT64), dv.scale);
+                    break;
+                }
+                auto m = rescaleDecimal(dv.mantissa, dv.scale, dscale);
+                if (!m)
+                    throw FbError(QStringLiteral("La valeur %1 a plus de %2 décimale(s) : elle ne peut être enregistrée "
+                                                 "sans être arrondie.")
+                                      .arg(decimalText(dv.mantissa, dv.scale))
+                                      .arg(-dscale));
+                qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+                if (dtype == SQL_SHORT) lo = std::numeric_limits<qint16>::min(), hi = std::numeric_limits<qint16>::max();
+                if (dtype == SQL_LONG) lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+                if (*m < lo || *m > hi)
+                    throw FbError(QStringLiteral("La valeur %1 dépasse la capacité de la colonne (de %2 à %3).")
+                                      .arg(decimalText(dv.mantissa, dv.scale), decimalText(lo, dscale),
+                                           decimalText(hi, dscale)));
+                prep[i].integer = *m;
+                setFixed(SQL_INT64, sizeof(ISC_INT64), dscale);
+                break;
+            }
+            case Value::Kind::Double:
+                prep[i].real = v.toDouble();
+                setFixed(SQL_DOUBLE, sizeof(double));
+                break;
+            case Value::Kind::Text:
+            case Value::Kind::Blob: {
+                prep[i].bytes = v.kind() == Value::Kind::Text ? v.textPtr()->toUtf8() : v.toBytes();
+                if (dtype == SQL_BLOB) {
+                    setFixed(SQL_BLOB, sizeof(ISC_QUAD));
+                    b->setSubType(&st, i, described->getSubType(&st, i));
+                    break;
+                }
+                if (unsigned(prep[i].bytes.size()) > MaxVarchar)
+                    throw FbError(QStringLiteral("Texte trop long (%1 octets) pour un paramètre de requête.")
+                                      .arg(prep[i].bytes.size()));
+                b->setType(&st, i, SQL_VARYING);
+                b->setLength(&st, i, unsigned(prep[i].bytes.size()));
+                b->setCharSet(&st, i, v.kind() == Value::Kind::Text ? CharsetUtf8 : CharsetOctets);
+                break;
+            }
+            case Value::Kind::Date: setFixed(SQL_TYPE_DATE, sizeof(ISC_DATE)); break;
+            case Value::Kind::Time: setFixed(SQL_TYPE_TIME, sizeof(ISC_TIME)); break;
+            case Value::Kind::Timestamp: setFixed(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP)); break;
+            case Value::Kind::Bool: setFixed(SQL_BOOLEAN, 1); break;
+            }
+        }
+
+        msg.meta.reset(b->getMetadata(&st));
+        msg.buf.assign(msg.meta->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < count; ++i) {
+            const Value& v = *vals[i];
+            unsigned char* field = msg.buf.data() + msg.meta->getOffset(&st, i);
+            auto* null = reinterpret_cast<short*>(msg.buf.data() + msg.meta->getNullOffset(&st, i));
+            *null = v.isNull() ? -1 : 0;
+            if (v.isNull()) continue;
+            switch (msg.meta->getType(&st, i) & ~1u) {
+            case SQL_INT64: {
+                ISC_INT64 x = prep[i].integer;
+                std::memcpy(field, &x, sizeof x);
+                break;
+            }
+            case SQL_DOUBLE: std::memcpy(field, &prep[i].real, sizeof(double)); break;
+            case SQL_VARYING: {
+                auto n = static_cast<unsigned short>(prep[i].bytes.size());
+                std::memcpy(field, &n, sizeof n);
+                std::memcpy(field + sizeof n, prep[i].bytes.constData(), n);
+                break;
+            }
+            case SQL_BLOB: {
+                ISC_QUAD id;
+                Ref<IBlob> blob(att->createBlob(&st, tra, &id, 0, nullptr));
+                const QByteArray& bytes = prep[i].bytes;
+                for (qsizetype off = 0; off < bytes.size(); off += 32768) {
+                    auto n = unsigned(qMin<qsizetype>(32768, bytes.size() - off));
+                    blob->putSegment(&st, n, bytes.constData() + off);
+                }
+                blob->close(&st);
+                blob.p = nullptr; // close() released it
+                std::memcpy(field, &id, sizeof id);
+                break;
+            }
+            case SQL_TYPE_DATE: {
+                QDate d = v.toDate();
+                ISC_DATE x = util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+                std::memcpy(field, &x, sizeof x);
+                break;
+            }
+            case SQL_TYPE_TIME: {
+                QTime t = v.toTime();
+                ISC_TIME x = util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
+                                                unsigned(t.msec()) * 10);
+                std::memcpy(field, &x, sizeof x);
+                break;
+            }
+            case SQL_TIMESTAMP: {
+                QDateTime dt = v.toVariant().toDateTime();
+                ISC_TIMESTAMP x;
+                x.timestamp_date = util()->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()),
+                                                      unsigned(dt.date().day()));
+                x.timestamp_time = util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
+                                                      unsigned(dt.time().second()), unsigned(dt.time().msec()) * 10);
+                std::memcpy(field, &x, sizeof x);
+                break;
+            }
+            case SQL_BOOLEAN: *field = v.toBool() ? 1 : 0; break;
+            default: break;
+            }
+        }
+    }
+
+    QByteArray readBlob(Status& st, const ISC_QUAD& id)
+    {
+        ISC_QUAD copy = id;
+        Ref<IBlob> blob(att->openBlob(&st, tra, &copy, 0, nullptr));
+        QByteArray out;
+        char chunk[32768];
+        for (;;) {
+            unsigned got = 0;
+            int rc = blob->getSegment(&st, sizeof chunk, chunk, &got);
+            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT) {
+                out.append(chunk, got);
+                continue;
+            }
+            break; // RESULT_NO_DATA
+        }
+        blob->close(&st);
+        blob.p = nullptr;
+        return out;
+    }
+
+    std::vector<Column> describe(Status& st, IMessageMetadata* meta)
+    {
+        std::vector<Column> cols;
+        const unsigned n = meta->getCount(&st);
+        for (unsigned i = 0; i < n; ++i) {
+            Column c;
+            c.name = QString::fromUtf8(meta->getAlias(&st, i));
+            c.field = QString::fromUtf8(meta->getField(&st, i));
+            c.relation = QString::fromUtf8(meta->getRelation(&st, i));
+            c.nullable = meta->isNullable(&st, i);
+            c.scale = meta->getScale(&st, i);
+            const unsigned type = meta->getType(&st, i) & ~1u;
+            const unsigned len = meta->getLength(&st, i);
+            switch (type) {
+            case SQL_TEXT:
+            case SQL_VARYING:
+                c.type = Column::Type::Text;
+                c.length = int(len) / bytesPerChar(meta->getCharSet(&st, i));
+                c.fixedLength = type == SQL_TEXT;
+                break;
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64:
+                c.type = c.scale < 0 ? Column::Type::Decimal : Column::Type::Integer;
+                c.length = int(len);
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: c.type = Column::Type::Double; break;
+            case SQL_TYPE_DATE: c.type = Column::Type::Date; break;
+            case SQL_TYPE_TIME: c.type = Column::Type::Time; break;
+            case SQL_TIMESTAMP: c.type = Column::Type::Timestamp; break;
+            case SQL_BLOB: c.type = meta->getSubType(&st, i) == 1 ? Column::Type::Text : Column::Type::Blob; break;
+            case SQL_BOOLEAN: c.type = Column::Type::Bool; break;
+            default: c.type = Column::Type::Other; break;
+            }
+            cols.push_back(c);
+        }
+        return cols;
+    }
+
+    Value decode(Status& st, IMessageMetadata* meta, const unsigned char* buf, unsigned i, const Column& col)
+    {
+        if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(&st, i))) return {};
+        const unsigned char* p = buf + meta->getOffset(&st, i);
+        const unsigned type = meta->getType(&st, i) & ~1u;
+        const int scale = meta->getScale(&st, i);
+        auto exact = [&](qint64 m) -> Value { return scale < 0 ? Value(Decimal{m, scale}) : Value(m); };
+        switch (type) {
+        case SQL_TEXT: {
+            QString s = decodeText(reinterpret_cast<const char*>(p), meta->getLength(&st, i), meta->getCharSet(&st, i));
+            // The buffer holds room for the widest characters; keep the column's own padding only.
+            while (s.size() > col.length && s.endsWith(QLatin1Char(' '))) s.chop(1);
+            return s;
+        }
+        case SQL_VARYING: {
+            unsigned short n;
+            std::memcpy(&n, p, sizeof n);
+            return decodeText(reinterpret_cast<const char*>(p) + sizeof n, n, meta->getCharSet(&st, i));
+        }
+        case SQL_SHORT: {
+            qint16 x;
+            std::memcpy(&x, p, sizeof x);
+            return exact(x);
+        }
+        case SQL_LONG: {
+            qint32 x;
+            std::memcpy(&x, p, sizeof x);
+            return exact(x);
+        }
+        case SQL_INT64: {
+            qint64 x;
+            std::memcpy(&x, p, sizeof x);
+            return exact(x);
+        }
+        case SQL_FLOAT: {
+            float x;
+            std::memcpy(&x, p, sizeof x);
+            return double(x);
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double x;
+            std::memcpy(&x, p, sizeof x);
+            return x;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, p, sizeof x);
+            unsigned y, m, d;
+            util()->decodeDate(x, &y, &m, &d);
+            return QDate(int(y), int(m), int(d));
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, p, sizeof x);
+            unsigned h, mi, s, f;
+            util()->decodeTime(x, &h, &mi, &s, &f);
+            return QTime(int(h), int(mi), int(s), int(f / 10));
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, p, sizeof x);
+            unsigned y, m, d, h, mi, s, f;
+            util()->decodeDate(x.timestamp_date, &y, &m, &d);
+            util()->decodeTime(x.timestamp_time, &h, &mi, &s, &f);
+            return QDateTime(QDate(int(y), int(m), int(d)), QTime(int(h), int(mi), int(s), int(f / 10)));
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            QByteArray bytes = readBlob(st, id);
+            if (meta->getSubType(&st, i) == 1)
+                return decodeText(bytes.constData(), unsigned(bytes.size()), meta->getCharSet(&st, i));
+            return Value::blob(bytes);
+        }
+        case SQL_BOOLEAN: return *p != 0;
+        default: return {};
+        }
+    }
+
+    qint64 run(const QString& sql, const Params& params, ResultSet* out)
+    {
+        ITransaction* t = transaction();
+        const PositionalSql ps = toPositional(sql);
+        std::vector<const Value*> vals;
+        vals.reserve(size_t(ps.names.size()));
+        for (const QString& name : ps.names) {
+            const Value* found = nullptr;
+            for (const auto& [k, v] : params)
+                if (k.compare(name, Qt::CaseInsensitive) == 0) found = &v;
+            if (!found) throw FbError(QStringLiteral("Paramètre :%1 sans valeur.").arg(name));
+            vals.push_back(found);
+        }
+        return guarded([&] {
+            Status st;
+            Ref<IStatement> stmt(att->prepare(&st, t, 0, ps.sql.toUtf8().constData(), SQL_DIALECT_V6,
+                                              IStatement::PREPARE_PREFETCH_METADATA));
+            Message in;
+            buildInput(st, stmt.get(), vals, in);
+            Ref<IMessageMetadata> outMeta(stmt->getOutputMetadata(&st));
+            std::vector<unsigned char> outBuf(outMeta->getMessageLength(&st));
+            std::vector<Column> cols = describe(st, outMeta.get());
+            auto addRow = [&](ResultSet& rs) {
+                std::vector<Value> row;
+                row.reserve(cols.size());
+                for (unsigned i = 0; i < cols.size(); ++i) row.push_back(decode(st, outMeta.get(), outBuf.data(), i, cols[i]));
+                rs.rows.push_back(std::move(row));
+            };
+            ResultSet local;
+            ResultSet& rs = out ? *out : local;
+            rs.columns = cols;
+            if (stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) {
+                Ref<IResultSet> cur(stmt->openCursor(&st, t, in.meta.get(), in.buf.data(), outMeta.get(), 0));
+                while (cur->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) addRow(rs);
+                cur->close(&st);
+                cur.p = nullptr;
+                return qint64(rs.rows.size());
+            }
+            stmt->execute(&st, t, in.meta.get(), in.buf.data(), outMeta.get(), outBuf.empty() ? nullptr : outBuf.data());
+            if (!cols.empty()) addRow(rs); // EXECUTE PROCEDURE, RETURNING
+            ISC_UINT64 affected = stmt->getAffectedRecords(&st);
+            return qint64(affected);
+        });
+    }
+};
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+Database::~Database() = default;
+
+namespace {
+IXpbBuilder* connectionDpb(Status& st, const ConnectParams& p, bool forCreate)
+{
+    IXpbBuilder* dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    if (!p.user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty()) dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    if (forCreate) {
+        dpb->insertInt(&st, isc_dpb_page_size, 4096);
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+    }
+    return dpb;
+}
+} // namespace
+
+void Database::create(const ConnectParams& params)
+{
+    guarded([&] {
+        Status st;
+        Ref<IXpbBuilder> dpb(connectionDpb(st, params, true));
+        Ref<IProvider> prov(master()->getDispatcher());
+        IAttachment* att = prov->createDatabase(&st, params.database.toUtf8().constData(), dpb->getBufferLength(&st),
+                                                dpb->getBuffer(&st));
+        att->detach(&st);
+    });
+}
+
+void Database::attach(const ConnectParams& params)
+{
+    detach();
+    guarded([&] {
+        Status st;
+        Ref<IXpbBuilder> dpb(connectionDpb(st, params, false));
+        Ref<IProvider> prov(master()->getDispatcher());
+        d->att = prov->attachDatabase(&st, params.database.toUtf8().constData(), dpb->getBufferLength(&st),
+                                      dpb->getBuffer(&st));
+    });
+    d->name = params.database;
+}
+
+void Database::detach()
+{
+    d->close();
+    d->name.clear();
+}
+
+bool Database::isConnected() const { return d->att != nullptr; }
+const QString& Database::databaseName() const { return d->name; }
+bool Database::inTransaction() const { return d->tra != nullptr; }
+
+void Database::commit()
+{
+    if (!d->tra) return;
+    guarded([&] {
+        Status st;
+        d->tra->commit(&st);
+        d->tra = nullptr;
+    });
+}
+
+void Database::rollback()
+{
+    if (!d->tra) return;
+    ITransaction* t = d->tra;
+    d->tra = nullptr;
+    guarded([&] {
+        try {
+            Status st;
+            t->rollback(&st);
+        } catch (...) {
+            t->release();
+            throw;
+        }
+    });
+}
+
+ResultSet Database::select(const QString& sql, const Params& params)
+{
+    ResultSet rs;
+    d->run(sql, params, &rs);
+    return rs;
+}
+
+qint64 Database::execute(const QString& sql, const Params& params)
+{
+    return d->run(sql, params, nullptr);
+}
+
+qint64 Database::nextValue(const QString& generator)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!ident.match(generator).hasMatch()) throw FbError(QStringLiteral("Nom de générateur invalide : %1").arg(generator));
+    ResultSet rs = select(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generator));
+    return rs.rows.at(0).at(0).toInt();
+}
+
+} // namespace fb

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "FbError.h"
+#include "Value.h"
+
+#include <QString>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace fb {
+
+struct ConnectParams {
+    // A file path attaches through the embedded engine; "host:path" or "host/port:path" goes
+    // to a Firebird server.
+    QString database;
+    QString user;     // empty: the embedded engine takes the system account
+    QString password; // never logged nor shown
+};
+
+// Description of one column of a result set.
+struct Column {
+    QString name;     // alias as the statement names it
+    QString field;    // column of the table, when there is one
+    QString relation; // table, when there is one
+    enum class Type { Text, Integer, Decimal, Double, Date, Time, Timestamp, Blob, Bool, Other } type = Type::Other;
+    int scale = 0;      // decimals, as a negative number, for exact numerics
+    int length = 0;     // characters for texts, bytes otherwise
+    bool nullable = true;
+    bool fixedLength = false; // CHAR(n): comes back blank-padded to n characters
+};
+
+// Rows fetched by a SELECT, held in memory.
+class ResultSet {
+public:
+    std::vector<Column> columns;
+    std::vector<std::vector<Value>> rows;
+
+    int rowCount() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.empty(); }
+    // Case-insensitive; -1 when the statement has no such column.
+    int columnIndex(const QString& name) const;
+    // Throws FbError when the column does not exist or the row is out of range.
+    const Value& value(int row, const QString& column) const;
+};
+
+using Params = std::vector<std::pair<QString, Value>>;
+
+// One attachment with one open transaction: read committed (record versions), waiting up to a
+// few seconds on a row another workstation is changing. Nothing commits by itself: commit()
+// ends the transaction and the next statement starts a new one.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Creates the database file (page size 4096, dialect 3, UTF-8) and leaves it detached.
+    static void create(const ConnectParams& params);
+
+    void attach(const ConnectParams& params);
+    void detach(); // rolls back what was not committed
+    bool isConnected() const;
+    const QString& databaseName() const;
+
+    bool inTransaction() const;
+    void commit();
+    void rollback();
+
+    // Statements with named parameters; every parameter of the text must be given.
+    ResultSet select(const QString& sql, const Params& params = {});
+    // Runs a statement that returns no rows; gives the number of rows it changed.
+    qint64 execute(const QString& sql, const Params& params = {});
+    // Next value of a generator (increment 1). The name must be a plain identifier.
+    qint64 nextValue(const QString& generator);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace fb

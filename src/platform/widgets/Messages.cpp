@@ -1,0 +1,56 @@
+#include "Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace messages {
+
+namespace {
+
+Responder& responder()
+{
+    static Responder r;
+    return r;
+}
+
+bool show(QWidget* parent, Kind kind, const QString& text)
+{
+    if (responder()) return responder()(kind, text);
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setText(text);
+    QPushButton* yes = nullptr;
+    switch (kind) {
+    case Kind::Information:
+        box.setWindowTitle(QStringLiteral("Information"));
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Kind::Warning:
+        box.setWindowTitle(QStringLiteral("Avertissement"));
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Kind::Error:
+        box.setWindowTitle(QStringLiteral("Erreur"));
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Kind::Confirmation:
+        box.setWindowTitle(QStringLiteral("Confirmation"));
+        box.setIcon(QMessageBox::Question);
+        yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+        box.setDefaultButton(box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole));
+        break;
+    }
+    if (!yes) box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    return yes && box.clickedButton() == yes;
+}
+
+} // namespace
+
+void information(QWidget* parent, const QString& text) { show(parent, Kind::Information, text); }
+void warning(QWidget* parent, const QString& text) { show(parent, Kind::Warning, text); }
+void error(QWidget* parent, const QString& text) { show(parent, Kind::Error, text); }
+bool confirm(QWidget* parent, const QString& text) { return show(parent, Kind::Confirmation, text); }
+void setResponder(Responder r) { responder() = std::move(r); }
+
+} // namespace messages

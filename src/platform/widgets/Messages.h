@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through here, so tests can read and answer them.
+namespace messages {
+
+enum class Kind { Information, Warning, Error, Confirmation };
+
+void information(QWidget* parent, const QString& text);
+void warning(QWidget* parent, const QString& text);
+void error(QWidget* parent, const QString& text);
+// Buttons "Oui" and "Non"; true for "Oui".
+bool confirm(QWidget* parent, const QString& text);
+
+// Test seam: while set, no box is shown; the responder gets each message and, for a
+// confirmation, returns the answer ("Oui" = true). An empty function restores the boxes.
+using Responder = std::function<bool(Kind, const QString&)>;
+void setResponder(Responder responder);
+
+} // namespace messages
