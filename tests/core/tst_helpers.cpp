@@ -1,0 +1,114 @@
+#include "core/Helpers.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+class TstHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void numberToWords_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("words");
+        const std::pair<int, const char*> table[] = {
+            {1, "Un"},
+            {10, "Dix"},
+            {11, "Onze"},
+            {17, "Dix Sept"},
+            {21, "Vingt et Un"},
+            {70, "Soixante Dix"},
+            {71, "Soixante et Onze"},
+            {77, "Soixante Dix Sept"},
+            {80, "Quatre-Vingts"},
+            {81, "Quatre-Vingt Un"},
+            {91, "Quatre-Vingt Onze"},
+            {99, "Quatre-Vingt Dix Neuf"},
+            {100, "Cent"},
+            {200, "Deux Cents"},
+            {201, "Deux Cent Un"},
+            {1000, "Mille"},
+            {1001, "Mille Un"},
+            {2000, "Deux Mille"},
+            {80000, "Quatre-Vingt Mille"},
+            {200000, "Deux Cent Mille"},
+            {1000000, "Un Million"},
+            {1500000, "Un Million Cinq Cent Mille"},
+            {2000000, "Deux Millions"},
+            {2001000, "Deux Millions Mille"},
+            {-5, "moins Cinq"},
+            {0, " zéro"},
+            {2147483647, "Deux Milliards Cent Quarante Sept Millions Quatre Cent Quatre-Vingt Trois Mille Six Cent "
+                         "Quarante Sept"},
+            {-2147483647, "moins Deux Milliards Cent Quarante Sept Millions Quatre Cent Quatre-Vingt Trois Mille Six "
+                          "Cent Quarante Sept"},
+        };
+        for (const auto& [n, w] : table) QTest::addRow("%d", n) << n << QString::fromUtf8(w);
+    }
+    void numberToWords()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, words);
+        QCOMPARE(NumberToWords(number), words);
+    }
+
+    void numberToWordsOverTheRange()
+    {
+        // A sweep over the whole 32-bit range: always words, single-spaced, never empty.
+        for (qint64 n = -2147483647; n <= 2147483647; n += 7919 * 1013) {
+            const QString w = NumberToWords(qint32(n));
+            QVERIFY2(!w.isEmpty() && !w.contains(QLatin1String("  ")), qPrintable(QString::number(n) + ": " + w));
+            if (n != 0) QCOMPARE(w, w.trimmed());
+        }
+        QVERIFY(!NumberToWords(std::numeric_limits<qint32>::min()).isEmpty()); // outside the range, but no crash
+    }
+
+    void padLeft_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("padded");
+        QTest::newRow("contract") << "7" << "0" << 4 << "0007";
+        QTest::newRow("reservation") << "42" << "0" << 5 << "00042";
+        QTest::newRow("as wide") << "1234" << "0" << 4 << "1234";
+        QTest::newRow("wider") << "12345" << "0" << 4 << "12345";
+        QTest::newRow("fill of two") << "7" << "ab" << 3 << "abab7";
+    }
+    void padLeft()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fill);
+        QFETCH(int, width);
+        QFETCH(QString, padded);
+        QCOMPARE(PadLeft(text, fill, qint16(width)), padded);
+    }
+
+    void isNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("digits") << "0007" << true;
+        QTest::newRow("decimal") << "12.5" << true;
+        QTest::newRow("negative") << "-3" << true;
+        QTest::newRow("point alone") << "." << false;
+        QTest::newRow("comma") << "12,5" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("letters") << "A12" << false;
+    }
+    void isNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QCOMPARE(IsNumber(text), number);
+    }
+
+    void versionAndCaption()
+    {
+        QCOMPARE(VersionString(), QStringLiteral("2.0.0.1"));
+        QCOMPARE(AppCaption(), QStringLiteral("tst_helpers v. 2.0.0.1"));
+        IsInternetConnected(); // reads the routing table only; the answer depends on the machine
+    }
+};
+
+QTEST_MAIN(TstHelpers)
+#include "tst_helpers.moc"

@@ -1,0 +1,182 @@
+#include "platform/fb/Database.h"
+#include "platform/fb/ResultModel.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using fb::Value;
+
+class TstDatabase : public QObject {
+    Q_OBJECT
+
+    static qint64 count(fb::Database& db, const QString& table)
+    {
+        return db.select("SELECT COUNT(*) FROM " + table).rows[0][0].toInt();
+    }
+
+private slots:
+    void readCommittedAcrossConnections()
+    {
+        FreshHome home;
+        fb::Database& first = home.ctx.Data;
+        QCOMPARE(count(first, "WILAYA"), 0); // the first connection's transaction is now open
+
+        fb::Database second;
+        second.attach(home.ctx.connectParams(home.dbPath()));
+        second.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        QCOMPARE(count(first, "WILAYA"), 0); // not committed yet
+        second.commit();
+
+        QVERIFY(first.inTransaction());
+        QCOMPARE(count(first, "WILAYA"), 1); // seen without any commit of the first connection
+    }
+
+    void refusalsStoreNothing_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Value>("id");
+        QTest::addColumn<Value>("text");
+        QTest::addColumn<QString>("error");
+        const QString users = "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (:ID, :TEXT, 'Actif')";
+        QTest::newRow("generator value past SMALLINT") << users << Value(32768) << Value("X") << "32768";
+        QTest::newRow("40000 into SMALLINT") << users << Value(40000) << Value("X") << "40000";
+        QTest::newRow("negative past SMALLINT") << users << Value(-32769) << Value("X") << "-32769";
+        QTest::newRow("31 characters into SMALL CHAR") << users << Value(5) << Value(QString(31, 'A')) << "truncation";
+        QTest::newRow("31 accented characters") << users << Value(5) << Value(QString(31, QChar(0xE9))) << "truncation";
+        QTest::newRow("text into SMALLINT") << users << Value("douze") << Value("X") << "conversion";
+        QTest::newRow("amount with cents into SMALLINT") << users << Value(Money::parse("5.5").value()) << Value("X")
+                                                          << "décimale";
+        const QString vehicle = "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, TARIF) VALUES (:ID, 'M', :TEXT)";
+        QTest::newRow("three decimals into CURRENCY") << vehicle << Value(1) << Value(Money::parse("10.005").value())
+                                                      << "décimale";
+    }
+    void refusalsStoreNothing()
+    {
+        QFETCH(QString, sql);
+        QFETCH(Value, id);
+        QFETCH(Value, text);
+        QFETCH(QString, error);
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        const qint64 users = count(db, "USERS"), vehicles = count(db, "VEHICULE");
+        try {
+            db.execute(sql, {{"ID", id}, {"TEXT", text}});
+            QFAIL("the statement was accepted");
+        } catch (const fb::FbError& e) {
+            QVERIFY2(e.text().contains(error, Qt::CaseInsensitive), qPrintable(e.text()));
+        }
+        db.commit();
+        QCOMPARE(count(db, "USERS"), users);
+        QCOMPARE(count(db, "VEHICULE"), vehicles);
+    }
+
+    void generatorPastSmallintCannotKeyARow()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        db.execute("SET GENERATOR GENERATOR_ID_WILAYA TO 32767");
+        db.commit();
+        const qint64 key = db.nextValue("GENERATOR_ID_WILAYA");
+        QCOMPARE(key, 32768);
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, 'X')",
+                                                         {{"ID", key}}));
+        QCOMPARE(count(db, "WILAYA"), 0);
+    }
+
+    void valuesRoundTrip()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        QByteArray photo("\x89PNG\0\r\n\x1a\0\xff", 10);
+        photo += QByteArray(100000, '\x7f'); // several blob segments
+        const QString name = QStringLiteral("Peugeot 208 « Élodie » ç");
+        db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MODEL, KILOMETRAGE, DATE_F_ASSUR, PHOTO, MARQUE, TARIF) "
+                   "VALUES (:ID, :MODEL, :KM, :FIN, :PHOTO, :MARQUE, :TARIF)",
+                   {{"ID", 7}, {"MODEL", name}, {"KM", Money::parse("123456.78").value()},
+                    {"FIN", QDate(2026, 2, 28)}, {"PHOTO", Value::blob(photo)}, {"MARQUE", Value()},
+                    {"TARIF", Money::parse("9999999999999.99").value()}});
+        db.execute("INSERT INTO RESERVATION (ID_RESERVATION, ID_CLIENT, ID_VEHICULE, HEURE_DEPART, ID_USER) "
+                   "VALUES (1, 1, 7, :H, 1)",
+                   {{"H", QTime(8, 30, 15)}});
+        db.execute("INSERT INTO TIERS (ID_TIERS, ADRESSE, ID_USER) VALUES (1, :A, 1)", {{"A", QStringLiteral("Rue d'Alger")}});
+        db.commit();
+
+        fb::ResultSet v = db.select("SELECT * FROM VEHICULE WHERE ID_VEHICULE = :ID AND MODEL = :MODEL",
+                                    {{"ID", 7}, {"MODEL", name}});
+        QCOMPARE(v.rowCount(), 1);
+        QCOMPARE(v.value(0, "ID_VEHICULE").toInt(), 7);
+        QCOMPARE(v.value(0, "MODEL").toString(), name);
+        QCOMPARE(v.value(0, "KILOMETRAGE").toMoney(), Money::parse("123456.78").value());
+        QCOMPARE(v.value(0, "KILOMETRAGE").toString(), QStringLiteral("123 456.78"));
+        QCOMPARE(v.value(0, "TARIF").toMoney().toPlainString(), QStringLiteral("9999999999999.99"));
+        QCOMPARE(v.value(0, "DATE_F_ASSUR").toDate(), QDate(2026, 2, 28));
+        QCOMPARE(v.value(0, "DATE_F_ASSUR").toString(), QStringLiteral("28/02/2026"));
+        QCOMPARE(v.value(0, "PHOTO").toBytes(), photo);
+        QVERIFY(v.value(0, "MARQUE").isNull());
+        const fb::Column& model = v.columns[size_t(v.columnIndex("MODEL"))];
+        QCOMPARE(model.type, fb::Column::Type::Text);
+        QCOMPARE(model.length, 30);
+        QCOMPARE(v.columns[size_t(v.columnIndex("TARIF"))].type, fb::Column::Type::Decimal);
+
+        QCOMPARE(db.select("SELECT HEURE_DEPART FROM RESERVATION").rows[0][0].toTime(), QTime(8, 30, 15));
+        const QString address = db.select("SELECT ADRESSE FROM TIERS").rows[0][0].toString();
+        QCOMPARE(address.size(), 100); // CHAR(100) comes back blank-padded
+        QVERIFY(address.startsWith(QStringLiteral("Rue d'Alger ")));
+    }
+
+    void moneySumsAreExact()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        Money expected;
+        for (int i = 1; i <= 300; ++i) {
+            const Money amount = Money::fromUnits(i * 1100 + 100); // 0.12, 0.23, ... (cents only)
+            expected += amount;
+            db.execute("INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, MONTANT, ID_USER) "
+                       "VALUES (:ID, 1, 1, :M, 1)",
+                       {{"ID", i}, {"M", amount}});
+        }
+        db.commit();
+        fb::ResultSet rs = db.select("SELECT SUM(MONTANT) AS TOTAL FROM DEPENSE");
+        QCOMPARE(rs.value(0, "TOTAL").toMoney(), expected);
+        QCOMPARE(rs.value(0, "TOTAL").toMoney().toPlainString(), expected.toPlainString());
+    }
+
+    void parametersAndRollback()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :N)", {{"ID", 1}, {"N", "ALGER"}});
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :N)", {{"ID", 2}, {"N", "ORAN"}});
+        // The same name twice, a colon in a literal, and a search text that is SQL: it stays a value.
+        fb::ResultSet rs = db.select("SELECT WILAYA || ':X' AS W FROM WILAYA WHERE WILAYA = :N OR ID_WILAYA = :N2 "
+                                     "OR WILAYA = :N ORDER BY ID_WILAYA",
+                                     {{"N", "ORAN"}, {"N2", 0}});
+        QCOMPARE(rs.rowCount(), 1);
+        QCOMPARE(rs.value(0, "W").toString(), QStringLiteral("ORAN:X"));
+        QCOMPARE(db.select("SELECT COUNT(*) FROM WILAYA WHERE WILAYA = :N", {{"N", "' OR 1=1 --"}}).rows[0][0].toInt(), 0);
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, db.select("SELECT * FROM WILAYA WHERE ID_WILAYA = :MISSING"));
+
+        db.rollback(); // both inserts go
+        QCOMPARE(count(db, "WILAYA"), 0);
+    }
+
+    void modelShowsNamesAndFormats()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MODEL, TARIF, DATE_F_ASSUR) VALUES (1, 'Clio', 4500, :D)",
+                   {{"D", QDate(2026, 12, 31)}});
+        fb::ResultModel model;
+        model.setResult(db.select("SELECT ID_VEHICULE, MODEL, TARIF AS \"Tarif\", DATE_F_ASSUR FROM VEHICULE"));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.columnCount(), 4);
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tarif"));
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Clio"));
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("4 500.00"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("31/12/2026"));
+    }
+};
+
+QTEST_MAIN(TstDatabase)
+#include "tst_database.moc"

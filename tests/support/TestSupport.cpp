@@ -1,0 +1,65 @@
+#include "TestSupport.h"
+
+#include "core/Startup.h"
+
+#include <QFile>
+#include <QTest>
+
+MessageSpy::MessageSpy()
+{
+    messages::setResponder([this](messages::Kind kind, const QString& text) {
+        shown.push_back({kind, text});
+        if (kind != messages::Kind::Confirmation) return false;
+        if (answers.empty()) return false;
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    });
+}
+
+MessageSpy::~MessageSpy() { messages::setResponder({}); }
+
+QStringList MessageSpy::texts() const
+{
+    QStringList out;
+    for (const auto& s : shown) out << s.text;
+    return out;
+}
+
+FreshHome::FreshHome()
+{
+    MessageSpy spy;
+    ctx.rt.AppDir = dir.path() + QLatin1Char('/');
+    StartupResult r = StartUp(ctx);
+    if (!r.connected || !r.databaseCreated || !spy.shown.empty())
+        qFatal("FreshHome: the start-up did not create and open a database: %s", qPrintable(spy.texts().join(" | ")));
+}
+
+std::unique_ptr<AppContext> startIn(const QString& appDir)
+{
+    auto ctx = std::make_unique<AppContext>();
+    ctx->rt.AppDir = appDir.endsWith(QLatin1Char('/')) ? appDir : appDir + QLatin1Char('/');
+    StartUp(*ctx);
+    return ctx;
+}
+
+QString PrivateServer::connectionString(const QString& path) const
+{
+    return QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(path);
+}
+
+PrivateServer privateServer()
+{
+    PrivateServer s;
+    QFile f(QStringLiteral(FBSERVER_DIR "/server.env"));
+    if (!f.open(QIODevice::ReadOnly)) return s;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq < 0) continue;
+        const QByteArray key = line.left(eq), value = line.mid(eq + 1).trimmed();
+        if (key == "FB_PORT") s.port = value.toInt();
+        if (key == "FB_USER") s.user = QString::fromUtf8(value);
+        if (key == "FB_PASSWORD") s.password = QString::fromUtf8(value);
+    }
+    return s;
+}

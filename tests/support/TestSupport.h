@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "platform/widgets/Messages.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+
+// Records every message box instead of showing it, and answers confirmations from a queue
+// ("Non" once the queue is empty). Restores the real boxes when it goes.
+class MessageSpy {
+public:
+    MessageSpy();
+    ~MessageSpy();
+    struct Shown {
+        messages::Kind kind;
+        QString text;
+    };
+    std::vector<Shown> shown;
+    std::deque<bool> answers;
+    QStringList texts() const;
+    void clear() { shown.clear(); }
+};
+
+// A fresh temporary program folder whose year database has just been created by the start-up
+// (embedded engine), with `ctx` connected to it.
+class FreshHome {
+public:
+    FreshHome();
+    QTemporaryDir dir;
+    AppContext ctx;
+    QString home() const { return ctx.rt.AppDir; }
+    QString dbPath() const { return ctx.rt.DbPath; }
+};
+
+// Runs the start-up on `appDir` into a new context.
+std::unique_ptr<AppContext> startIn(const QString& appDir);
+
+// The private Firebird server started for the tests (port 0 when none runs).
+struct PrivateServer {
+    int port = 0;
+    QString user;
+    QString password;
+    QString connectionString(const QString& path) const;
+};
+PrivateServer privateServer();
