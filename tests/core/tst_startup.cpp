@@ -1,4 +1,349 @@
+#include "core/DatabaseSetup.h"
+#include "core/FrmAccueil.h"
+#include "core/Helpers.h"
+#include "core/InstallSettings.h"
+#include "core/Startup.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+namespace {
+
+QString thisYear() { return QString::number(QDate::currentDate().year()); }
+
+// Every user column of the database, table by table in creation order of their columns:
+// "TABLE: COLUMN TYPE, ..." where TYPE is the domain, or the plain type for columns without one.
+QStringList schemaOf(fb::Database& db)
+{
+    fb::ResultSet rs = db.select(R"(
+        SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE),
+               F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, COALESCE(RF.RDB$NULL_FLAG, 0)
+        FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME
+        JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE
+        WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0
+        ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION)");
+    QStringList out;
+    QString table, line;
+    for (const auto& row : rs.rows) {
+        if (row[0].toString() != table) {
+            if (!line.isEmpty()) out << line;
+            table = row[0].toString();
+            line = table + ":";
+        } else {
+            line += ",";
+        }
+        QString type = row[2].toString();
+        if (type.startsWith("RDB$")) {
+            switch (row[3].toInt()) {
+            case 7: type = "SMALLINT"; break;
+            case 8: type = "INTEGER"; break;
+            case 12: type = "DATE"; break;
+            case 13: type = "TIME"; break;
+            case 261: type = "BLOB" + row[4].toString(); break;
+            default: type = "TYPE" + row[3].toString();
+            }
+        }
+        line += " " + row[1].toString() + " " + type + (row[5].toInt() ? " NOT NULL" : "");
+    }
+    if (!line.isEmpty()) out << line;
+    return out;
+}
+
+const QStringList expectedSchema = {
+    "CHAUFFEUR: ID_CHAUFFEUR SMALL_INT, ID_CLIENT SMALL_INT, NOM LONG CHAR, DATE_NAIS SMALL CHAR, LIEU_NAIS SMALL "
+    "CHAR, PERMIS SMALL CHAR, DATE_PERMIS SMALL CHAR, LIEU_PERMIS SMALL CHAR",
+    "CLIENT: ID_CLIENT SMALLINT NOT NULL, NOM_CLIENT LONG CHAR NOT NULL, ADRESSE_CLIENT LONG CHAR NOT NULL, TEL_CLIENT "
+    "SMALL CHAR, FAX_CLIENT SMALL CHAR, MOB_CLIENT SMALL CHAR, DATENAIS SMALL CHAR, LIEUNAIS SMALL CHAR, NPIECE SMALL "
+    "CHAR, PIECE SMALL CHAR, DATEP LONG CHAR, DAIRA LONG CHAR, DATE_C_CLIENT DATE, DATE_M_CLIENT DATE, ID_USER "
+    "SMALLINT NOT NULL, STATUT TINY_CHAR, SITE LONG CHAR, EMAIL LONG CHAR, COMMUNE LONG CHAR, WILAYA_CL SMALL CHAR, "
+    "ID_WILAYA SMALLINT, RC SMALL CHAR, NIF SMALL CHAR, ART SMALL CHAR, NIS SMALL CHAR",
+    "DEPENSE: ID_DEPENSE SMALL_INT, ID_FAMILLEDEPENSE SMALL_INT, ID_TIERS SMALL_INT, DATE_DEPENSE DATE, NATURE LONG "
+    "CHAR, MONTANT CURRENCY, CHEQUE TINY_CHAR, BANQUE SMALL CHAR, MODE_PAY TINY_CHAR, DATE_C DATE, DATE_M DATE, "
+    "ID_USER SMALL_INT",
+    "FAMILLEDEPENSE: ID_FAMILLEDEPENSE SMALL_INT, DESIGN LONG CHAR",
+    "HOME: NOM LONG CHAR, VILLE SMALL CHAR, ADRESSE BIG CHAR, CORDONNEES BIG CHAR, LOGO BLOB0, RC SMALL CHAR, NIF "
+    "SMALL CHAR, ART SMALL CHAR, NIS SMALL CHAR, AGREMENT SMALL CHAR, STATUT TINY_CHAR, GERANT LONG CHAR, FONCTION "
+    "SMALL CHAR, ANNEE TINY_CHAR, KM_AUTORISE CURRENCY, ALERT_ASS CURRENCY, ALERT_TECH CURRENCY, ALERT_VIDANGE "
+    "CURRENCY, PRIX_KMP CURRENCY, AGE_MIN INTEGER, ALERT_CHAINE CURRENCY, NOM_PHOTO LONG CHAR",
+    "LOCATION: ID_LOCATION SMALL_INT, NO_LOCATION TINY_CHAR, DATE_LOCATION DATE, ID_CLIENT SMALL_INT, ID_VEHICULE "
+    "SMALL_INT, DATE_DEPART DATE, HEURE_DEPART TIME, DATE_RETOUR DATE, HEURE_RETOUR TIME, CAUTION CURRENCY, NBRE_JOUR "
+    "INTEGER, TARIF CURRENCY, MONTANT_HT CURRENCY, DATE_C DATE, DATE_M DATE, ID_USER SMALL_INT, KM_DEPART CURRENCY, "
+    "KM_ARRIVEE CURRENCY, KM_AUTORISE CURRENCY, TVA CURRENCY, MONTANT_TVA CURRENCY, MONTANT_TTC CURRENCY, TIMBRE "
+    "CURRENCY, MODE INTEGER, BANQUE SMALL CHAR, CHEQUE SMALL CHAR, SUPPLIMENT CURRENCY, TOTAL_KMAUTORISE CURRENCY, "
+    "KM_PLUS CURRENCY, PRIXKM_PLUS CURRENCY, RESTITUER INTEGER, REGLER INTEGER",
+    "LPROFORMA: ID_PROFORMA INTEGER",
+    "MARQUE: ID_MARQUE SMALL_INT, MARQUE LONG CHAR",
+    "PROFORMA: ID_PROFORMA INTEGER, ID_CLIENT INTEGER, NO_PROFORMA TINY_CHAR, DATE_PRO DATE, HEURE_PRO TIME, PRIX_HT "
+    "CURRENCY, QTE CURRENCY, MONTHT CURRENCY, MONTTVA CURRENCY, MONTTTC CURRENCY, DATE_C DATE, DATE_M DATE, ID_USER "
+    "INTEGER, NOTE LONG CHAR, DATE_V DATE, MONTBRUT CURRENCY, REMISE CURRENCY, VERROUILLER INTEGER, OBJET LONG CHAR",
+    "RESERVATION: ID_RESERVATION SMALL_INT, NO_RESERVATION TINY_CHAR, ID_CLIENT SMALL_INT, ID_VEHICULE SMALL_INT, "
+    "DATE_RESERVATION DATE, DATE_DEPART DATE, HEURE_DEPART TIME, DATE_RETOUR DATE, HEURE_RETOUR TIME, NBRE_JOUR "
+    "INTEGER, TARIF CURRENCY, AVANCE CURRENCY, DATE_C DATE, DATE_M DATE, ID_USER SMALL_INT",
+    "TIERS: ID_TIERS SMALL_INT, NOM_T LONG CHAR, STATUT_T TINY_CHAR, ADRESSE CHAR(100), MOBILE SMALL CHAR, EMAIL LONG "
+    "CHAR, DATE_M DATE, DATE_C DATE, ID_USER SMALL_INT",
+    "USERS: ID_USER SMALL_INT, IDENTIFIANT SMALL CHAR, STATUT SMALL CHAR, NOM_USER SMALL CHAR, PRENOM_USER SMALL CHAR, "
+    "PW SMALL CHAR, ETAT SMALL CHAR, FONCTION SMALL CHAR",
+    "VEHICULE: ID_VEHICULE SMALL_INT, MODEL SMALL CHAR, PUISSANCE TINY_CHAR, ENERGIE TINY_CHAR, CHASSIS SMALL "
+    "CHAR, MATRICULE SMALL CHAR, TYPE TINY_CHAR, KILOMETRAGE CURRENCY, PROCH_ENTRE CURRENCY, DATE_D_ASSUR DATE, "
+    "DATE_F_ASSUR DATE, DISPONIBLE TINY_CHAR, TARIF CURRENCY, MARQUE SMALL CHAR, SOCIETE SMALL CHAR, POLICE SMALL "
+    "CHAR, CONTROLE DATE, KM_AUTORISE CURRENCY, PRIX_KMP CURRENCY, CACHER INTEGER, ETAT SMALL CHAR, CHAINE CURRENCY, "
+    "PHOTO BLOB0, NOM_PHOTO LONG CHAR, ALERT_ASSURANCE DATE, ALERT_CONTROLE DATE",
+    "WILAYA: ID_WILAYA SMALL_INT, WILAYA LONG CHAR",
+};
+
+void writeSettings(const QString& home, const QByteArray& text)
+{
+    QDir().mkpath(home);
+    QFile f(home + "/Paramètres.INI");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+class TstStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void programCreatesTheYearDatabaseAndEnds()
+    {
+        QTemporaryDir dir;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ROULIX_PACE", "0");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(ROULIX_BINARY, {"--home", dir.path()});
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString file = dir.path() + "/Data/Base_" + thisYear() + ".FDB";
+        QVERIFY(QFile::exists(file));
+
+        fb::Database db;
+        db.attach({file, {}, {}});
+        QCOMPARE(schemaOf(db), expectedSchema);
+
+        fb::ResultSet domains = db.select(R"(
+            SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_TYPE, RDB$CHARACTER_LENGTH, RDB$FIELD_PRECISION, RDB$FIELD_SCALE,
+                   COALESCE(RDB$NULL_FLAG, 0)
+            FROM RDB$FIELDS WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' AND RDB$FIELD_NAME NOT STARTING WITH 'MON$'
+              AND RDB$FIELD_NAME NOT STARTING WITH 'SEC$' ORDER BY 1)");
+        QStringList d;
+        for (const auto& r : domains.rows) {
+            QStringList parts;
+            for (const auto& v : r) parts << v.toString();
+            d << parts.join(' ');
+        }
+        // type codes: 37 VARCHAR, 14 CHAR, 16 BIGINT (DECIMAL(15,2)), 7 SMALLINT
+        QCOMPARE(d, QStringList({"BIG CHAR 37 300  0 0", "CHAR(100) 14 100  0 0", "CURRENCY 16  15 -2 0",
+                                 "LONG CHAR 37 60  0 0", "SMALL CHAR 37 30  0 0", "SMALL_INT 7  0 0 1",
+                                 "TINY_CHAR 37 15  0 0"}));
+
+        const QStringList generators = {"CHAUFFEUR", "CLIENT",      "DEPENSE", "FAMILLE_DEPENSE", "LOCATION", "MARQUE",
+                                        "RESERVATION", "TIERS",     "USER",    "VEHICULE",        "WILAYA",   "PROFORMA"};
+        for (const QString& g : generators) {
+            const qint64 v = db.select("SELECT GEN_ID(GENERATOR_ID_" + g + ", 0) FROM RDB$DATABASE").rows[0][0].toInt();
+            QCOMPARE(v, g == "USER" ? 1 : 0);
+        }
+        fb::ResultSet idx = db.select("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0 "
+                                      "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' ORDER BY 1");
+        QCOMPARE(idx.rowCount(), 3);
+        QCOMPARE(idx.rows[0][0].toString() + idx.rows[1][0].toString() + idx.rows[2][0].toString(),
+                 QStringLiteral("INDEX_CLIENTINDEX_LOCATIONPK_VEHICULE"));
+        fb::ResultSet mon = db.select("SELECT MON$PAGE_SIZE, MON$SQL_DIALECT FROM MON$DATABASE");
+        QCOMPARE(mon.rows[0][0].toInt(), 4096);
+        QCOMPARE(mon.rows[0][1].toInt(), 3);
+
+        fb::ResultSet home = db.select("SELECT * FROM HOME");
+        QCOMPARE(home.rowCount(), 1);
+        for (size_t c = 0; c < home.columns.size(); ++c) {
+            const QString name = home.columns[c].name;
+            const QString v = home.rows[0][c].toString();
+            if (name == "NOM") QCOMPARE(v, QStringLiteral("ORVANEL"));
+            else if (name == "ANNEE") QCOMPARE(v, thisYear());
+            else if (name == "ALERT_CHAINE") QCOMPARE(home.rows[0][c].toMoney(), Money::fromInt(5000));
+            else if (name == "NOM_PHOTO") QCOMPARE(v, QStringLiteral("LOGO"));
+            else QVERIFY2(home.rows[0][c].isNull(), qPrintable(name));
+        }
+        fb::ResultSet users = db.select("SELECT ID_USER, IDENTIFIANT, ETAT, PW FROM USERS");
+        QCOMPARE(users.rowCount(), 1);
+        QCOMPARE(users.value(0, "ID_USER").toInt(), 1);
+        QCOMPARE(users.value(0, "IDENTIFIANT").toString(), QStringLiteral("MANAGER"));
+        QCOMPARE(users.value(0, "ETAT").toString(), QStringLiteral("Actif"));
+        QVERIFY(users.value(0, "PW").isNull());
+        // First generated keys: 1 for every table, 2 for USERS.
+        QCOMPARE(db.nextValue("GENERATOR_ID_CLIENT"), 1);
+        QCOMPARE(db.nextValue("GENERATOR_ID_USER"), 2);
+        db.rollback();
+        db.detach();
+
+        // The next start opens the main window on the new file.
+        MessageSpy spy;
+        FrmAccueil main(dir.path() + "/");
+        QVERIFY(!main.startup().databaseCreated);
+        QVERIFY(main.startup().connected);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.windowTitle(), AppCaption());
+        QCOMPARE(main.LAnnee->text(), thisYear());
+        QCOMPARE(main.LPoste->text(), QStringLiteral("Serveur "));
+        QCOMPARE(main.context().QHome.rowCount(), 1);
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(QDir(dir.path() + "/Data").entryList(QDir::Files).size(), 1);
+    }
+
+    void yearFileFoundWhateverItsCase()
+    {
+        QString home;
+        QTemporaryDir keep;
+        {
+            FreshHome fresh;
+            fresh.ctx.Data.detach();
+            home = keep.path() + "/";
+            QVERIFY(QDir().rename(fresh.home() + "Data", home + "Data"));
+        }
+        QVERIFY(QFile::rename(home + "Data/Base_" + thisYear() + ".FDB", home + "Data/BASE_" + thisYear() + ".FDB"));
+        MessageSpy spy;
+        auto ctx = startIn(home);
+        QVERIFY(ctx->Data.isConnected());
+        QVERIFY(ctx->rt.DbPath.endsWith("/BASE_" + thisYear() + ".FDB"));
+        QCOMPARE(QDir(home + "Data").entryList(QDir::Files), QStringList{"BASE_" + thisYear() + ".FDB"});
+        QVERIFY(spy.shown.empty());
+    }
+
+    void yearOfDbPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("year");
+        QTest::newRow("folder with underscore") << "/srv/Prog_1/Data/BASE_2024.FDB" << "2024";
+        QTest::newRow("windows path") << "C:\\Prog_1\\Data\\Base_2023.FDB" << "2023";
+        QTest::newRow("distant") << "127.0.0.1/3050:/srv/Prog_1/BASE_2025.FDB" << "2025";
+    }
+    void yearOfDbPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, year);
+        QCOMPARE(::yearOfDbPath(path), year);
+    }
+
+    void settingsWrittenUpperCaseAreRead()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.path() + "/Prog_1/BASE_2024.FDB";
+        writeSettings(dir.path(), "[PARAM]\r\nSERVER=0\r\nDBPATH=" + db.toUtf8() + "\r\nSAUVEGARDE=/sauve\r\n");
+        MessageSpy spy;
+        auto ctx = startIn(dir.path());
+        QCOMPARE(ctx->rt.DbPath, db);
+        QCOMPARE(ctx->rt.Sauvegarde, QStringLiteral("/sauve"));
+        QCOMPARE(ctx->rt.CurrentYear, QStringLiteral("2024"));
+        QVERIFY(QFile::exists(db));
+        QVERIFY(ctx->Data.isConnected());
+        QVERIFY(spy.shown.empty());
+    }
+
+    void distantUnreachableCreatesNothing()
+    {
+        QTemporaryDir dir;
+        writeSettings(dir.path(), "[Param]\r\nServer=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/1:/srv/BASE_2024.FDB\r\n");
+        MessageSpy spy;
+        FrmAccueil main(dir.path() + "/");
+        QVERIFY(!main.startup().connected);
+        QVERIFY(!main.startup().databaseCreated);
+        QCOMPARE(spy.texts(), QStringList{"Connexion Impossible à la base...\n----------------------------------\n"
+                                          "Vérifier votre installation !"});
+        QCOMPARE(main.LPoste->text(), QStringLiteral("Client "));
+        QCOMPARE(main.LAnnee->text(), QStringLiteral("2024"));
+        QVERIFY(QDir(dir.path() + "/Data").entryList(QDir::Files).isEmpty());
+        // Shown without a connection: the company profile query reports the failure, nothing crashes.
+        spy.clear();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QCOMPARE(spy.shown[0].kind, messages::Kind::Error);
+    }
+
+    void temporaryFolderThatCannotBeMadeStops()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.path() + "/Temp");
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should go
+        blocker.close();
+        MessageSpy spy;
+        AppContext ctx;
+        ctx.rt.AppDir = dir.path() + "/";
+        QVERIFY(StartUp(ctx).stop);
+        QCOMPARE(spy.texts(), QStringList{"Impossible de créer le dossier temporaire !Roulix va s'arrêter ! \n"});
+        QVERIFY(!QDir(dir.path() + "/Data").exists());
+    }
+
+    void installationSettingsOnlyFromAPrivateFile()
+    {
+        QTemporaryDir dir;
+        RunTimeValues rt;
+        rt.AppDir = dir.path() + "/";
+        QFile f(installSettingsPath(rt));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Base]\nDbUser=SYSDBA\nDbPassword=secret\n");
+        f.close();
+
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QString problem = loadInstallSettings(rt);
+        QVERIFY(problem.contains("chmod 600"));
+        QVERIFY(!problem.contains("secret"));
+        QVERIFY(rt.DbUser.isEmpty() && rt.DbPassword.isEmpty());
+
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(loadInstallSettings(rt).isEmpty());
+        QCOMPARE(rt.DbUser, QStringLiteral("SYSDBA"));
+        QCOMPARE(rt.DbPassword, QStringLiteral("secret"));
+
+        qputenv("ROULIX_DB_PASSWORD", "from-env");
+        loadInstallSettings(rt);
+        qunsetenv("ROULIX_DB_PASSWORD");
+        QCOMPARE(rt.DbPassword, QStringLiteral("from-env"));
+    }
+
+    void commitFailureRollsBackEverything()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MODEL) VALUES (1, 'Clio')");
+        db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MODEL) VALUES (2, 'Clio')");
+        QVERIFY(home.ctx.CommitChanges());
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        // The unique index is built at commit time and refuses the two equal models.
+        db.execute("ALTER TABLE VEHICULE ADD CONSTRAINT UQ_MODEL UNIQUE (MODEL)");
+        MessageSpy spy;
+        QVERIFY(!home.ctx.CommitChanges());
+        QCOMPARE(spy.texts(), QStringList{"Les informations n'ont pas été enregistrées ! Elles ont été restaurées."});
+        QCOMPARE(db.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt(), 0);
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')"); // a new transaction works
+        QVERIFY(home.ctx.CommitChanges());
+    }
+
+    void nextNumberAndServerDate()
+    {
+        FreshHome home;
+        AppContext& ctx = home.ctx;
+        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 1);
+        auto contract = [&](int id, const QString& no) {
+            ctx.Data.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER) "
+                             "VALUES (:ID, :NO, 1, 1, 1)",
+                             {{"ID", id}, {"NO", no}});
+        };
+        contract(1, "0007");
+        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 8);
+        contract(2, "9999");
+        contract(3, "10000");
+        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 10000); // "9999" sorts after "10000" as text
+        contract(4, "ABC");
+        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 1);
+        QCOMPARE(ctx.ServerDate(), QDate::currentDate().toString("dd/MM/yyyy"));
+    }
+};
+
+QTEST_MAIN(TstStartup)
 #include "tst_startup.moc"
