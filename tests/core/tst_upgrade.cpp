@@ -1,4 +1,147 @@
+#include "core/DatabaseSetup.h"
+#include "core/Schema.h"
+#include "platform/fb/SqlText.h"
+#include "support/TestSupport.h"
+
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+namespace {
+
+// A database written by an earlier release: the base script, then the first `groupsDone`
+// upgrade groups, then `extra` statements; committed and detached.
+void makeOldDatabase(const QString& path, size_t groupsDone, const QStringList& extra)
+{
+    fb::Database::create({path, {}, {}});
+    fb::Database db;
+    db.attach({path, {}, {}});
+    for (const QString& s : fb::splitScript(BaseSchemaScript())) db.execute(s);
+    db.commit();
+    for (size_t g = 0; g < groupsDone; ++g)
+        for (const UpgradeStep& step : UpgradeGroups()[g]) {
+            db.execute(QString::fromUtf8(step.sql));
+            db.commit();
+        }
+    for (const QString& s : extra) db.execute(s);
+    db.commit();
+}
+
+// Every row of every user table and every column of the schema, as text.
+QStringList dump(fb::Database& db)
+{
+    QStringList out;
+    fb::ResultSet cols = db.select("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) "
+                                   "FROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
+    for (const auto& r : cols.rows) out << r[0].toString();
+    for (const QString& table : {"HOME", "USERS", "VEHICULE", "LOCATION", "CLIENT"}) {
+        fb::ResultSet rs = db.select(QStringLiteral("SELECT * FROM %1").arg(table));
+        for (const auto& row : rs.rows) {
+            QStringList cells;
+            for (const auto& v : row) cells << (v.isNull() ? "<null>" : v.toString());
+            out << table + ": " + cells.join('|');
+        }
+    }
+    return out;
+}
+
+QStringList columnsOf(fb::Database& db, const QString& table)
+{
+    QStringList out;
+    fb::ResultSet rs = db.select("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
+                                 "ORDER BY RDB$FIELD_POSITION",
+                                 {{"T", table}});
+    for (const auto& r : rs.rows) out << r[0].toString();
+    return out;
+}
+
+} // namespace
+
+class TstUpgrade : public QObject {
+    Q_OBJECT
+private slots:
+    void oldDatabaseTakesTheDefaultsOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("BASE_2019.FDB");
+        // An older release: kilometre columns exist, payment and state columns do not yet.
+        makeOldDatabase(path, 6,
+                        {"INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (1, 'MANAGER', 'Actif')",
+                         "INSERT INTO HOME (NOM, ANNEE) VALUES ('AGENCE', '2019')",
+                         "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, KILOMETRAGE, DATE_F_ASSUR, CONTROLE) "
+                         "VALUES (1, 'Clio', 45210.50, DATE '2019-06-30', DATE '2019-03-01')",
+                         "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, NBRE_JOUR, TARIF, "
+                         "MONTANT_HT, KM_DEPART, KM_ARRIVEE, KM_AUTORISE, ID_USER) "
+                         "VALUES (1, '0001', 1, 1, 3, 4000, 12000.00, 100, 1000, 200, 1)",
+                         "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, NBRE_JOUR, TARIF, "
+                         "MONTANT_HT, KM_DEPART, KM_ARRIVEE, KM_AUTORISE, ID_USER) "
+                         "VALUES (2, '0002', 1, 1, 2, 3500.50, 7001.00, 0, 300, 250, 1)"});
+
+        MessageSpy spy;
+        AppContext ctx;
+        ctx.Data.attach({path, {}, {}});
+        UpgradeSchema(ctx);
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+
+        fb::ResultSet loc = ctx.Data.select("SELECT * FROM LOCATION ORDER BY ID_LOCATION");
+        QCOMPARE(loc.rowCount(), 2);
+        const struct {
+            const char* column;
+            const char* first;
+            const char* second;
+        } expected[] = {
+            {"MODE", "1", "1"},
+            {"RESTITUER", "1", "1"},
+            {"REGLER", "1", "1"},
+            {"TVA", "0.00", "0.00"},
+            {"MONTANT_TVA", "0.00", "0.00"},
+            {"TIMBRE", "0.00", "0.00"},
+            {"SUPPLIMENT", "0.00", "0.00"},
+            {"PRIXKM_PLUS", "0.00", "0.00"},
+            {"MONTANT_TTC", "12 000.00", "7 001.00"},
+            {"TOTAL_KMAUTORISE", "600.00", "500.00"},
+            {"KM_PLUS", "400.00", "-200.00"},
+        };
+        for (const auto& e : expected) {
+            QCOMPARE(loc.value(0, e.column).toString(), QString(e.first));
+            QCOMPARE(loc.value(1, e.column).toString(), QString(e.second));
+        }
+        fb::ResultSet veh = ctx.Data.select("SELECT * FROM VEHICULE");
+        QCOMPARE(veh.value(0, "CACHER").toInt(), 0);
+        QCOMPARE(veh.value(0, "ETAT").toString(), QStringLiteral("Libre"));
+        QCOMPARE(veh.value(0, "CHAINE").toMoney(), Money::parse("45210.50").value());
+        QCOMPARE(veh.value(0, "ALERT_ASSURANCE").toDate(), QDate(2019, 6, 15));
+        QCOMPARE(veh.value(0, "ALERT_CONTROLE").toDate(), QDate(2019, 2, 14));
+        fb::ResultSet home = ctx.Data.select("SELECT ALERT_CHAINE, NOM_PHOTO FROM HOME");
+        QCOMPARE(home.value(0, "ALERT_CHAINE").toMoney(), Money::fromInt(5000));
+        QCOMPARE(home.value(0, "NOM_PHOTO").toString(), QStringLiteral("LOGO"));
+
+        // The user changes the chain alert; a second upgrade changes nothing at all.
+        ctx.Data.execute("UPDATE HOME SET ALERT_CHAINE = 3000");
+        QVERIFY(ctx.CommitChanges());
+        const QStringList before = dump(ctx.Data);
+        UpgradeSchema(ctx);
+        QCOMPARE(dump(ctx.Data), before);
+        QVERIFY(spy.shown.empty());
+        QCOMPARE(ctx.Data.select("SELECT ALERT_CHAINE FROM HOME").rows[0][0].toMoney(), Money::fromInt(3000));
+    }
+
+    void groupEndsAtItsFirstRefusal()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("BASE_2020.FDB");
+        makeOldDatabase(path, 0, {"ALTER TABLE VEHICULE ADD SOCIETE \"SMALL CHAR\""});
+        MessageSpy spy;
+        AppContext ctx;
+        ctx.Data.attach({path, {}, {}});
+        UpgradeSchema(ctx);
+        const QStringList vehicle = columnsOf(ctx.Data, "VEHICULE");
+        QVERIFY(vehicle.contains("SOCIETE"));
+        for (const char* skipped : {"POLICE", "CONTROLE", "KM_AUTORISE"}) QVERIFY(!vehicle.contains(skipped));
+        QVERIFY(vehicle.contains("PRIX_KMP")); // later groups still ran
+        QVERIFY(columnsOf(ctx.Data, "LOCATION").contains("REGLER"));
+        QVERIFY(!columnsOf(ctx.Data, "PROFORMA").isEmpty());
+        QVERIFY(spy.shown.empty());
+    }
+};
+
+QTEST_MAIN(TstUpgrade)
 #include "tst_upgrade.moc"
