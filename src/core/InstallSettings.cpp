@@ -31,9 +31,13 @@ QString loadInstallSettings(RunTimeValues& rt)
             rt.MasterPasswordHash = f.readString(QStringLiteral("Base"), QStringLiteral("MasterPassword"));
         }
     }
-    if (qEnvironmentVariableIsSet("ROULIX_DB_USER")) rt.DbUser = qEnvironmentVariable("ROULIX_DB_USER");
-    if (qEnvironmentVariableIsSet("ROULIX_DB_PASSWORD")) rt.DbPassword = qEnvironmentVariable("ROULIX_DB_PASSWORD");
-    if (qEnvironmentVariableIsSet("ROULIX_MASTER_PASSWORD_HASH"))
-        rt.MasterPasswordHash = qEnvironmentVariable("ROULIX_MASTER_PASSWORD_HASH");
+    // An empty variable overrides nothing.
+    auto fromEnv = [](const char* name, QString& value) {
+        const QString v = qEnvironmentVariable(name);
+        if (!v.isEmpty()) value = v;
+    };
+    fromEnv("ROULIX_DB_USER", rt.DbUser);
+    fromEnv("ROULIX_DB_PASSWORD", rt.DbPassword);
+    fromEnv("ROULIX_MASTER_PASSWORD_HASH", rt.MasterPasswordHash);
     return problem;
 }

@@ -8,7 +8,7 @@ struct RunTimeValues;
 // DbPassword) and the master password's hash. They live in a file only its owner may read
 // (by default "Installation.INI" in the program folder, or ROULIX_INSTALL_FILE); the
 // environment variables ROULIX_DB_USER, ROULIX_DB_PASSWORD and ROULIX_MASTER_PASSWORD_HASH
-// override it. Nothing is built in.
+// override it when they are not empty. Nothing is built in.
 //
 // Returns an error text (French) when the file exists but is refused: readable by other users,
 // or unreadable. The file's values are then ignored.
