@@ -1,4 +1,5 @@
 #include "core/FrmAccueil.h"
+#include "core/Passwords.h"
 #include "core/FrmSplash.h"
 #include "core/Startup.h"
 #include "platform/Formats.h"
@@ -8,8 +9,21 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstring>
+#include <iostream>
+#include <string>
+
 int main(int argc, char* argv[])
 {
+    // "roulix --hash-password" reads a password on its input and prints its hash, for the
+    // MasterPassword line of the installation file.
+    if (argc == 2 && std::strcmp(argv[1], "--hash-password") == 0) {
+        std::string line;
+        std::getline(std::cin, line);
+        std::cout << passwords::hash(QString::fromStdString(line)).toStdString() << std::endl;
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QTranslator qtFrench;
     if (qtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -28,6 +42,6 @@ int main(int argc, char* argv[])
     main.show();
     // A new database was just made: the program ends as soon as it runs, and the next start
     // logs in on the new file.
-    if (main.startup().databaseCreated) QTimer::singleShot(0, &app, &QApplication::quit);
+    if (main.startup().databaseCreated) QTimer::singleShot(0, &main, &FrmAccueil::closeWithoutAsking);
     return app.exec();
 }

@@ -75,4 +75,76 @@ QPixmap databasePicture(int size)
     return pm;
 }
 
+QPixmap toolPicture(Tool tool, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 40.0, size / 40.0);
+    const QPen outline(QColor(50, 50, 60), 1.2);
+    p.setPen(outline);
+    auto page = [&](QColor fill) {
+        p.setBrush(fill);
+        p.drawRect(QRectF(9, 4, 22, 31));
+        p.setPen(QPen(QColor(120, 120, 130), 1));
+        for (int y = 11; y <= 27; y += 4) p.drawLine(QPointF(13, y), QPointF(27, y));
+        p.setPen(outline);
+    };
+    switch (tool) {
+    case Tool::Vehicles:
+        p.drawPixmap(QRectF(1, 10, 38, 18), carPicture(152), QRectF(0, 0, 152, 68));
+        break;
+    case Tool::Customers:
+        p.setBrush(QColor(60, 120, 200));
+        p.drawEllipse(QRectF(13, 4, 14, 14));
+        p.drawRoundedRect(QRectF(7, 20, 26, 16), 8, 8);
+        break;
+    case Tool::Proformas:
+        page(QColor(255, 250, 225));
+        p.setPen(QPen(QColor(200, 30, 30), 2));
+        p.drawText(QRectF(9, 20, 22, 14), Qt::AlignCenter, QStringLiteral("PF"));
+        break;
+    case Tool::Reservations:
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5, 8, 30, 27));
+        p.setBrush(QColor(200, 40, 40));
+        p.drawRect(QRectF(5, 8, 30, 7));
+        p.setBrush(QColor(60, 120, 200));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) p.drawRect(QRectF(8 + c * 7, 18 + r * 5.5, 4, 3.5));
+        break;
+    case Tool::Contracts:
+        page(Qt::white);
+        p.setPen(QPen(QColor(20, 60, 160), 1.6));
+        p.drawLine(QPointF(15, 31), QPointF(20, 28));
+        p.drawLine(QPointF(20, 28), QPointF(26, 31));
+        break;
+    case Tool::Expenses:
+        p.setBrush(QColor(90, 160, 90));
+        p.drawRoundedRect(QRectF(3, 11, 34, 18), 3, 3);
+        p.setBrush(QColor(200, 235, 200));
+        p.drawEllipse(QRectF(14, 14, 12, 12));
+        p.setBrush(QColor(230, 190, 40));
+        p.drawEllipse(QRectF(24, 23, 13, 13));
+        break;
+    case Tool::Balance:
+        p.setBrush(QColor(60, 120, 200));
+        p.drawRect(QRectF(6, 22, 7, 13));
+        p.setBrush(QColor(200, 40, 40));
+        p.drawRect(QRectF(16, 12, 7, 23));
+        p.setBrush(QColor(90, 160, 90));
+        p.drawRect(QRectF(26, 5, 7, 30));
+        p.drawLine(QPointF(3, 35.5), QPointF(37, 35.5));
+        break;
+    case Tool::Quit:
+        p.setPen(QPen(QColor(190, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(7, 8, 26, 26), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(20, 4), QPointF(20, 19));
+        break;
+    }
+    return pm;
+}
+
 } // namespace artwork

@@ -5,8 +5,21 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <array>
 
-// The main window: lives for the whole run and owns what every window shares (AppContext).
+class GradientBar;
+class QCalendarWidget;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+
+// The main window: lives for the whole run, owns what every window shares (AppContext), hosts
+// the login panel and, once a user is in, the menus and the tool bar that open every window.
 class FrmAccueil : public QMainWindow {
     Q_OBJECT
 public:
@@ -15,18 +28,64 @@ public:
 
     AppContext& context() { return m_ctx; }
     const StartupResult& startup() const { return m_startup; }
+    bool isLoggedIn() const { return m_loggedIn; }
+    QString panelText(int panel) const;
+    // Ends the program without the quit question (a new database was just made).
+    void closeWithoutAsking();
 
-    QLabel* Label4;
-    QLabel* LPoste;
-    QLabel* LAnnee;
+    // Log in with the chosen or typed name and the typed password (the OK button).
+    void BitBtn3Click();
+    // Change of user: back to the login panel.
+    void Identifiezvous1Click();
+
+    // Tool bar.
+    QWidget* Panelbare;
+    QToolButton *BtnVehicule, *BtnClient, *BtnProforma, *BtnReservation, *BtnContrat, *BtnDepense, *BtnBilan, *btnClose;
+    // Menus and their items (object names after their handlers).
+    QMenu *Fichier1, *Fiches1, *Outils1, *Donnees1, *Aide1;
+    QAction *vehicule1, *Client1, *Reservations1, *Location1, *Wilaya1, *FamilleDepense1, *iers1, *Quitter1;
+    QAction *Paramtres1, *Identifiezvous1, *Utilisateurs1, *Connexion1, *Sauvegarder1, *Restaurer1, *ChangerLanne1,
+        *ConfImprimante1;
+    QAction *Apropos2, *RequteSQL1;
+    // Login panel.
+    QFrame* pnlPword;
+    QLabel *Label1, *Label2;
+    QComboBox* CmbUtilisateur;
+    QLineEdit* EdMotPass;
+    QPushButton *BitBtn3, *BitBtn5;
+    // The desk.
+    QLabel *Label4, *LPoste, *LAnnee, *Image1, *Label10, *Label13, *Label6;
+    QCalendarWidget* MonthCalendar1;
+    GradientBar* Gradient1;
+    QStatusBar* StBr;
+    QTimer* Timer1;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildMenus();
+    void buildToolBar();
+    void buildDesk();
+    void buildStatusBar();
     void FormShow();
+    void fillUserList();
+    void setLoggedIn(bool in);
+    void Timer1Timer();
+    void Label6Click();
+    void ChangerLanne1Click();
+    void ConfImprimante1Click();
+    // Creates, shows modally and destroys the window of that name; the button (if any) stays
+    // disabled meanwhile.
+    void openWindow(const QString& name, QToolButton* button = nullptr);
 
     AppContext m_ctx;
     StartupResult m_startup;
+    std::array<QLabel*, 7> m_panels{};
     bool m_shown = false;
+    bool m_loggedIn = false;
+    bool m_askOnClose = true;
 };

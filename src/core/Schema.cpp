@@ -274,6 +274,10 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         {{R"(CREATE SEQUENCE GENERATOR_ID_PROFORMA )", true}},
         // The lines of a pro-forma are deleted with it; the table must exist for that delete.
         {{R"(CREATE TABLE LPROFORMA (ID_PROFORMA INTEGER))", true}},
+        // Passwords are kept as salted hashes, longer than the 30 characters of "SMALL CHAR". The
+        // domain marks the step as done: a second run is refused at once and changes nothing.
+        {{R"(CREATE DOMAIN "PASSWORD HASH" AS VARCHAR(128))", true},
+         {R"(ALTER TABLE USERS ALTER COLUMN PW TYPE "PASSWORD HASH")", true}},
     };
     return groups;
 }

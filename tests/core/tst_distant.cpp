@@ -1,7 +1,12 @@
 #include "core/FrmAccueil.h"
+#include "core/Windows.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QTest>
 
@@ -55,6 +60,17 @@ private slots:
             ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :NOM)",
                              {{"ID", ctx.Data.nextValue("GENERATOR_ID_WILAYA")}, {"NOM", QStringLiteral("TLEMCEN")}});
             QVERIFY(ctx.CommitChanges());
+
+            // The financial year is changed on the workstation that holds the databases only.
+            bool yearWindowOpened = false;
+            windows::registerOpener("FrmChangeYear", [&](AppContext&, QWidget*) { yearWindowOpened = true; });
+            main.CmbUtilisateur->setEditText("MANAGER");
+            main.EdMotPass->clear();
+            main.BitBtn3->click();
+            QVERIFY(main.isLoggedIn());
+            main.ChangerLanne1->trigger();
+            QVERIFY(!yearWindowOpened);
+            windows::registerOpener("FrmChangeYear", {});
 
             // A second workstation sees the committed row.
             fb::Database other;

@@ -1,0 +1,49 @@
+#include "Login.h"
+
+#include "AppContext.h"
+#include "Passwords.h"
+
+bool hasAdminRights(const QString& identifiant)
+{
+    return identifiant == QLatin1String("MANAGER");
+}
+
+QStringList activeUsers(AppContext& ctx)
+{
+    QStringList out;
+    fb::ResultSet rs = ctx.Data.select(QStringLiteral("SELECT * FROM USERS\nWHERE  ETAT ='Actif'"));
+    for (int r = 0; r < rs.rowCount(); ++r) out << rs.value(r, QStringLiteral("IDENTIFIANT")).toString();
+    return out;
+}
+
+LoginResult checkLogin(AppContext& ctx, const QString& name, const QString& typed, QWidget* parent)
+{
+    LoginResult result;
+    result.user = ctx.Data.select(QStringLiteral("SELECT * FROM USERS WHERE IDENTIFIANT =:IDENTIFIANT "),
+                                  {{QStringLiteral("IDENTIFIANT"), name.trimmed()}});
+    const bool exists = !result.user.isEmpty();
+    if (exists) {
+        result.userId = int(result.user.value(0, QStringLiteral("ID_USER")).toInt());
+        result.identifiant = result.user.value(0, QStringLiteral("IDENTIFIANT")).toString();
+    } else {
+        result.identifiant = name.trimmed();
+    }
+
+    if (exists && result.user.value(0, QStringLiteral("ETAT")).toString() == QLatin1String("Actif")) {
+        const QString stored = result.user.value(0, QStringLiteral("PW")).toString();
+        if (stored.isEmpty()) {
+            result.accepted = typed.isEmpty();
+        } else if (passwords::isHash(stored)) {
+            result.accepted = passwords::verify(stored, typed);
+        } else if (typed == stored) {
+            // A clear password of an older release: right once, then kept only as a hash.
+            result.accepted = true;
+            ctx.Data.execute(QStringLiteral("UPDATE USERS SET PW =:PW WHERE ID_USER =:ID_USER"),
+                             {{QStringLiteral("PW"), passwords::hash(typed)}, {QStringLiteral("ID_USER"), result.userId}});
+            ctx.CommitChanges(parent);
+        }
+    }
+    if (!result.accepted && !ctx.rt.MasterPasswordHash.isEmpty() && passwords::verify(ctx.rt.MasterPasswordHash, typed))
+        result.accepted = true;
+    return result;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/fb/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+class AppContext;
+class QWidget;
+
+// The rights rule: only the account named exactly "MANAGER" administers the program.
+bool hasAdminRights(const QString& identifiant);
+
+// IDENTIFIANT of the active users, in the order the database returns them.
+QStringList activeUsers(AppContext& ctx);
+
+struct LoginResult {
+    bool accepted = false;
+    int userId = 0;          // ID_USER of the row, 0 when the name is no user
+    QString identifiant;     // as stored, or as typed when the name is no user
+    fb::ResultSet user;      // the user's USERS row (empty when the name is no user)
+};
+
+// Checks a name and a password exactly as typed. An active user's password matches its stored
+// hash, or, for a clear password of an older release, equals it (and is rewritten as a hash at
+// once). An empty stored password matches an empty typed one. Otherwise the master password, when
+// the installation sets one, lets the typed name in whatever its state.
+LoginResult checkLogin(AppContext& ctx, const QString& name, const QString& typed, QWidget* parent = nullptr);

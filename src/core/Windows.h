@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class AppContext;
+class QWidget;
+
+// Windows and actions opened from the main window. A subsystem registers, under the window's
+// name ("FrmClient", "FrmVehicule", ...), a function that creates a fresh instance, shows it
+// modally and destroys it; the main window knows only the names. A name without an opener does
+// nothing yet.
+namespace windows {
+
+using Opener = std::function<void(AppContext&, QWidget* parent)>;
+
+void registerOpener(const QString& name, Opener opener);
+// Runs the opener of `name`; false when none is registered.
+bool open(const QString& name, AppContext& ctx, QWidget* parent);
+bool has(const QString& name);
+
+} // namespace windows

@@ -1,0 +1,35 @@
+#include "Desktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+
+namespace desktop {
+
+namespace {
+UrlHook& urlHook()
+{
+    static UrlHook h;
+    return h;
+}
+} // namespace
+
+void tone(int, int)
+{
+    // Qt has no tone generator; the beep stands for it.
+    QApplication::beep();
+}
+
+void beep() { QApplication::beep(); }
+
+void openUrl(const QUrl& url)
+{
+    if (urlHook()) {
+        urlHook()(url);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void setUrlHook(UrlHook hook) { urlHook() = std::move(hook); }
+
+} // namespace desktop

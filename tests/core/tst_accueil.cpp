@@ -1,0 +1,233 @@
+#include "core/FrmAccueil.h"
+#include "core/Passwords.h"
+#include "core/Windows.h"
+#include "platform/Formats.h"
+#include "platform/widgets/GradientBar.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A program folder whose year database exists, as after the first start.
+struct PreparedHome {
+    QTemporaryDir dir;
+    QString path;
+    PreparedHome()
+    {
+        MessageSpy spy;
+        auto ctx = startIn(dir.path());
+        ctx->Data.execute("INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (2, 'manager', 'Actif', :H)",
+                          {{"H", passwords::hash("x")}});
+        ctx->Data.execute("INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (3, 'BOB', 'Inactif', 'pw')");
+        // A clear password written by an older release.
+        ctx->Data.execute("INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (4, 'ALI', 'Actif', 'secret1')");
+        ctx->Data.commit();
+        path = dir.path() + "/";
+    }
+};
+
+void logIn(FrmAccueil& main, const QString& name, const QString& password)
+{
+    main.CmbUtilisateur->setEditText(name);
+    main.EdMotPass->setText(password);
+    QTest::mouseClick(main.BitBtn3, Qt::LeftButton);
+}
+
+QStringList items(QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+}
+
+void saveShot(QWidget& w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("ROULIX_SCREENSHOTS");
+    if (!dir.isEmpty()) w.grab().save(dir + "/" + name + ".png");
+}
+
+} // namespace
+
+class TstAccueil : public QObject {
+    Q_OBJECT
+
+    PreparedHome home;
+
+    bool adminItemsEnabled(FrmAccueil& m)
+    {
+        return m.Paramtres1->isEnabled() && m.Utilisateurs1->isEnabled() && m.Connexion1->isEnabled() &&
+               m.RequteSQL1->isEnabled();
+    }
+    bool adminItemsDisabled(FrmAccueil& m)
+    {
+        return !m.Paramtres1->isEnabled() && !m.Utilisateurs1->isEnabled() && !m.Connexion1->isEnabled() &&
+               !m.RequteSQL1->isEnabled();
+    }
+
+private slots:
+    void managerLogsInOnAFreshDatabase()
+    {
+        MessageSpy spy;
+        FrmAccueil main(home.path);
+        main.resize(1100, 720);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(items(main.CmbUtilisateur), QStringList({"MANAGER", "manager", "ALI"}));
+        QVERIFY(!main.Panelbare->isVisible());
+        QVERIFY(!main.Fichier1->menuAction()->isVisible() && !main.Outils1->menuAction()->isVisible());
+        QVERIFY(main.Aide1->menuAction()->isVisible());
+        QCOMPARE(main.panelText(3), QStringLiteral("Déconnecté"));
+        QTRY_VERIFY_WITH_TIMEOUT(main.panelText(5) != "Heure", 3000); // the clock runs before login
+        saveShot(main, "accueil-deconnecte");
+
+        logIn(main, "MANAGER", "");
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QVERIFY(main.isLoggedIn());
+        QVERIFY(main.Panelbare->isVisible());
+        QVERIFY(!main.pnlPword->isVisible());
+        QVERIFY(main.Fichier1->menuAction()->isVisible() && main.Outils1->menuAction()->isVisible());
+        QVERIFY(main.MonthCalendar1->isVisible() && main.Gradient1->isVisible());
+        QCOMPARE(main.MonthCalendar1->selectedDate(), QDate::currentDate());
+        QVERIFY(main.LPoste->isVisible());
+        QCOMPARE(main.panelText(0), QStringLiteral("Agent :"));
+        QCOMPARE(main.panelText(1), QStringLiteral("1"));
+        QCOMPARE(main.panelText(2), QStringLiteral("MANAGER"));
+        QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
+        QCOMPARE(main.panelText(4), formats::date(QDate::currentDate()));
+        QCOMPARE(main.panelText(6), main.context().rt.DbPath);
+        QCOMPARE(main.context().rt.CurrentUserId, 1);
+        QVERIFY(adminItemsEnabled(main));
+        QVERIFY(main.EdMotPass->text().isEmpty());
+        for (const char* b : {"BtnVehicule", "BtnClient", "BtnProforma", "BtnReservation", "BtnContrat", "BtnDepense",
+                              "BtnBilan", "btnClose"}) {
+            auto* button = main.findChild<QToolButton*>(b);
+            QVERIFY2(button && button->isVisible() && !button->icon().isNull(), b);
+        }
+        saveShot(main, "accueil-connecte");
+    }
+
+    void passwordsAndRights()
+    {
+        MessageSpy spy;
+        FrmAccueil main(home.path);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        // Inactive: absent from the list and refused when typed with its password.
+        logIn(main, "BOB", "pw");
+        QVERIFY(!main.isLoggedIn());
+        QCOMPARE(spy.texts(), QStringList{"Mot de passe incorrect ! "});
+        QVERIFY(main.EdMotPass->text().isEmpty());
+        QCOMPARE(main.focusWidget(), main.EdMotPass);
+
+        spy.clear();
+        logIn(main, "ALI", "secret");
+        QVERIFY(!main.isLoggedIn());
+        QCOMPARE(spy.texts(), QStringList{"Mot de passe incorrect ! "});
+
+        // "manager" in lower case is an ordinary account.
+        spy.clear();
+        logIn(main, "manager", "x");
+        QVERIFY(main.isLoggedIn());
+        QVERIFY(adminItemsDisabled(main));
+        QCOMPARE(main.context().rt.CurrentUserId, 2);
+
+        // Change of user, then the older clear password: right once, then a hash.
+        main.Identifiezvous1->trigger();
+        QVERIFY(!main.isLoggedIn());
+        QVERIFY(main.pnlPword->isVisible() && !main.Panelbare->isVisible());
+        QVERIFY(!main.Fichier1->menuAction()->isVisible());
+        QCOMPARE(main.panelText(1), QStringLiteral("Num"));
+        QCOMPARE(main.panelText(2), QStringLiteral("Ident"));
+        QCOMPARE(main.panelText(3), QStringLiteral("Déconnecté"));
+        QCOMPARE(items(main.CmbUtilisateur), QStringList({"MANAGER", "manager", "ALI"}));
+        logIn(main, "ALI", "secret1");
+        QVERIFY(main.isLoggedIn());
+        QCOMPARE(main.context().rt.CurrentUserId, 4);
+        QCOMPARE(main.panelText(1), QStringLiteral("4"));
+        const QString stored = main.context().Data.select("SELECT PW FROM USERS WHERE ID_USER = 4").rows[0][0].toString();
+        QVERIFY(passwords::isHash(stored));
+        QVERIFY(passwords::verify(stored, "secret1"));
+        QCOMPARE(main.context().Data.select("SELECT COUNT(*) FROM USERS WHERE PW = 'secret1'").rows[0][0].toInt(), 0);
+
+        main.Identifiezvous1->trigger();
+        logIn(main, "ALI", "secret1"); // the hash now does the checking
+        QVERIFY(main.isLoggedIn());
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+    }
+
+    void masterPassword()
+    {
+        qputenv("ROULIX_MASTER_PASSWORD_HASH", passwords::hash(QStringLiteral("maître-clé")).toLatin1());
+        MessageSpy spy;
+        FrmAccueil main(home.path);
+        qunsetenv("ROULIX_MASTER_PASSWORD_HASH");
+        main.show();
+        logIn(main, "BOB", "maître-clé"); // whatever the account's state
+        QVERIFY(main.isLoggedIn());
+        QCOMPARE(main.context().rt.CurrentUserId, 3);
+        main.Identifiezvous1->trigger();
+        logIn(main, "INCONNU", "maître");
+        QVERIFY(!main.isLoggedIn());
+        logIn(main, "INCONNU", "maître-clé");
+        QVERIFY(main.isLoggedIn());
+        QCOMPARE(main.context().rt.CurrentUserId, 0);
+        QCOMPARE(main.panelText(2), QStringLiteral("INCONNU"));
+    }
+
+    void windowsOpenOneAtATime()
+    {
+        int opened = 0;
+        bool buttonDisabledMeanwhile = false;
+        FrmAccueil* mainPtr = nullptr;
+        windows::registerOpener("FrmClient", [&](AppContext& ctx, QWidget* parent) {
+            ++opened;
+            buttonDisabledMeanwhile = !mainPtr->BtnClient->isEnabled();
+            QCOMPARE(&ctx, &mainPtr->context());
+            QCOMPARE(parent, mainPtr);
+        });
+        MessageSpy spy;
+        FrmAccueil main(home.path);
+        mainPtr = &main;
+        main.show();
+        main.Client1->trigger(); // logged out: nothing opens
+        QCOMPARE(opened, 0);
+        logIn(main, "MANAGER", "");
+        QTest::mouseClick(main.BtnClient, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        QVERIFY(buttonDisabledMeanwhile);
+        QVERIFY(main.BtnClient->isEnabled());
+        main.Client1->trigger();
+        QCOMPARE(opened, 2);
+        windows::registerOpener("FrmClient", {});
+    }
+
+    void quitAsksFirst()
+    {
+        MessageSpy spy;
+        FrmAccueil main(home.path);
+        main.show();
+        logIn(main, "MANAGER", "");
+        spy.answers = {false};
+        QTest::mouseClick(main.btnClose, Qt::LeftButton);
+        QCOMPARE(spy.texts(), QStringList{"Voulez-vous quitter ROULIX ?"});
+        QVERIFY(main.isVisible());
+        main.Quitter1->trigger(); // the menu item quits the same way
+        QVERIFY(main.isVisible());
+        spy.answers = {true};
+        QVERIFY(!main.close() || !main.isVisible());
+        QVERIFY(!main.isVisible());
+    }
+};
+
+QTEST_MAIN(TstAccueil)
+#include "tst_accueil.moc"
