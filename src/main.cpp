@@ -3,6 +3,7 @@
 #include "core/FrmSplash.h"
 #include "core/Startup.h"
 #include "platform/Formats.h"
+#include "reference/Register.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     if (qtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtFrench);
     formats::applyToApplication();
+    registerReferenceWindows();
 
     {
         FrmSplash splash;

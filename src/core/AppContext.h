@@ -37,6 +37,8 @@ public:
     RunTimeValues rt;
     fb::Database Data;
     fb::ResultSet QHome; // "SELECT * FROM HOME": exactly one row on a sound database
+    // Set by a list window just before it shows an edit dialog: "I" insert, "U" update.
+    QString EditMode;
 
     // "Paramètres.INI" in AppDir.
     IniFile& settings();

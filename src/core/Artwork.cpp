@@ -137,6 +137,54 @@ QPixmap toolPicture(Tool tool, int size)
         p.drawRect(QRectF(26, 5, 7, 30));
         p.drawLine(QPointF(3, 35.5), QPointF(37, 35.5));
         break;
+    case Tool::Add:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 150, 60));
+        p.drawEllipse(QRectF(4, 4, 32, 32));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(17, 10, 6, 20));
+        p.drawRect(QRectF(10, 17, 20, 6));
+        break;
+    case Tool::Modify:
+        p.translate(20, 20);
+        p.rotate(45);
+        p.setBrush(QColor(240, 190, 40));
+        p.drawRect(QRectF(-4, -17, 8, 26));
+        p.setBrush(QColor(230, 120, 120));
+        p.drawRect(QRectF(-4, -20, 8, 4));
+        p.setBrush(QColor(60, 60, 60));
+        p.drawPolygon(QPolygonF({QPointF(-4, 9), QPointF(4, 9), QPointF(0, 17)}));
+        break;
+    case Tool::Delete:
+        p.setPen(QPen(QColor(200, 30, 30), 7, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9, 9), QPointF(31, 31));
+        p.drawLine(QPointF(31, 9), QPointF(9, 31));
+        break;
+    case Tool::Close:
+        p.setBrush(QColor(150, 100, 60));
+        p.drawRect(QRectF(9, 4, 20, 32));
+        p.setBrush(QColor(230, 200, 80));
+        p.drawEllipse(QRectF(23, 19, 3, 3));
+        p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(30, 20), QPointF(38, 20));
+        p.drawLine(QPointF(34, 16), QPointF(38, 20));
+        p.drawLine(QPointF(34, 24), QPointF(38, 20));
+        break;
+    case Tool::Search:
+        p.setPen(QPen(QColor(60, 60, 70), 3.5));
+        p.setBrush(QColor(200, 225, 245));
+        p.drawEllipse(QRectF(6, 6, 20, 20));
+        p.setPen(QPen(QColor(60, 60, 70), 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(24, 24), QPointF(34, 34));
+        break;
+    case Tool::Print:
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(11, 4, 18, 12));
+        p.setBrush(QColor(120, 120, 130));
+        p.drawRoundedRect(QRectF(4, 15, 32, 14), 3, 3);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(11, 24, 18, 12));
+        break;
     case Tool::Quit:
         p.setPen(QPen(QColor(190, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
@@ -145,6 +193,11 @@ QPixmap toolPicture(Tool tool, int size)
         break;
     }
     return pm;
+}
+
+QIcon toolIcon(Tool tool)
+{
+    return QIcon(toolPicture(tool, 64));
 }
 
 } // namespace artwork

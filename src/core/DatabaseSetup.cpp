@@ -10,9 +10,6 @@
 #include <QApplication>
 #include <QDate>
 
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
-
 bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent)
 {
     bool ok = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/BusyCursor.h"
+
 #include <QString>
 
 class AppContext;
@@ -17,12 +19,3 @@ bool WriteInitialData(AppContext& ctx, QWidget* parent = nullptr);
 // Brings the database of `ctx.Data` to the current schema. Each group's first refused
 // statement ends that group silently; running it on a current database changes nothing.
 void UpgradeSchema(AppContext& ctx, QWidget* parent = nullptr);
-
-// Shows the busy cursor for the life of the object.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};

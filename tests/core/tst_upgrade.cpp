@@ -32,12 +32,12 @@ QStringList dump(fb::Database& db)
     fb::ResultSet cols = db.select("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) "
                                    "FROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
     for (const auto& r : cols.rows) out << r[0].toString();
-    for (const QString& table : {"HOME", "USERS", "VEHICULE", "LOCATION", "CLIENT"}) {
-        fb::ResultSet rs = db.select(QStringLiteral("SELECT * FROM %1").arg(table));
+    for (const char* table : {"HOME", "USERS", "VEHICULE", "LOCATION", "CLIENT"}) {
+        fb::ResultSet rs = db.select(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
         for (const auto& row : rs.rows) {
             QStringList cells;
             for (const auto& v : row) cells << (v.isNull() ? "<null>" : v.toString());
-            out << table + ": " + cells.join('|');
+            out << QLatin1String(table) + ": " + cells.join('|');
         }
     }
     return out;

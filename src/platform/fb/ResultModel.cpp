@@ -2,11 +2,35 @@
 
 namespace fb {
 
+void ResultModel::setView(std::vector<ViewColumn> view)
+{
+    beginResetModel();
+    m_view = std::move(view);
+    mapView();
+    endResetModel();
+}
+
 void ResultModel::setResult(ResultSet rs)
 {
     beginResetModel();
     m_rs = std::move(rs);
+    mapView();
     endResetModel();
+}
+
+void ResultModel::mapView()
+{
+    m_map.clear();
+    if (m_view.empty()) {
+        for (int i = 0; i < int(m_rs.columns.size()); ++i) m_map.push_back(i);
+        return;
+    }
+    for (const auto& v : m_view) m_map.push_back(v.field.isEmpty() ? -1 : m_rs.columnIndex(v.field));
+}
+
+int ResultModel::sourceColumn(int gridColumn) const
+{
+    return gridColumn >= 0 && gridColumn < int(m_map.size()) ? m_map[size_t(gridColumn)] : -1;
 }
 
 int ResultModel::rowCount(const QModelIndex& parent) const
@@ -16,19 +40,21 @@ int ResultModel::rowCount(const QModelIndex& parent) const
 
 int ResultModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rs.columns.size());
+    return parent.isValid() ? 0 : int(m_map.size());
 }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rs.rowCount() || index.column() >= columnCount()) return {};
-    const Value& v = m_rs.rows[size_t(index.row())][size_t(index.column())];
-    const Column& c = m_rs.columns[size_t(index.column())];
+    if (!index.isValid() || index.row() >= m_rs.rowCount()) return {};
+    const int c = sourceColumn(index.column());
+    if (c < 0) return {};
+    const Value& v = m_rs.rows[size_t(index.row())][size_t(c)];
+    const Column& col = m_rs.columns[size_t(c)];
     switch (role) {
     case Qt::DisplayRole: return v.toString();
     case Qt::EditRole: return v.toVariant();
     case Qt::TextAlignmentRole:
-        if (c.type == Column::Type::Integer || c.type == Column::Type::Decimal || c.type == Column::Type::Double)
+        if (col.type == Column::Type::Integer || col.type == Column::Type::Decimal || col.type == Column::Type::Double)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default: return {};
@@ -37,9 +63,14 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) return m_rs.columns[size_t(section)].name;
-    if (orientation == Qt::Vertical) return section + 1;
+    if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section < 0 || section >= columnCount()) return {};
+    if (!m_view.empty()) {
+        if (role == Qt::DisplayRole) return m_view[size_t(section)].title;
+        if (role == Qt::TextAlignmentRole) return int(m_view[size_t(section)].titleAlignment);
+        return {};
+    }
+    if (role == Qt::DisplayRole) return m_rs.columns[size_t(m_map[size_t(section)])].name;
     return {};
 }
 

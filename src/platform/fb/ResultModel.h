@@ -13,8 +13,19 @@ class ResultModel : public QAbstractTableModel {
 public:
     explicit ResultModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
+    // The columns a grid shows, in its order, with their titles: a field that the result set
+    // lacks (a calculated column) shows empty. Without a view every column shows, titled by name.
+    struct ViewColumn {
+        QString field;
+        QString title;
+        Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    };
+    void setView(std::vector<ViewColumn> view);
+
     void setResult(ResultSet rs);
     const ResultSet& result() const { return m_rs; }
+    // Column of the result set behind a grid column (-1 for a calculated column).
+    int sourceColumn(int gridColumn) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -22,7 +33,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    void mapView();
+
     ResultSet m_rs;
+    std::vector<ViewColumn> m_view;
+    std::vector<int> m_map; // grid column -> result set column
 };
 
 } // namespace fb

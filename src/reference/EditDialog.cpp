@@ -1,0 +1,68 @@
+#include "EditDialog.h"
+
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/Messages.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+
+EditDialog::EditDialog(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {}
+
+EditDialog::Mode EditDialog::mode() const
+{
+    if (m_ctx.EditMode == QLatin1String("I")) return Mode::Insert;
+    if (m_ctx.EditMode == QLatin1String("U")) return Mode::Update;
+    return Mode::None;
+}
+
+void EditDialog::BtnSaveClick()
+{
+    if (QLineEdit* name = nameField()) name->setText(name->text().trimmed());
+
+    for (const Mandatory& m : mandatoryFields()) {
+        if (!m.field->text().trimmed().isEmpty()) continue;
+        messages::information(this, m.message);
+        if (pages && m.page >= 0) pages->setCurrentIndex(m.page);
+        m.field->setFocus();
+        return;
+    }
+
+    try {
+        QLineEdit* name = nameField();
+        if (name && !uniquenessSql().isEmpty() && name->text() != loadedName()) {
+            const fb::ResultSet same = m_ctx.Data.select(uniquenessSql(), {{uniquenessParam(), name->text()}});
+            if (!same.isEmpty()) {
+                messages::information(this, duplicateMessage());
+                name->setFocus();
+                return;
+            }
+        }
+        switch (mode()) {
+        case Mode::Insert: {
+            BusyCursor cursor;
+            insertRecord();
+            m_ctx.CommitChanges(this);
+            break;
+        }
+        case Mode::Update: {
+            BusyCursor cursor;
+            updateRecord();
+            m_ctx.CommitChanges(this);
+            afterUpdate();
+            break;
+        }
+        case Mode::None: break;
+        }
+    } catch (const fb::FbError& e) {
+        // Nothing of a failed save stays: the dialog stays open with what was typed.
+        try {
+            m_ctx.Data.rollback();
+        } catch (const fb::FbError&) {
+        }
+        QApplication::processEvents();
+        messages::error(this, e.text());
+        return;
+    }
+    accept();
+}

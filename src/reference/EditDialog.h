@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/AppContext.h"
+
+#include <QDialog>
+#include <vector>
+
+class QLineEdit;
+class QTabWidget;
+
+// The edit dialog of one kind of record: Save runs the checks, then the insert or the update
+// and the commit, then closes; Cancel closes without writing. A refusal keeps the dialog open
+// with what was typed.
+class EditDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Insert, Update, None };
+
+    EditDialog(AppContext& ctx, QWidget* parent = nullptr);
+
+    // The save of the dialog's OK button.
+    void BtnSaveClick();
+
+protected:
+    struct Mandatory {
+        QLineEdit* field;
+        QString message;
+        int page = -1; // tab page holding the field
+    };
+    // Which write the save does: by the dialog's caption or by the shared edit-mode flag.
+    virtual Mode mode() const;
+    // The name field, trimmed before the checks (may be null).
+    virtual QLineEdit* nameField() const { return nullptr; }
+    virtual std::vector<Mandatory> mandatoryFields() const { return {}; }
+    // The name as it was loaded (empty when adding); the uniqueness query with its parameter
+    // named after the field, and its message. No query: no check.
+    virtual QString loadedName() const { return {}; }
+    virtual QString uniquenessSql() const { return {}; }
+    virtual QString uniquenessParam() const { return {}; }
+    virtual QString duplicateMessage() const { return {}; }
+    // Runs the statements (they may throw fb::FbError); the base commits.
+    virtual void insertRecord() = 0;
+    virtual void updateRecord() = 0;
+    // After a committed update (the list window refreshes and finds the record).
+    virtual void afterUpdate() {}
+
+    QTabWidget* pages = nullptr;
+    AppContext& m_ctx;
+};

@@ -1,0 +1,51 @@
+#include "ListQuery.h"
+
+#include "platform/Formats.h"
+
+namespace listquery {
+
+namespace {
+const QString OrderBy = QStringLiteral("ORDER BY ");
+} // namespace
+
+QString withCondition(const QString& baseSql, const QString& condition)
+{
+    const int order = int(baseSql.indexOf(OrderBy, 0, Qt::CaseInsensitive));
+    QString head = (order < 0 ? baseSql : baseSql.left(order)).trimmed();
+    const QString tail = order < 0 ? QString() : baseSql.mid(order).trimmed();
+    const bool hasWhere = head.contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive);
+    head += (hasWhere ? QStringLiteral(" AND (") : QStringLiteral(" WHERE (")) + condition + QLatin1Char(')');
+    return tail.isEmpty() ? head : head + QLatin1Char(' ') + tail;
+}
+
+QString sortedBy(const QString& sql, const QString& field)
+{
+    const int order = int(sql.indexOf(OrderBy));
+    if (order < 0) return sql;
+    const QString current = sql.mid(order + OrderBy.size(), 60).trimmed().toUpper();
+    const QString clause = current == field.toUpper() ? field + QStringLiteral(" DESCENDING") : field;
+    // The text before the clause loses its trailing blanks so that repeated clicks keep it stable.
+    QString head = sql.left(order);
+    while (head.endsWith(QLatin1Char(' '))) head.chop(1);
+    return head + QStringLiteral(" ORDER BY ") + clause;
+}
+
+Filter prefixSearch(const QStringList& fields, const QString& typed, bool alsoLowerCase)
+{
+    Filter f;
+    QStringList forms{formats::asciiUpper(typed)};
+    if (alsoLowerCase) forms << typed.toLower();
+    QStringList parts;
+    int n = 0;
+    for (const QString& field : fields) {
+        for (const QString& form : forms) {
+            const QString name = QStringLiteral("SEARCH%1").arg(n++);
+            parts << field + QStringLiteral(" STARTING WITH :") + name;
+            f.params.emplace_back(name, form);
+        }
+    }
+    f.condition = parts.join(QStringLiteral(" OR "));
+    return f;
+}
+
+} // namespace listquery

@@ -1,0 +1,393 @@
+#include "ListWindow.h"
+
+#include "ListQuery.h"
+#include "core/Artwork.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/UpperCaseEdit.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Paints the rows: window colour and band colour alternately, a state colour over them, the
+// selection over everything.
+class RowPainter : public QStyledItemDelegate {
+public:
+    RowPainter(const ListWindow& list, QObject* parent) : QStyledItemDelegate(parent), m_list(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Selected) return;
+        const int row = index.row();
+        QColor colour = row % 2 == 1 ? m_list.m_cfg.band : m_list.palette().color(QPalette::Base);
+        if (auto state = m_list.stateColour(row)) colour = *state;
+        option->backgroundBrush = colour;
+    }
+
+private:
+    const ListWindow& m_list;
+};
+
+ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_cfg(std::move(config)), m_sql(m_cfg.baseSql)
+{
+    setObjectName(m_cfg.name);
+    setWindowTitle(m_cfg.caption);
+
+    // Tool bar: add, modify, delete at the left, close at the right.
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel1"));
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(2);
+    auto button = [&](const QString& name, const QString& hint, artwork::Tool picture) {
+        auto* b = new QToolButton(top);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setIcon(artwork::toolIcon(picture));
+        b->setIconSize(QSize(28, 28));
+        b->setFixedSize(40, 40);
+        b->setAutoRaise(true);
+        return b;
+    };
+    addButton = button(m_cfg.addName, m_cfg.addHint, artwork::Tool::Add);
+    updateButton = button(m_cfg.updateName, m_cfg.updateHint, artwork::Tool::Modify);
+    deleteButton = button(m_cfg.deleteName, m_cfg.deleteHint, artwork::Tool::Delete);
+    closeButton = button(m_cfg.closeName, m_cfg.closeHint, artwork::Tool::Close);
+    row->addWidget(addButton);
+    row->addWidget(updateButton);
+    row->addWidget(deleteButton);
+    row->addStretch(1);
+    row->addWidget(closeButton);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(top);
+
+    if (!m_cfg.searchName.isEmpty()) {
+        auto* strip = new QFrame(this);
+        strip->setObjectName(QStringLiteral("PanelSearch"));
+        strip->setFrameShape(QFrame::Box);
+        strip->setStyleSheet(QStringLiteral("#PanelSearch { background: #e3e3e3; border: 1px solid grey; }"));
+        auto* line = new QHBoxLayout(strip);
+        line->setContentsMargins(4, 3, 4, 3);
+        auto* magnifier = new QToolButton(strip);
+        magnifier->setObjectName(QStringLiteral("btnPath"));
+        magnifier->setIcon(artwork::toolIcon(artwork::Tool::Search));
+        magnifier->setAutoRaise(true);
+        searchBox = new QLineEdit(strip);
+        searchBox->setObjectName(m_cfg.searchName);
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPixelSize(16);
+        searchBox->setFont(f);
+        upperCaseTyping(searchBox);
+        searchBox->installEventFilter(this);
+        line->addWidget(magnifier);
+        line->addWidget(searchBox, 1);
+        column->addWidget(strip);
+        connect(searchBox, &QLineEdit::textChanged, this, &ListWindow::searchChanged);
+    }
+
+    model = new fb::ResultModel(this);
+    std::vector<fb::ResultModel::ViewColumn> view;
+    for (const auto& c : m_cfg.columns)
+        view.push_back({c.field, c.title, c.centreTitle ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter});
+    model->setView(std::move(view));
+    grid = new QTableView(this);
+    grid->setObjectName(m_cfg.gridName);
+    grid->setModel(model);
+    grid->setItemDelegate(new RowPainter(*this, grid));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->setWordWrap(false);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    for (int i = 0; i < int(m_cfg.columns.size()); ++i) grid->setColumnWidth(i, m_cfg.columns[size_t(i)].width);
+    column->addWidget(grid, 1);
+
+    StBr = new QStatusBar(this);
+    StBr->setObjectName(QStringLiteral("StBr"));
+    StBr->setSizeGripEnabled(m_cfg.resizable);
+    for (size_t i = 0; i < m_cfg.panelWidths.size(); ++i) {
+        auto* l = new QLabel(StBr);
+        l->setObjectName(QStringLiteral("StBrPanel%1").arg(i));
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFixedWidth(m_cfg.panelWidths[i]);
+        StBr->addWidget(l);
+    }
+    column->addWidget(StBr);
+
+    T = new QLabel(this);
+    T->setObjectName(QStringLiteral("T"));
+    T->setVisible(false);
+
+    connect(addButton, &QToolButton::clicked, this, &ListWindow::addClick);
+    connect(updateButton, &QToolButton::clicked, this, &ListWindow::updateClick);
+    connect(deleteButton, &QToolButton::clicked, this, &ListWindow::deleteClick);
+    connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListWindow::titleClick);
+    connect(grid, &QTableView::doubleClicked, this, &ListWindow::doubleClicked);
+
+    if (m_cfg.resizable) {
+        resize(m_cfg.designSize);
+    } else {
+        setFixedSize(m_cfg.designSize);
+        setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    }
+}
+
+QString ListWindow::panelText(int panel) const
+{
+    auto* l = StBr->findChild<QLabel*>(QStringLiteral("StBrPanel%1").arg(panel));
+    return l ? l->text() : QString();
+}
+
+int ListWindow::currentRow() const
+{
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? i.row() : (model->rowCount() > 0 ? 0 : -1);
+}
+
+fb::Value ListWindow::current(const QString& column) const
+{
+    const int r = currentRow();
+    if (r < 0) return {};
+    const fb::ResultSet& rs = model->result();
+    const int c = rs.columnIndex(column);
+    return c < 0 ? fb::Value() : rs.rows[size_t(r)][size_t(c)];
+}
+
+void ListWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void ListWindow::FormShow()
+{
+    if (m_cfg.resizable) {
+        IniFile& ini = m_ctx.settings();
+        const QRect g = geometry();
+        const int top = ini.readInt(m_cfg.name, QStringLiteral("Top"), g.top());
+        const int left = ini.readInt(m_cfg.name, QStringLiteral("Left"), g.left());
+        const int width = ini.readInt(m_cfg.name, QStringLiteral("Width"), g.width());
+        const int height = ini.readInt(m_cfg.name, QStringLiteral("Height"), g.height());
+        setGeometry(left, top, width, height);
+    } else if (QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    if (searchBox) showPlaceholder();
+    grid->setFocus();
+    refresh();
+    if (model->rowCount() > 0) grid->selectRow(0);
+}
+
+void ListWindow::done(int result)
+{
+    if (m_cfg.resizable) {
+        IniFile& ini = m_ctx.settings();
+        const QRect g = geometry();
+        ini.writeInt(m_cfg.name, QStringLiteral("Top"), g.top());
+        ini.writeInt(m_cfg.name, QStringLiteral("Left"), g.left());
+        ini.writeInt(m_cfg.name, QStringLiteral("Width"), g.width());
+        ini.writeInt(m_cfg.name, QStringLiteral("Height"), g.height());
+    }
+    QDialog::done(result);
+}
+
+void ListWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_cfg.resizable) stretchColumn();
+}
+
+void ListWindow::stretchColumn()
+{
+    int stretch = -1, others = 0;
+    for (int i = 0; i < int(m_cfg.columns.size()); ++i) {
+        if (!m_cfg.stretchField.isEmpty() && m_cfg.columns[size_t(i)].field == m_cfg.stretchField)
+            stretch = i;
+        else if (!grid->isColumnHidden(i))
+            others += grid->columnWidth(i);
+    }
+    if (stretch >= 0) grid->setColumnWidth(stretch, qMax(150, width() - 70 - others));
+}
+
+void ListWindow::refresh(const std::optional<qint64>& locateKey)
+{
+    try {
+        BusyCursor cursor;
+        model->setResult(m_ctx.Data.select(m_sql, m_params));
+    } catch (const fb::FbError& e) {
+        model->setResult({});
+        messages::error(this, e.text());
+    }
+    writeCount();
+    if (locateKey) locate(*locateKey);
+}
+
+bool ListWindow::locate(qint64 key)
+{
+    const fb::ResultSet& rs = model->result();
+    const int c = rs.columnIndex(m_cfg.keyField);
+    if (c < 0) return false;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        if (!rs.rows[size_t(r)][size_t(c)].isNull() && rs.rows[size_t(r)][size_t(c)].toInt() == key) {
+            grid->selectRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ListWindow::writeCount()
+{
+    if (auto* l = StBr->findChild<QLabel*>(QStringLiteral("StBrPanel%1").arg(m_cfg.countPanel)))
+        l->setText(QString::number(model->rowCount()) + m_cfg.countLabel);
+}
+
+void ListWindow::showPlaceholder()
+{
+    m_placeholderShown = true;
+    QPalette pal = searchBox->palette();
+    pal.setColor(QPalette::Text, Qt::gray);
+    searchBox->setPalette(pal);
+    searchBox->setText(m_cfg.placeholder);
+}
+
+void ListWindow::searchEntered()
+{
+    if (!m_placeholderShown) return;
+    m_placeholderShown = false;
+    searchBox->setPalette(QPalette());
+    searchBox->clear(); // a change: every row again
+}
+
+void ListWindow::searchLeft()
+{
+    if (searchBox->text().isEmpty()) showPlaceholder();
+}
+
+void ListWindow::searchChanged(const QString& text)
+{
+    if (m_placeholderShown || text == m_cfg.placeholder) return;
+    const listquery::Filter f = listquery::prefixSearch(m_cfg.searchFields, text, m_cfg.searchAlsoLowerCase);
+    m_sql = listquery::withCondition(m_cfg.baseSql, f.condition);
+    m_params = f.params;
+    refresh();
+    if (model->rowCount() > 0) grid->selectRow(0);
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == searchBox) {
+        if (event->type() == QEvent::MouseButtonPress) searchEntered();
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) searchEntered();
+        }
+        if (event->type() == QEvent::FocusOut) searchLeft();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ListWindow::titleClick(int column)
+{
+    if (column < 0 || column >= int(m_cfg.columns.size())) return;
+    const QString field = m_cfg.columns[size_t(column)].field;
+    if (!field.isEmpty()) m_sql = listquery::sortedBy(m_sql, field);
+    refresh();
+}
+
+void ListWindow::addClick()
+{
+    {
+        std::unique_ptr<QDialog> dialog = createDialog(true);
+        if (!dialog) return;
+        dialog->exec();
+    }
+    refresh();
+    if (model->rowCount() > 0) grid->selectRow(0);
+}
+
+void ListWindow::updateClick()
+{
+    if (model->rowCount() == 0) return;
+    std::unique_ptr<QDialog> dialog = createDialog(false);
+    if (dialog) dialog->exec();
+}
+
+void ListWindow::deleteClick()
+{
+    if (model->rowCount() == 0) return;
+    const fb::Value keyValue = current(m_cfg.keyField);
+    const QString name = current(m_cfg.nameField).toString();
+    const fb::Params key{{m_cfg.keyField, keyValue}};
+    bool deleted = false;
+    try {
+        bool refused = false;
+        for (const QString& q : m_cfg.dependentQueries) {
+            BusyCursor cursor;
+            if (!m_ctx.Data.select(q, key).isEmpty()) {
+                refused = true;
+                break;
+            }
+        }
+        if (refused) {
+            desktop::beep();
+            messages::information(this, m_cfg.refusedText + QLatin1Char('\n') + name);
+        } else {
+            bool agreed = true;
+            const QStringList questions = m_cfg.confirmations ? m_cfg.confirmations(name) : QStringList();
+            for (const QString& q : questions) {
+                if (!messages::confirm(this, q)) {
+                    agreed = false;
+                    break;
+                }
+            }
+            if (agreed) {
+                BusyCursor cursor;
+                m_ctx.Data.execute(m_cfg.deleteSql, key);
+                m_ctx.CommitChanges(this);
+                deleted = true;
+            }
+        }
+    } catch (const fb::FbError& e) {
+        try {
+            m_ctx.Data.rollback();
+        } catch (const fb::FbError&) {
+        }
+        messages::error(this, e.text());
+    }
+    if (deleted || m_cfg.refreshAfterEveryDelete) refresh();
+}
+
+void ListWindow::doubleClicked()
+{
+    if (!T->text().isEmpty()) {
+        if (pick(T->text())) accept();
+        return;
+    }
+    if (m_cfg.doubleClickModifies) updateClick();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "platform/fb/ResultModel.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QSize>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QTableView;
+class QToolButton;
+
+// What a list window states of its own; every behaviour is the base's.
+struct ListConfig {
+    struct Column {
+        QString field; // column of the list query; empty for a calculated column
+        QString title;
+        int width = 100;
+        bool centreTitle = false;
+    };
+
+    QString name;    // the window's object name, and its geometry section when resizable
+    QString caption;
+    QSize designSize;
+    QString baseSql; // the list query and its base order
+    QString keyField;
+    QString nameField; // shown in the delete messages
+    std::vector<Column> columns;
+    QString gridName = QStringLiteral("DBGrid1");
+
+    // Row count: the number followed by this label, in this panel of the status bar.
+    QString countLabel;
+    int countPanel = 0;
+    std::vector<int> panelWidths{200};
+
+    // Search box: its name, placeholder, the searched columns and case handling.
+    QString searchName;
+    QString placeholder;
+    QStringList searchFields;
+    bool searchAlsoLowerCase = false;
+
+    QColor band = QColor(232, 232, 255); // even rows
+
+    // Delete: queries that find rows using the key (parameter :KEY), the refusal text (the name
+    // follows on a new line), the confirmations (each with the name), the delete (parameter :KEY).
+    QStringList dependentQueries;
+    QString refusedText;
+    std::function<QStringList(const QString& name)> confirmations;
+    QString deleteSql;
+    bool refreshAfterEveryDelete = false; // also when refused or declined
+
+    // Resizable windows keep their geometry in the settings file and stretch one column.
+    bool resizable = false;
+    QString stretchField;
+
+    // Button names and hints.
+    QString addName = QStringLiteral("BtnAdd"), updateName = QStringLiteral("Btnupdate"),
+            deleteName = QStringLiteral("BtnDelete"), closeName = QStringLiteral("BitBtn5");
+    QString addHint, updateHint, deleteHint, closeHint = QStringLiteral("Fermer");
+    bool doubleClickModifies = true;
+};
+
+// A modal list window over one read-only query, with add / modify / delete, search as you type,
+// sort by column title, banded rows, a row count, and a picker mode set through the label `T`.
+class ListWindow : public QDialog {
+    Q_OBJECT
+public:
+    ListWindow(AppContext& ctx, ListConfig config, QWidget* parent = nullptr);
+
+    QTableView* grid;
+    fb::ResultModel* model;
+    QLineEdit* searchBox = nullptr;
+    QStatusBar* StBr;
+    QToolButton *addButton, *updateButton, *deleteButton, *closeButton;
+    QLabel* T; // picker mode: empty text is ordinary use
+
+    const QString& sql() const { return m_sql; }
+    const ListConfig& config() const { return m_cfg; }
+    QString panelText(int panel) const;
+    int currentRow() const;
+    // Value of a column in the current row (null when the list is empty).
+    fb::Value current(const QString& column) const;
+
+    // Re-runs the current query text, keeps the given key current when found, rewrites the count.
+    void refresh(const std::optional<qint64>& locateKey = std::nullopt);
+    bool locate(qint64 key);
+
+    void addClick();
+    void updateClick();
+    void deleteClick();
+    void titleClick(int column);
+
+protected:
+    // The dialog of the window's records: created, filled for the mode, shown and destroyed here.
+    virtual std::unique_ptr<QDialog> createDialog(bool adding) = 0;
+    // Picker mode: copies the current row to the caller; return true to close the list.
+    virtual bool pick(const QString& mode) { (void)mode; return false; }
+    // State colour of a row, painted over the band and under the selection.
+    virtual std::optional<QColor> stateColour(int row) const { (void)row; return std::nullopt; }
+
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    AppContext& m_ctx;
+
+private:
+    friend class RowPainter;
+    void FormShow();
+    void searchChanged(const QString& text);
+    void searchEntered();
+    void searchLeft();
+    void stretchColumn();
+    void writeCount();
+    void doubleClicked();
+    void showPlaceholder();
+
+    ListConfig m_cfg;
+    QString m_sql;
+    fb::Params m_params;
+    bool m_placeholderShown = false;
+    bool m_shown = false;
+};

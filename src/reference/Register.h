@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the reference windows (towns, ...) with the main window.
+void registerReferenceWindows();

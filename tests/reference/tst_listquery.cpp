@@ -1,0 +1,48 @@
+#include "reference/ListQuery.h"
+
+#include <QTest>
+
+class TstListQuery : public QObject {
+    Q_OBJECT
+private slots:
+    void titleSortToggles()
+    {
+        const QString base = "SELECT *  FROM WILAYA ORDER BY ID_WILAYA DESC  ";
+        const QString byName = listquery::sortedBy(base, "WILAYA");
+        QCOMPARE(byName, QStringLiteral("SELECT *  FROM WILAYA ORDER BY WILAYA"));
+        const QString descending = listquery::sortedBy(byName, "WILAYA");
+        QCOMPARE(descending, QStringLiteral("SELECT *  FROM WILAYA ORDER BY WILAYA DESCENDING"));
+        QCOMPARE(listquery::sortedBy(descending, "WILAYA"), QStringLiteral("SELECT *  FROM WILAYA ORDER BY WILAYA"));
+        QCOMPARE(listquery::sortedBy(descending, "ID_WILAYA"), QStringLiteral("SELECT *  FROM WILAYA ORDER BY ID_WILAYA"));
+        QCOMPARE(listquery::sortedBy("SELECT * FROM WILAYA", "WILAYA"), QStringLiteral("SELECT * FROM WILAYA"));
+    }
+
+    void conditionGoesBeforeTheOrder_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no where") << "SELECT *  FROM WILAYA ORDER BY ID_WILAYA DESC  "
+                                  << "SELECT *  FROM WILAYA WHERE (C) ORDER BY ID_WILAYA DESC";
+        QTest::newRow("where") << "SELECT * FROM CLIENT C WHERE C.ID_WILAYA = :W ORDER BY NOM_CLIENT"
+                               << "SELECT * FROM CLIENT C WHERE C.ID_WILAYA = :W AND (C) ORDER BY NOM_CLIENT";
+        QTest::newRow("no order") << "SELECT * FROM TIERS" << "SELECT * FROM TIERS WHERE (C)";
+    }
+    void conditionGoesBeforeTheOrder()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, expected);
+        QCOMPARE(listquery::withCondition(base, "C"), expected);
+    }
+
+    void searchIsABoundPrefix()
+    {
+        const auto f = listquery::prefixSearch({"WILAYA"}, "bé'%", true);
+        QCOMPARE(f.condition, QStringLiteral("WILAYA STARTING WITH :SEARCH0 OR WILAYA STARTING WITH :SEARCH1"));
+        QCOMPARE(f.params.size(), size_t(2));
+        QCOMPARE(f.params[0].second.toString(), QStringLiteral("Bé'%")); // ASCII letters only, as typed
+        QCOMPARE(f.params[1].second.toString(), QStringLiteral("bé'%"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TstListQuery)
+#include "tst_listquery.moc"

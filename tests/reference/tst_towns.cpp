@@ -1,0 +1,274 @@
+#include "core/FrmAccueil.h"
+#include "reference/FrmAjoutWilaya.h"
+#include "reference/FrmWilaya.h"
+#include "reference/Register.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+void addTown(AppContext& ctx, int id, const QString& name)
+{
+    ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :N)", {{"ID", id}, {"N", name}});
+    ctx.Data.execute("SET GENERATOR GENERATOR_ID_WILAYA TO " + QString::number(id));
+    QVERIFY(ctx.CommitChanges());
+}
+
+QStringList names(const ListWindow& w)
+{
+    QStringList out;
+    for (int r = 0; r < w.model->rowCount(); ++r) out << w.model->index(r, 1).data().toString();
+    return out;
+}
+
+void clickTitle(ListWindow& w, int section)
+{
+    QHeaderView* h = w.grid->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(section) + 5, 5));
+}
+
+// Types into a town dialog and ends it with a key (Enter saves, Escape cancels).
+void fillTownDialog(const QString& text, Qt::Key key)
+{
+    onNextDialog([text, key](QDialog* d) {
+        auto* dialog = qobject_cast<FrmAjoutWilaya*>(d);
+        QVERIFY(dialog);
+        dialog->EdLibelle->selectAll();
+        QTest::keyClicks(dialog->EdLibelle, text);
+        QTest::keyClick(dialog->EdLibelle, key);
+        if (dialog->isVisible()) dialog->reject(); // refused: leave it
+    });
+}
+
+} // namespace
+
+class TstTowns : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyListSearchAndSort()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        {
+            FrmWilaya w(home.ctx);
+            w.show();
+            QCOMPARE(w.windowTitle(), QStringLiteral("Listing de villes"));
+            QCOMPARE(w.panelText(1), QStringLiteral("0 Ville(s)"));
+            QCOMPARE(w.searchBox->text(), QStringLiteral("Rechercher une Ville..."));
+        }
+        addTown(home.ctx, 1, "ORAN");
+        addTown(home.ctx, 2, "ALGER");
+        addTown(home.ctx, 3, "ANNABA");
+        addTown(home.ctx, 4, "O'HARA%");
+        addTown(home.ctx, 5, "aïn témouchent"); // typed by an older release in lower case
+
+        FrmWilaya w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
+        QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent")); // newest key first
+
+        QTest::mouseClick(w.searchBox, Qt::LeftButton);
+        QVERIFY(w.searchBox->text().isEmpty());
+        QTest::keyClicks(w.searchBox, "an");
+        QCOMPARE(w.searchBox->text(), QStringLiteral("AN"));
+        QCOMPARE(names(w), QStringList{"ANNABA"});
+        QCOMPARE(w.panelText(1), QStringLiteral("1 Ville(s)"));
+        w.searchBox->clear();
+        w.searchBox->insert(QStringLiteral("aï"));
+        QCOMPARE(names(w), QStringList{"aïn témouchent"}); // found by its lower case
+        w.searchBox->clear();
+        QTest::keyClicks(w.searchBox, "O'H");
+        QCOMPARE(names(w), QStringList{"O'HARA%"});
+        w.searchBox->clear();
+        QTest::keyClicks(w.searchBox, "%");
+        QCOMPARE(w.panelText(1), QStringLiteral("0 Ville(s)")); // a percent sign is itself
+        w.searchBox->clear();
+        QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
+        w.grid->setFocus(); // leaving the empty box puts the placeholder back, the list stays
+        QCOMPARE(w.searchBox->text(), QStringLiteral("Rechercher une Ville..."));
+        QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
+
+        clickTitle(w, 1);
+        QCOMPARE(names(w).first(), QStringLiteral("ALGER"));
+        clickTitle(w, 1);
+        QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent"));
+        clickTitle(w, 1);
+        QCOMPARE(names(w).first(), QStringLiteral("ALGER"));
+        clickTitle(w, 0); // by key, ascending
+        QCOMPARE(names(w).first(), QStringLiteral("ORAN"));
+        QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
+        QTest::mouseClick(w.searchBox, Qt::LeftButton);
+        QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent")); // the search brings the base order back
+        QVERIFY(spy.shown.empty());
+    }
+
+    void addModifyAndDuplicates()
+    {
+        FreshHome home;
+        addTown(home.ctx, 1, "ORAN");
+        addTown(home.ctx, 2, "ALGER");
+        MessageSpy spy;
+        FrmWilaya w(home.ctx);
+        w.show();
+
+        fillTownDialog("oran", Qt::Key_Return); // exists: refused, the dialog stays
+        w.addButton->click();
+        QCOMPARE(spy.texts(), QStringList{"Cette ville existe déja!"});
+        QCOMPARE(w.panelText(1), QStringLiteral("2 Ville(s)"));
+
+        spy.clear();
+        fillTownDialog("", Qt::Key_Return);
+        w.addButton->click();
+        QCOMPARE(spy.texts(), QStringList{"Saisir le libelle ville SVP!"});
+
+        spy.clear();
+        fillTownDialog("tlemcen", Qt::Key_Escape); // Escape cancels
+        w.addButton->click();
+        QCOMPARE(w.panelText(1), QStringLiteral("2 Ville(s)"));
+
+        fillTownDialog("  tlemcen ", Qt::Key_Return); // Enter saves, trimmed and upper-cased
+        w.addButton->click();
+        QVERIFY(spy.shown.empty());
+        QCOMPARE(w.panelText(1), QStringLiteral("3 Ville(s)"));
+        QCOMPARE(names(w).first(), QStringLiteral("TLEMCEN"));
+        QCOMPARE(w.current("ID_WILAYA").toInt(), 3);
+
+        // Modify without renaming: no uniqueness question.
+        w.grid->selectRow(2); // ORAN
+        onNextDialog([](QDialog* d) {
+            auto* dialog = qobject_cast<FrmAjoutWilaya*>(d);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Modifier une Ville"));
+            QCOMPARE(dialog->EdLibelle->text(), QStringLiteral("ORAN"));
+            dialog->BtnSave->click();
+        });
+        w.updateButton->click();
+        QVERIFY(spy.shown.empty());
+
+        // Renamed to an existing name: refused; to a new one: saved and still current.
+        w.grid->selectRow(2);
+        fillTownDialog("ALGER", Qt::Key_Return);
+        w.updateButton->click();
+        QCOMPARE(spy.texts(), QStringList{"Cette ville existe déja!"});
+        w.grid->selectRow(2);
+        fillTownDialog("WAHRAN", Qt::Key_Return);
+        w.updateButton->click();
+        QCOMPARE(w.current("WILAYA").toString(), QStringLiteral("WAHRAN"));
+        QCOMPARE(w.current("ID_WILAYA").toInt(), 1);
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM WILAYA WHERE WILAYA = 'ORAN'").rows[0][0].toInt(), 0);
+    }
+
+    void deleteChecksCustomers()
+    {
+        FreshHome home;
+        addTown(home.ctx, 1, "ORAN");
+        addTown(home.ctx, 2, "ANNABA");
+        home.ctx.Data.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER, ID_WILAYA) "
+                              "VALUES (1, 'BENALI', 'RUE 1', 1, 1)");
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        FrmWilaya w(home.ctx);
+        w.show();
+        QVERIFY(w.locate(1));
+        w.deleteButton->click();
+        QCOMPARE(spy.texts(), QStringList{"Suppression impossible pour la ville : \nORAN"});
+        QCOMPARE(w.panelText(1), QStringLiteral("2 Ville(s)"));
+
+        spy.clear();
+        QVERIFY(w.locate(2));
+        spy.answers = {false};
+        w.deleteButton->click();
+        QCOMPARE(spy.texts(), QStringList{"Etes-vous sûr de vouloir supprimer la ville :\nANNABA ?"});
+        QCOMPARE(w.panelText(1), QStringLiteral("2 Ville(s)"));
+        QVERIFY(w.locate(2));
+        spy.answers = {true};
+        w.deleteButton->click();
+        QCOMPARE(w.panelText(1), QStringLiteral("1 Ville(s)"));
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt(), 1);
+
+        // An empty list: modify and delete do nothing.
+        home.ctx.Data.execute("DELETE FROM CLIENT");
+        home.ctx.Data.execute("DELETE FROM WILAYA");
+        QVERIFY(home.ctx.CommitChanges());
+        w.refresh();
+        spy.clear();
+        w.deleteButton->click();
+        w.updateButton->click();
+        QVERIFY(spy.shown.empty());
+    }
+
+    void resizableWindowKeepsItsGeometry()
+    {
+        // A resizable list over the towns, as the larger lists are.
+        class Resizable : public ListWindow {
+        public:
+            explicit Resizable(AppContext& ctx) : ListWindow(ctx, config()) {}
+            static ListConfig config()
+            {
+                ListConfig c;
+                c.name = "FrmTiers";
+                c.caption = "Essai";
+                c.designSize = QSize(500, 400);
+                c.baseSql = "SELECT * FROM WILAYA ORDER BY ID_WILAYA";
+                c.keyField = "ID_WILAYA";
+                c.columns = {{"ID_WILAYA", "Code", 50}, {"WILAYA", "Libellé", 100}};
+                c.resizable = true;
+                c.stretchField = "WILAYA";
+                return c;
+            }
+
+        protected:
+            std::unique_ptr<QDialog> createDialog(bool) override { return nullptr; }
+        };
+        FreshHome home;
+        {
+            Resizable w(home.ctx);
+            w.show();
+            w.setGeometry(60, 70, 640, 480);
+            QCOMPARE(w.grid->columnWidth(1), 640 - 70 - 50);
+            w.resize(200, 300);
+            QCOMPARE(w.grid->columnWidth(1), 150); // never narrower
+            w.setGeometry(60, 70, 640, 480);
+            w.close();
+        }
+        IniFile& ini = home.ctx.settings();
+        ini.reload();
+        QCOMPARE(ini.readInt("FrmTiers", "Width", 0), 640);
+        Resizable again(home.ctx);
+        again.show();
+        QCOMPARE(again.geometry(), QRect(60, 70, 640, 480));
+    }
+
+    void openedFromTheMainWindow()
+    {
+        registerReferenceWindows();
+        QTemporaryDir dir;
+        startIn(dir.path())->Data.detach();
+        MessageSpy spy;
+        FrmAccueil main(dir.path() + "/");
+        main.show();
+        main.CmbUtilisateur->setEditText("MANAGER");
+        main.BitBtn3->click();
+        QVERIFY(main.isLoggedIn());
+        QString opened;
+        onNextDialog([&](QDialog* d) {
+            opened = d->objectName();
+            d->reject();
+        });
+        main.Wilaya1->trigger();
+        QCOMPARE(opened, QStringLiteral("FrmWilaya"));
+    }
+};
+
+QTEST_MAIN(TstTowns)
+#include "tst_towns.moc"
