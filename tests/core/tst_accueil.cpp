@@ -49,12 +49,6 @@ QStringList items(QComboBox* combo)
     return out;
 }
 
-void saveShot(QWidget& w, const char* name)
-{
-    const QString dir = qEnvironmentVariable("ROULIX_SCREENSHOTS");
-    if (!dir.isEmpty()) w.grab().save(dir + "/" + name + ".png");
-}
-
 } // namespace
 
 class TstAccueil : public QObject {
@@ -87,7 +81,7 @@ private slots:
         QVERIFY(main.Aide1->menuAction()->isVisible());
         QCOMPARE(main.panelText(3), QStringLiteral("Déconnecté"));
         QTRY_VERIFY_WITH_TIMEOUT(main.panelText(5) != "Heure", 3000); // the clock runs before login
-        saveShot(main, "accueil-deconnecte");
+        saveScreenshot(main, "accueil-deconnecte");
 
         logIn(main, "MANAGER", "");
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
@@ -112,7 +106,7 @@ private slots:
             auto* button = main.findChild<QToolButton*>(b);
             QVERIFY2(button && button->isVisible() && !button->icon().isNull(), b);
         }
-        saveShot(main, "accueil-connecte");
+        saveScreenshot(main, "accueil-connecte");
     }
 
     void passwordsAndRights()

@@ -111,6 +111,15 @@ private slots:
         QTest::mouseClick(w.searchBox, Qt::LeftButton);
         QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent")); // the search brings the base order back
         QVERIFY(spy.shown.empty());
+
+        w.grid->selectRow(1);
+        saveScreenshot(w, "villes");
+        onNextDialog([](QDialog* d) {
+            saveScreenshot(*d, "ville-modifier");
+            d->reject();
+        });
+        w.updateButton->click();
+
     }
 
     void addModifyAndDuplicates()

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QWidget>
 
 MessageSpy::MessageSpy()
 {
@@ -41,6 +42,12 @@ std::unique_ptr<AppContext> startIn(const QString& appDir)
     ctx->rt.AppDir = appDir.endsWith(QLatin1Char('/')) ? appDir : appDir + QLatin1Char('/');
     StartUp(*ctx);
     return ctx;
+}
+
+void saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ROULIX_SCREENSHOTS");
+    if (!dir.isEmpty()) widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QString PrivateServer::connectionString(const QString& path) const

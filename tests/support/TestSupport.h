@@ -38,6 +38,9 @@ public:
 // Runs the start-up on `appDir` into a new context.
 std::unique_ptr<AppContext> startIn(const QString& appDir);
 
+// Saves a picture of the widget when ROULIX_SCREENSHOTS names a folder (to look at the windows).
+void saveScreenshot(QWidget& widget, const QString& name);
+
 // The private Firebird server started for the tests (port 0 when none runs).
 struct PrivateServer {
     int port = 0;
