@@ -4,6 +4,7 @@
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -14,6 +15,15 @@ EditDialog::Mode EditDialog::mode() const
     if (m_ctx.EditMode == QLatin1String("I")) return Mode::Insert;
     if (m_ctx.EditMode == QLatin1String("U")) return Mode::Update;
     return Mode::None;
+}
+
+void EditDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_enterSaves && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void EditDialog::BtnSaveClick()

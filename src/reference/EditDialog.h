@@ -43,6 +43,9 @@ protected:
     virtual void updateRecord() = 0;
     // After a committed update (the list window refreshes and finds the record).
     virtual void afterUpdate() {}
+    // Escape cancels every dialog; Enter saves only where the dialog says so (towns).
+    void keyPressEvent(QKeyEvent* event) override;
+    bool m_enterSaves = false;
 
     QTabWidget* pages = nullptr;
     AppContext& m_ctx;

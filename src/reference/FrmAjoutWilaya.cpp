@@ -20,6 +20,7 @@ FrmAjoutWilaya::FrmAjoutWilaya(AppContext& ctx, QWidget* parent, ListWindow* lis
 {
     setObjectName(QStringLiteral("FrmAjoutWilaya"));
     setFixedSize(307, 146);
+    m_enterSaves = true;
     auto* label = new QLabel(QStringLiteral("Libellé :"), this);
     label->setObjectName(QStringLiteral("Label1"));
     EdLibelle = new QLineEdit(this);

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -298,6 +299,17 @@ void ListWindow::searchChanged(const QString& text)
     m_params = f.params;
     refresh();
     if (model->rowCount() > 0) grid->selectRow(0);
+}
+
+void ListWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter and Escape mean nothing in a list window (a dialog would close on Escape).
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: event->accept(); return;
+    default: QDialog::keyPressEvent(event);
+    }
 }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)

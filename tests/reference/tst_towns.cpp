@@ -77,6 +77,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
         QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent")); // newest key first
+        QTest::keyClick(w.grid, Qt::Key_Escape); // no special meaning in a list window
+        QTest::keyClick(w.grid, Qt::Key_Return);
+        QVERIFY(w.isVisible());
 
         QTest::mouseClick(w.searchBox, Qt::LeftButton);
         QVERIFY(w.searchBox->text().isEmpty());
