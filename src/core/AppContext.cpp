@@ -73,3 +73,10 @@ void AppContext::refreshHome()
 {
     QHome = Data.select(QStringLiteral("SELECT * FROM HOME"));
 }
+
+fb::Value AppContext::homeValue(const QString& column)
+{
+    if (QHome.isEmpty()) refreshHome();
+    const int c = QHome.columnIndex(column);
+    return QHome.isEmpty() || c < 0 ? fb::Value() : QHome.rows[0][size_t(c)];
+}

@@ -56,6 +56,8 @@ public:
     QString ServerDate();
     // (Re)reads the company profile.
     void refreshHome();
+    // A column of the company profile (read first when it was not yet); null when there is none.
+    fb::Value homeValue(const QString& column);
 
 private:
     std::unique_ptr<IniFile> m_settings;

@@ -1,5 +1,6 @@
 #include "EditDialog.h"
 
+#include "core/DbErrors.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Messages.h"
 
@@ -26,26 +27,37 @@ void EditDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void EditDialog::refuse(QWidget* field, int page)
+{
+    if (pages && page >= 0) pages->setCurrentIndex(page);
+    if (field) field->setFocus();
+}
+
 void EditDialog::BtnSaveClick()
 {
     if (QLineEdit* name = nameField()) name->setText(name->text().trimmed());
 
     for (const Mandatory& m : mandatoryFields()) {
-        if (!m.field->text().trimmed().isEmpty()) continue;
+        const auto* edit = qobject_cast<QLineEdit*>(m.field);
+        const bool missing = m.missing ? m.missing() : (edit && edit->text().trimmed().isEmpty());
+        if (!missing) continue;
         messages::information(this, m.message);
-        if (pages && m.page >= 0) pages->setCurrentIndex(m.page);
-        m.field->setFocus();
+        refuse(m.field, m.page);
         return;
     }
+    if (!validate()) return;
 
     try {
         QLineEdit* name = nameField();
         if (name && !uniquenessSql().isEmpty() && name->text() != loadedName()) {
             const fb::ResultSet same = m_ctx.Data.select(uniquenessSql(), {{uniquenessParam(), name->text()}});
             if (!same.isEmpty()) {
-                messages::information(this, duplicateMessage());
-                name->setFocus();
-                return;
+                const bool goOn = duplicateAsks() && messages::confirm(this, duplicateMessage());
+                if (!duplicateAsks()) messages::information(this, duplicateMessage());
+                if (!goOn) {
+                    refuse(name, 0);
+                    return;
+                }
             }
         }
         switch (mode()) {
@@ -53,6 +65,7 @@ void EditDialog::BtnSaveClick()
             BusyCursor cursor;
             insertRecord();
             m_ctx.CommitChanges(this);
+            afterInsert();
             break;
         }
         case Mode::Update: {
@@ -71,7 +84,7 @@ void EditDialog::BtnSaveClick()
         } catch (const fb::FbError&) {
         }
         QApplication::processEvents();
-        messages::error(this, e.text());
+        messages::error(this, databaseErrorMessage(e));
         return;
     }
     accept();

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 class QLineEdit;
@@ -21,11 +22,14 @@ public:
     // The save of the dialog's OK button.
     void BtnSaveClick();
 
+    QTabWidget* pages = nullptr; // the dialog's tab pages, when it has some
+
 protected:
     struct Mandatory {
-        QLineEdit* field;
+        QWidget* field;
         QString message;
-        int page = -1; // tab page holding the field
+        int page = -1;                    // tab page holding the field
+        std::function<bool()> missing = {}; // default: the edit's trimmed text is empty
     };
     // Which write the save does: by the dialog's caption or by the shared edit-mode flag.
     virtual Mode mode() const;
@@ -38,15 +42,22 @@ protected:
     virtual QString uniquenessSql() const { return {}; }
     virtual QString uniquenessParam() const { return {}; }
     virtual QString duplicateMessage() const { return {}; }
+    // Checks of the dialog's own, after the mandatory fields: false refuses (the check has said
+    // why and put the focus, with `refuse`).
+    virtual bool validate() { return true; }
+    // A duplicate name: refused (towns), or a question whether to go on (customers).
+    virtual bool duplicateAsks() const { return false; }
     // Runs the statements (they may throw fb::FbError); the base commits.
     virtual void insertRecord() = 0;
     virtual void updateRecord() = 0;
     // After a committed update (the list window refreshes and finds the record).
     virtual void afterUpdate() {}
+    virtual void afterInsert() {}
+    // Ends a refused save: the field's page comes to the front and the field takes the focus.
+    void refuse(QWidget* field, int page = -1);
     // Escape cancels every dialog; Enter saves only where the dialog says so (towns).
     void keyPressEvent(QKeyEvent* event) override;
     bool m_enterSaves = false;
 
-    QTabWidget* pages = nullptr;
     AppContext& m_ctx;
 };

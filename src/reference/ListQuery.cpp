@@ -30,11 +30,10 @@ QString sortedBy(const QString& sql, const QString& field)
     return head + QStringLiteral(" ORDER BY ") + clause;
 }
 
-Filter prefixSearch(const QStringList& fields, const QString& typed, bool alsoLowerCase)
+namespace {
+Filter prefixOf(const QStringList& fields, const QStringList& forms)
 {
     Filter f;
-    QStringList forms{formats::asciiUpper(typed)};
-    if (alsoLowerCase) forms << typed.toLower();
     QStringList parts;
     int n = 0;
     for (const QString& field : fields) {
@@ -46,6 +45,19 @@ Filter prefixSearch(const QStringList& fields, const QString& typed, bool alsoLo
     }
     f.condition = parts.join(QStringLiteral(" OR "));
     return f;
+}
+} // namespace
+
+Filter prefixSearch(const QStringList& fields, const QString& typed, bool alsoLowerCase)
+{
+    QStringList forms{formats::asciiUpper(typed)};
+    if (alsoLowerCase) forms << typed.toLower();
+    return prefixOf(fields, forms);
+}
+
+Filter literalPrefix(const QStringList& fields, const QString& text)
+{
+    return prefixOf(fields, {text});
 }
 
 } // namespace listquery

@@ -25,5 +25,7 @@ struct Filter {
     fb::Params params;
 };
 Filter prefixSearch(const QStringList& fields, const QString& typed, bool alsoLowerCase);
+// Rows whose fields begin with the text exactly as given.
+Filter literalPrefix(const QStringList& fields, const QString& text);
 
 } // namespace listquery

@@ -2,6 +2,8 @@
 
 #include "ListQuery.h"
 #include "core/Artwork.h"
+#include "platform/report/Report.h"
+#include "core/DbErrors.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
@@ -55,20 +57,28 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(2);
-    auto button = [&](const QString& name, const QString& hint, artwork::Tool picture) {
+    m_toolRow = row;
+    auto button = [&](const QString& name, const QString& caption, const QString& hint, artwork::Tool picture) {
         auto* b = new QToolButton(top);
         b->setObjectName(name);
         b->setToolTip(hint);
         b->setIcon(artwork::toolIcon(picture));
         b->setIconSize(QSize(28, 28));
-        b->setFixedSize(40, 40);
         b->setAutoRaise(true);
+        if (caption.isEmpty()) {
+            b->setFixedSize(40, 40);
+        } else {
+            b->setText(caption);
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            b->setFixedHeight(40);
+            b->setMinimumWidth(90);
+        }
         return b;
     };
-    addButton = button(m_cfg.addName, m_cfg.addHint, artwork::Tool::Add);
-    updateButton = button(m_cfg.updateName, m_cfg.updateHint, artwork::Tool::Modify);
-    deleteButton = button(m_cfg.deleteName, m_cfg.deleteHint, artwork::Tool::Delete);
-    closeButton = button(m_cfg.closeName, m_cfg.closeHint, artwork::Tool::Close);
+    addButton = button(m_cfg.addName, m_cfg.addCaption, m_cfg.addHint, artwork::Tool::Add);
+    updateButton = button(m_cfg.updateName, m_cfg.updateCaption, m_cfg.updateHint, artwork::Tool::Modify);
+    deleteButton = button(m_cfg.deleteName, m_cfg.deleteCaption, m_cfg.deleteHint, artwork::Tool::Delete);
+    closeButton = button(m_cfg.closeName, QString(), m_cfg.closeHint, artwork::Tool::Close);
     row->addWidget(addButton);
     row->addWidget(updateButton);
     row->addWidget(deleteButton);
@@ -93,13 +103,14 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
         magnifier->setAutoRaise(true);
         searchBox = new QLineEdit(strip);
         searchBox->setObjectName(m_cfg.searchName);
-        QFont f(QStringLiteral("Tahoma"));
+        QFont f(report::familyFor(QStringLiteral("Tahoma")));
         f.setPixelSize(16);
         searchBox->setFont(f);
         upperCaseTyping(searchBox);
         searchBox->installEventFilter(this);
         line->addWidget(magnifier);
         line->addWidget(searchBox, 1);
+        m_searchRow = line;
         column->addWidget(strip);
         connect(searchBox, &QLineEdit::textChanged, this, &ListWindow::searchChanged);
     }
@@ -107,7 +118,7 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     model = new fb::ResultModel(this);
     std::vector<fb::ResultModel::ViewColumn> view;
     for (const auto& c : m_cfg.columns)
-        view.push_back({c.field, c.title, c.centreTitle ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter});
+        view.push_back({c.field, c.title, c.centreTitle ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter, c.compute});
     model->setView(std::move(view));
     grid = new QTableView(this);
     grid->setObjectName(m_cfg.gridName);
@@ -243,7 +254,7 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
         model->setResult(m_ctx.Data.select(m_sql, m_params));
     } catch (const fb::FbError& e) {
         model->setResult({});
-        messages::error(this, e.text());
+        messages::error(this, databaseErrorMessage(e));
     }
     writeCount();
     if (locateKey) locate(*locateKey);
@@ -293,12 +304,55 @@ void ListWindow::searchLeft()
 
 void ListWindow::searchChanged(const QString& text)
 {
-    if (m_placeholderShown || text == m_cfg.placeholder) return;
-    const listquery::Filter f = listquery::prefixSearch(m_cfg.searchFields, text, m_cfg.searchAlsoLowerCase);
-    m_sql = listquery::withCondition(m_cfg.baseSql, f.condition);
-    m_params = f.params;
+    const bool placeholder = m_placeholderShown || text == m_cfg.placeholder;
+    if (placeholder && !m_cfg.requeryOnPlaceholder) return;
+    requery();
+}
+
+void ListWindow::requery()
+{
+    QStringList conditions;
+    m_params.clear();
+    const bool searching = searchBox && !m_placeholderShown && searchBox->text() != m_cfg.placeholder;
+    if (searching) {
+        listquery::Filter f =
+            m_cfg.searchAsTyped
+                ? listquery::literalPrefix(m_cfg.searchFields, searchBox->text())
+                : listquery::prefixSearch(m_cfg.searchFields, searchBox->text(), m_cfg.searchAlsoLowerCase);
+        conditions << f.condition;
+        m_params.insert(m_params.end(), f.params.begin(), f.params.end());
+    }
+    if (auto extra = extraFilter()) {
+        conditions << extra->condition;
+        m_params.insert(m_params.end(), extra->params.begin(), extra->params.end());
+    }
+    m_sql = conditions.isEmpty() ? m_cfg.baseSql
+                                 : listquery::withCondition(m_cfg.baseSql, QLatin1Char('(') +
+                                                                               conditions.join(QStringLiteral(") AND (")) +
+                                                                               QLatin1Char(')'));
     refresh();
     if (model->rowCount() > 0) grid->selectRow(0);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QToolButton* ListWindow::addToolButton(const QString& name, const QString& caption, const QString& hint, QIcon icon)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setIcon(icon);
+    b->setIconSize(QSize(28, 28));
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setFixedHeight(40);
+    m_toolRow->insertWidget(m_toolRow->indexOf(closeButton), b);
+    return b;
+}
+
+void ListWindow::addToSearchStrip(QWidget* widget)
+{
+    if (m_searchRow) m_searchRow->addWidget(widget);
 }
 
 void ListWindow::keyPressEvent(QKeyEvent* event)
@@ -328,8 +382,8 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 void ListWindow::titleClick(int column)
 {
     if (column < 0 || column >= int(m_cfg.columns.size())) return;
-    const QString field = m_cfg.columns[size_t(column)].field;
-    if (!field.isEmpty()) m_sql = listquery::sortedBy(m_sql, field);
+    const auto& c = m_cfg.columns[size_t(column)];
+    if (!c.field.isEmpty() && !c.compute) m_sql = listquery::sortedBy(m_sql, c.field); // looked-up columns only reopen
     refresh();
 }
 
@@ -340,6 +394,7 @@ void ListWindow::addClick()
         if (!dialog) return;
         dialog->exec();
     }
+    afterDialog();
     refresh();
     if (model->rowCount() > 0) grid->selectRow(0);
 }
@@ -347,8 +402,25 @@ void ListWindow::addClick()
 void ListWindow::updateClick()
 {
     if (model->rowCount() == 0) return;
-    std::unique_ptr<QDialog> dialog = createDialog(false);
-    if (dialog) dialog->exec();
+    {
+        std::unique_ptr<QDialog> dialog = createDialog(false);
+        if (!dialog) return;
+        dialog->exec();
+    }
+    afterDialog();
+}
+
+bool ListWindow::fillCaller(const std::vector<std::pair<QString, QString>>& controlsAndColumns)
+{
+    if (model->rowCount() == 0 || !parentWidget()) return false;
+    for (const auto& [control, column] : controlsAndColumns) {
+        const QString text = current(column).toString();
+        if (auto* edit = parentWidget()->findChild<QLineEdit*>(control))
+            edit->setText(text);
+        else if (auto* label = parentWidget()->findChild<QLabel*>(control))
+            label->setText(text);
+    }
+    return true;
 }
 
 void ListWindow::deleteClick()
@@ -391,13 +463,14 @@ void ListWindow::deleteClick()
             m_ctx.Data.rollback();
         } catch (const fb::FbError&) {
         }
-        messages::error(this, e.text());
+        messages::error(this, databaseErrorMessage(e));
     }
     if (deleted || m_cfg.refreshAfterEveryDelete) refresh();
 }
 
 void ListWindow::doubleClicked()
 {
+    if (model->rowCount() == 0) return;
     if (!T->text().isEmpty()) {
         if (pick(T->text())) accept();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "ListQuery.h"
 #include "platform/fb/ResultModel.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
@@ -23,6 +25,8 @@ struct ListConfig {
         QString title;
         int width = 100;
         bool centreTitle = false;
+        // A looked-up or calculated column (not sortable): its text for a row.
+        std::function<QString(const fb::ResultSet&, int row)> compute = {};
     };
 
     QString name;    // the window's object name, and its geometry section when resizable
@@ -44,6 +48,8 @@ struct ListConfig {
     QString placeholder;
     QStringList searchFields;
     bool searchAlsoLowerCase = false;
+    bool searchAsTyped = false;        // match the text exactly as the box holds it
+    bool requeryOnPlaceholder = false; // a change back to the placeholder lists without the name filter
 
     QColor band = QColor(232, 232, 255); // even rows
 
@@ -63,6 +69,7 @@ struct ListConfig {
     QString addName = QStringLiteral("BtnAdd"), updateName = QStringLiteral("Btnupdate"),
             deleteName = QStringLiteral("BtnDelete"), closeName = QStringLiteral("BitBtn5");
     QString addHint, updateHint, deleteHint, closeHint = QStringLiteral("Fermer");
+    QString addCaption, updateCaption, deleteCaption; // captions beside the pictures, when given
     bool doubleClickModifies = true;
 };
 
@@ -89,6 +96,9 @@ public:
 
     // Re-runs the current query text, keeps the given key current when found, rewrites the count.
     void refresh(const std::optional<qint64>& locateKey = std::nullopt);
+    // Rebuilds the query from the base query, the search box and the window's own filter (the
+    // base order again), runs it and makes the first row current.
+    void requery();
     bool locate(qint64 key);
 
     void addClick();
@@ -103,6 +113,17 @@ protected:
     virtual bool pick(const QString& mode) { (void)mode; return false; }
     // State colour of a row, painted over the band and under the selection.
     virtual std::optional<QColor> stateColour(int row) const { (void)row; return std::nullopt; }
+    // After the edit dialog has closed (a list with a looked-up column reads its lookup again).
+    virtual void afterDialog() {}
+    // Picker mode: copies columns of the current row into the caller's controls, found by name
+    // in the parent window (edits and labels get the text). Returns false when the list is empty.
+    bool fillCaller(const std::vector<std::pair<QString, QString>>& controlsAndColumns);
+    // A condition of the window's own (a town filter...), joined to the search with AND.
+    virtual std::optional<listquery::Filter> extraFilter() const { return std::nullopt; }
+    // A button of the window's own on the tool bar, before the close button.
+    QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint, QIcon icon);
+    // A widget of the window's own on the search strip, after the search box.
+    void addToSearchStrip(QWidget* widget);
 
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -124,6 +145,8 @@ private:
     void showPlaceholder();
 
     ListConfig m_cfg;
+    QHBoxLayout* m_toolRow = nullptr;
+    QHBoxLayout* m_searchRow = nullptr;
     QString m_sql;
     fb::Params m_params;
     bool m_placeholderShown = false;

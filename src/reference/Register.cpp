@@ -1,5 +1,6 @@
 #include "Register.h"
 
+#include "FrmClient.h"
 #include "FrmWilaya.h"
 #include "core/Windows.h"
 
@@ -7,6 +8,10 @@ void registerReferenceWindows()
 {
     windows::registerOpener(QStringLiteral("FrmWilaya"), [](AppContext& ctx, QWidget* parent) {
         FrmWilaya window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmClient"), [](AppContext& ctx, QWidget* parent) {
+        FrmClient window(ctx, parent);
         window.exec();
     });
 }

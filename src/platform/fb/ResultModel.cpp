@@ -46,6 +46,10 @@ int ResultModel::columnCount(const QModelIndex& parent) const
 QVariant ResultModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rs.rowCount()) return {};
+    if (!m_view.empty() && index.column() < int(m_view.size())) {
+        const auto& compute = m_view[size_t(index.column())].compute;
+        if (compute) return role == Qt::DisplayRole ? QVariant(compute(m_rs, index.row())) : QVariant();
+    }
     const int c = sourceColumn(index.column());
     if (c < 0) return {};
     const Value& v = m_rs.rows[size_t(index.row())][size_t(c)];

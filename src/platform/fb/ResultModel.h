@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 namespace fb {
 
 // Read-only table model over a fetched result set, for the list windows' grids. Display text
@@ -19,6 +21,8 @@ public:
         QString field;
         QString title;
         Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        // A calculated or looked-up column: its text for a row of the result set.
+        std::function<QString(const ResultSet&, int row)> compute = {};
     };
     void setView(std::vector<ViewColumn> view);
 

@@ -1,0 +1,48 @@
+#include "DbErrors.h"
+
+#include <QRegularExpression>
+
+namespace {
+// Firebird error codes the users meet.
+constexpr long NotValid = 335544347;            // NOT NULL and domain checks
+constexpr long UniqueKey = 335544665;
+constexpr long LockConflict = 335544345;
+constexpr long Deadlock = 335544336;
+constexpr long UpdateConflict = 335544451;
+} // namespace
+
+QString databaseErrorMessage(const fb::FbError& error)
+{
+    if (error.gdsCode() == 0) return error.text();
+    const QString text = error.text();
+    QString sentence = QStringLiteral("La base de données a refusé l'opération.");
+    static const QRegularExpression lengths(QStringLiteral("expected length (\\d+), actual (\\d+)"));
+    static const QRegularExpression column(QStringLiteral("column \"?([A-Z_0-9]+)\"?\\.\"?([A-Z_0-9]+)\"?"));
+    // The same refusal comes under several codes (a parameter too long is a "Dynamic SQL Error"):
+    // the database's text says which it is.
+    if (const auto m = lengths.match(text); m.hasMatch()) {
+        sentence = QStringLiteral("Un texte est trop long : %1 caractères au plus sont permis, %2 ont été saisis.")
+                       .arg(m.captured(1), m.captured(2));
+    } else if (text.contains(QLatin1String("string right truncation"))) {
+        sentence = QStringLiteral("Un texte est trop long pour sa zone.");
+    } else if (text.contains(QLatin1String("numeric overflow")) || text.contains(QLatin1String("out of range"))) {
+        sentence = QStringLiteral("Un nombre dépasse la capacité de sa zone.");
+    } else {
+        switch (error.gdsCode()) {
+        case NotValid: {
+            const auto m = column.match(text);
+            sentence = m.hasMatch() ? QStringLiteral("Une valeur obligatoire manque (%1).").arg(m.captured(2))
+                                    : QStringLiteral("Une valeur obligatoire manque.");
+            break;
+        }
+        case UniqueKey: sentence = QStringLiteral("Cette valeur existe déjà."); break;
+        case LockConflict:
+        case Deadlock:
+        case UpdateConflict:
+            sentence = QStringLiteral("Ces informations sont modifiées en ce moment sur un autre poste. Réessayez.");
+            break;
+        default: break;
+        }
+    }
+    return sentence + QStringLiteral("\n\n") + text;
+}

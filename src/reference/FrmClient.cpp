@@ -1,0 +1,176 @@
+#include "FrmClient.h"
+
+#include "FrmAjoutClient.h"
+#include "FrmRptListClient.h"
+#include "Towns.h"
+#include "core/Artwork.h"
+#include "core/DbErrors.h"
+#include "platform/report/FrmPreview.h"
+#include "platform/widgets/LookupCombo.h"
+#include "platform/widgets/Messages.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+ListConfig customersConfig(std::shared_ptr<QHash<qint64, QString>> towns)
+{
+    ListConfig c;
+    c.name = QStringLiteral("FrmClient");
+    c.caption = QStringLiteral("Clients");
+    c.designSize = QSize(800, 560);
+    c.baseSql = QStringLiteral("SELECT *  FROM CLIENT\nORDER BY CLIENT.ID_CLIENT DESC");
+    c.keyField = QStringLiteral("ID_CLIENT");
+    c.nameField = QStringLiteral("NOM_CLIENT");
+    c.gridName = QStringLiteral("DBGrid2");
+    c.columns = {
+        {QStringLiteral("ID_CLIENT"), QStringLiteral("Code"), 45, true},
+        {QStringLiteral("NOM_CLIENT"), QStringLiteral("Nom / Raison Sociale"), 220},
+        {QStringLiteral("ADRESSE_CLIENT"), QStringLiteral("Adresse"), 259},
+        {QString(), QStringLiteral("Ville"), 108, false,
+         [towns](const fb::ResultSet& rs, int row) {
+             const fb::Value key = rs.value(row, QStringLiteral("ID_WILAYA"));
+             return key.isNull() ? QString() : towns->value(key.toInt());
+         }},
+        {QStringLiteral("MOB_CLIENT"), QStringLiteral("Mobile"), 108},
+    };
+    c.countLabel = QStringLiteral(" Client(s)");
+    c.countPanel = 1;
+    c.panelWidths = {150, 50};
+    c.searchName = QStringLiteral("EdNom");
+    c.placeholder = QStringLiteral("Rechercher un Client...");
+    c.searchFields = {QStringLiteral("NOM_CLIENT")};
+    c.searchAsTyped = true;
+    c.requeryOnPlaceholder = true;
+    c.dependentQueries = {QStringLiteral("SELECT ID_CLIENT FROM RESERVATION WHERE ID_CLIENT=:ID_CLIENT"),
+                          QStringLiteral("SELECT ID_CLIENT FROM LOCATION WHERE ID_CLIENT=:ID_CLIENT")};
+    c.refusedText = QStringLiteral("Suppression impossible pour le client : ");
+    c.confirmations = [](const QString& name) {
+        return QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer le client :\n") + name + QStringLiteral(" ?"),
+                           QStringLiteral("Confirmez-vous la suppression \ndéfinitive du client :") + name +
+                               QStringLiteral(" ?")};
+    };
+    c.deleteSql = QStringLiteral("DELETE FROM CLIENT WHERE ID_CLIENT =:ID_CLIENT");
+    c.resizable = true;
+    c.stretchField = QStringLiteral("ADRESSE_CLIENT");
+    c.addCaption = QStringLiteral("Ajouter");
+    c.updateCaption = QStringLiteral("Modifier");
+    c.deleteCaption = QStringLiteral("Supprimer");
+    c.addHint = QStringLiteral("Ajouter un client");
+    c.updateHint = QStringLiteral("Modifier un client");
+    c.deleteHint = QStringLiteral("Supprimer un client");
+    return c;
+}
+
+} // namespace
+
+FrmClient::FrmClient(AppContext& ctx, QWidget* parent)
+    : FrmClient(ctx, parent, std::make_shared<QHash<qint64, QString>>())
+{
+}
+
+FrmClient::FrmClient(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash<qint64, QString>> towns)
+    : ListWindow(ctx, customersConfig(towns), parent), m_towns(std::move(towns))
+{
+    Imprimer = addToolButton(QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStringLiteral("Imprimer"),
+                             artwork::toolIcon(artwork::Tool::Print));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ListingClients1 = PopupMenu1->addAction(QStringLiteral("Liste des clients"));
+    ListingClients1->setObjectName(QStringLiteral("ListingClients1"));
+    Fermer1 = PopupMenu1->addAction(QStringLiteral("Fermer"));
+    Fermer1->setObjectName(QStringLiteral("Fermer1"));
+    connect(Imprimer, &QToolButton::clicked, this, [this] {
+        // The menu opens at the lower right corner of the button, right-aligned.
+        const QPoint corner = Imprimer->mapToGlobal(QPoint(Imprimer->width(), Imprimer->height()));
+        PopupMenu1->popup(corner - QPoint(PopupMenu1->sizeHint().width(), 0));
+    });
+    connect(ListingClients1, &QAction::triggered, this, &FrmClient::ListingClients1Click);
+
+    auto* townLabel = new QLabel(QStringLiteral("Ville"), this);
+    DBLwilaya = new LookupCombo(this, true);
+    DBLwilaya->setObjectName(QStringLiteral("DBLwilaya"));
+    DBLwilaya->setMinimumWidth(180);
+    addToSearchStrip(townLabel);
+    addToSearchStrip(DBLwilaya);
+    connect(DBLwilaya, &LookupCombo::closedUp, this, [this] { requery(); });
+}
+
+FrmClient::~FrmClient()
+{
+    // The combo closes its list while the window's children go: nothing may requery then.
+    DBLwilaya->disconnect(this);
+}
+
+void FrmClient::showEvent(QShowEvent* event)
+{
+    if (DBLwilaya->count() == 0) readTowns();
+    ListWindow::showEvent(event);
+}
+
+void FrmClient::readTowns()
+{
+    try {
+        const auto towns = ::readTowns(m_ctx);
+        *m_towns = townNames(towns);
+        DBLwilaya->setItems(towns);
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+    }
+    grid->viewport()->update();
+}
+
+void FrmClient::afterDialog()
+{
+    readTowns(); // towns added from the dialog show in the lookup column
+}
+
+std::optional<listquery::Filter> FrmClient::extraFilter() const
+{
+    if (DBLwilaya->key() < 0) return std::nullopt;
+    return listquery::Filter{QStringLiteral("ID_WILAYA = :ID_WILAYA"), {{QStringLiteral("ID_WILAYA"), DBLwilaya->key()}}};
+}
+
+std::unique_ptr<QDialog> FrmClient::createDialog(bool adding)
+{
+    auto dialog = std::make_unique<FrmAjoutClient>(m_ctx, this, this);
+    if (adding)
+        dialog->prepareAdd();
+    else
+        dialog->prepareModify(model->result(), currentRow());
+    return dialog;
+}
+
+bool FrmClient::pick(const QString& mode)
+{
+    // What each calling window receives from the customer picked.
+    static const QHash<QString, std::vector<std::pair<QString, QString>>> copies = {
+        {QStringLiteral("Réservation"),
+         {{QStringLiteral("EdId"), QStringLiteral("ID_CLIENT")},
+          {QStringLiteral("IdClient"), QStringLiteral("ID_CLIENT")},
+          {QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
+        {QStringLiteral("Ajoutlocation"),
+         {{QStringLiteral("IdClient"), QStringLiteral("ID_CLIENT")},
+          {QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")},
+          {QStringLiteral("EdAdresse"), QStringLiteral("ADRESSE_CLIENT")}}},
+        {QStringLiteral("Location"), {{QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
+        {QStringLiteral("AjoutProforma"),
+         {{QStringLiteral("EdIdCl"), QStringLiteral("ID_CLIENT")}, {QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
+        {QStringLiteral("Proforma"), {{QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
+    };
+    const auto it = copies.constFind(mode);
+    return it != copies.constEnd() && fillCaller(*it);
+}
+
+void FrmClient::ListingClients1Click()
+{
+    if (model->rowCount() == 0) return;
+    const fb::Value key = current(QStringLiteral("ID_CLIENT"));
+    const fb::ResultSet rows = model->result(); // the list as it stands: search, town and sort
+    std::unique_ptr<report::Report> listing = FrmRptListClient(rows);
+    previewReport(*listing, m_ctx.settings(), this);
+    if (!key.isNull()) locate(key.toInt());
+}

@@ -1,0 +1,436 @@
+#include "platform/IniFile.h"
+#include "platform/report/FrmPreview.h"
+#include "platform/widgets/Choosers.h"
+#include "platform/widgets/LookupCombo.h"
+#include "reference/FrmAjoutChauffeur.h"
+#include "reference/FrmAjoutClient.h"
+#include "reference/FrmAjoutWilaya.h"
+#include "reference/FrmClient.h"
+#include "reference/PersonChecks.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Two towns and four customers; KACI has a contract.
+void seed(AppContext& ctx)
+{
+    auto& db = ctx.Data;
+    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (2, 'ALGER')");
+    const char* customers[][3] = {{"1", "BENALI", "1"}, {"2", "BOUZID", "2"}, {"3", "BELKACEM", "1"}, {"4", "KACI", "2"}};
+    for (const auto& c : customers)
+        db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, MOB_CLIENT, ID_USER, ID_WILAYA, STATUT, "
+                   "DATE_C_CLIENT) VALUES (:ID, :NOM, 'RUE DES OLIVIERS', '0555', 1, :W, 'Mr', CURRENT_DATE)",
+                   {{"ID", QString(c[0]).toInt()}, {"NOM", QString(c[1])}, {"W", QString(c[2]).toInt()}});
+    db.execute("SET GENERATOR GENERATOR_ID_CLIENT TO 4");
+    db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER) VALUES (1, '0001', 4, 1, 1)");
+    QVERIFY(ctx.CommitChanges());
+}
+
+// A double click on a row as the user makes it (press, release, then the double click).
+void doubleClickRow(ListWindow& w, int row)
+{
+    const QPoint at = w.grid->visualRect(w.model->index(row, 1)).center();
+    QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList names(const ListWindow& w)
+{
+    QStringList out;
+    for (int r = 0; r < w.model->rowCount(); ++r) out << w.model->index(r, 1).data().toString();
+    return out;
+}
+
+void chooseTown(LookupCombo* combo, qint64 key)
+{
+    combo->showPopup(); // opening the list clears the choice
+    if (key >= 0) combo->setKey(key);
+    combo->hidePopup();
+}
+
+int customersNamed(AppContext& ctx, const QString& name)
+{
+    return int(ctx.Data.select("SELECT COUNT(*) FROM CLIENT WHERE NOM_CLIENT = :N", {{"N", name}}).rows[0][0].toInt());
+}
+
+// A customer dialog filled with the two mandatory values.
+void fillMandatory(FrmAjoutClient& d, const QString& name)
+{
+    d.Ednom->setText(name);
+    d.DBLwilaya->setKey(1);
+}
+
+} // namespace
+
+class TstCustomers : public QObject {
+    Q_OBJECT
+private slots:
+    void dateChecks_data()
+    {
+        QTest::addColumn<QDate>("birth");
+        QTest::addColumn<bool>("tooYoung");
+        const QDate today(2026, 3, 1);
+        QTest::newRow("18 this year, birthday to come") << QDate(2008, 12, 31) << false;
+        QTest::newRow("17") << QDate(2009, 1, 1) << true;
+    }
+    void dateChecks()
+    {
+        QFETCH(QDate, birth);
+        QFETCH(bool, tooYoung);
+        QCOMPARE(personchecks::belowMinimumAge(birth, 18, QDate(2026, 3, 1)), tooYoung);
+        QVERIFY(personchecks::documentExpired(QDate(2016, 3, 1), QDate(2026, 3, 1)));  // the day itself
+        QVERIFY(!personchecks::documentExpired(QDate(2016, 3, 2), QDate(2026, 3, 1)));
+    }
+
+    void searchKeepsTheTownFilter()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmClient w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.panelText(1), QStringLiteral("4 Client(s)"));
+        QCOMPARE(names(w), QStringList({"KACI", "BELKACEM", "BOUZID", "BENALI"}));
+        QCOMPARE(w.model->index(0, 3).data().toString(), QStringLiteral("ALGER")); // the town looked up
+
+        chooseTown(w.DBLwilaya, 1);
+        QCOMPARE(names(w), QStringList({"BELKACEM", "BENALI"}));
+        QTest::mouseClick(w.searchBox, Qt::LeftButton);
+        QTest::keyClicks(w.searchBox, "ben");
+        QCOMPARE(w.searchBox->text(), QStringLiteral("BEN"));
+        QCOMPARE(names(w), QStringList{"BENALI"}); // the town filter holds
+        chooseTown(w.DBLwilaya, 2);
+        QCOMPARE(w.panelText(1), QStringLiteral("0 Client(s)"));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.searchBox->setFocus();
+        w.searchBox->clear();
+        w.grid->setFocus();
+        QCOMPARE(w.searchBox->text(), QStringLiteral("Rechercher un Client..."));
+        chooseTown(w.DBLwilaya, -1); // opened and closed without a choice: every customer again
+        QCOMPARE(w.panelText(1), QStringLiteral("4 Client(s)"));
+        QVERIFY(spy.shown.empty());
+        saveScreenshot(w, "clients");
+    }
+
+    void doubleClickPicksOrModifies()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        // A stand-in for the reservation dialog, which opens the list to pick a customer.
+        QDialog caller;
+        auto* edId = new QLineEdit(&caller);
+        edId->setObjectName("EdId");
+        auto* idClient = new QLabel(&caller);
+        idClient->setObjectName("IdClient");
+        auto* edNom = new QLineEdit(&caller);
+        edNom->setObjectName("EdNom");
+        {
+            FrmClient w(home.ctx, &caller);
+            w.T->setText("Réservation");
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(w.locate(2));
+            doubleClickRow(w, w.currentRow());
+            QVERIFY(!w.isVisible());
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(edId->text(), QStringLiteral("2"));
+        QCOMPARE(idClient->text(), QStringLiteral("2"));
+        QCOMPARE(edNom->text(), QStringLiteral("BOUZID"));
+
+        FrmClient w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QString opened;
+        onNextDialog([&](QDialog* d) {
+            opened = d->objectName() + "|" + d->windowTitle() + "|" + static_cast<FrmAjoutClient*>(d)->Ednom->text();
+            d->reject();
+        });
+        doubleClickRow(w, 0);
+        QCOMPARE(opened, QStringLiteral("FrmAjoutClient|Modifications Client|KACI"));
+        QVERIFY(w.isVisible());
+    }
+
+    void deleteNeedsTwoYesAndNoContract()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmClient w(home.ctx);
+        w.show();
+        QVERIFY(w.locate(4));
+        w.deleteButton->click();
+        QCOMPARE(spy.texts(), QStringList{"Suppression impossible pour le client : \nKACI"});
+        QCOMPARE(customersNamed(home.ctx, "KACI"), 1);
+
+        spy.clear();
+        QVERIFY(w.locate(1));
+        spy.answers = {true, false};
+        w.deleteButton->click();
+        QCOMPARE(spy.texts(), QStringList({"Etes-vous sûr de vouloir supprimer le client :\nBENALI ?",
+                                           "Confirmez-vous la suppression \ndéfinitive du client :BENALI ?"}));
+        QCOMPARE(customersNamed(home.ctx, "BENALI"), 1);
+        QVERIFY(w.locate(1));
+        spy.answers = {true, true};
+        w.deleteButton->click();
+        QCOMPARE(customersNamed(home.ctx, "BENALI"), 0);
+        QCOMPARE(w.panelText(1), QStringLiteral("3 Client(s)"));
+    }
+
+    void listingPrintsTheListAsItStands()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmClient w(home.ctx);
+        w.show();
+        QTest::mouseClick(w.searchBox, Qt::LeftButton);
+        QTest::keyClicks(w.searchBox, "B");
+        QCOMPARE(w.panelText(1), QStringLiteral("3 Client(s)"));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("clients.pdf");
+        choosers::setHook([&](choosers::Kind, const QString&) { return pdf; });
+        QString status;
+        onNextDialog([&](QDialog* d) {
+            auto* preview = qobject_cast<FrmPreview*>(d);
+            QVERIFY(preview);
+            QTRY_COMPARE(preview->statusText(1), QStringLiteral("Prêt à imprimer"));
+            status = preview->statusText(0);
+            saveScreenshot(*preview, "liste-clients");
+            preview->Pdf->click();
+            preview->btnClose->click();
+        });
+        w.ListingClients1->trigger();
+        choosers::setHook({});
+        QCOMPARE(status, QStringLiteral("1 page"));
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains("Liste des clients") && printed.contains("BENALI") && printed.contains("BOUZID") &&
+                     printed.contains("BELKACEM"),
+                 qPrintable(printed));
+        QVERIFY(!printed.contains("KACI"));
+        QVERIFY(printed.trimmed().contains(QRegularExpression("3 Client\\(s\\)")));
+        QVERIFY(printed.contains("Page:"));
+    }
+
+    void customerDialogChecks()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        home.ctx.Data.execute("UPDATE HOME SET AGE_MIN = 18");
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        const int year = QDate::currentDate().year();
+
+        FrmAjoutClient d(home.ctx);
+        d.prepareAdd();
+        d.show();
+        QVERIFY(!d.BtnAdd->isEnabled()); // no drivers before the customer exists
+        d.BtnSaveClick();
+        QCOMPARE(spy.texts(), QStringList{"Saisir le nom du client SVP!"});
+        spy.clear();
+        d.Ednom->setText("  HAMIDI ");
+        d.BtnSaveClick();
+        QCOMPARE(spy.texts(), QStringList{"Choisir la ville du client SVP"});
+        QCOMPARE(d.pages->currentIndex(), int(FrmAjoutClient::General));
+        d.DBLwilaya->setKey(1);
+
+        spy.clear();
+        d.EdDateN->setText("1980");
+        d.BtnSaveClick();
+        QCOMPARE(spy.texts(), QStringList{"La date de naissance est incorrecte !"});
+        QCOMPARE(d.pages->currentIndex(), int(FrmAjoutClient::Identification));
+        QVERIFY(d.isVisible());
+
+        spy.clear();
+        d.EdDateN->setText(QString("15/12/%1").arg(year - 17));
+        d.BtnSaveClick(); // too young: Non
+        QCOMPARE(spy.texts(), QStringList{" Ce chauffeur n'atteint pas l'age minimum, Voulez vous continuer ? "});
+        QVERIFY(d.isVisible());
+
+        spy.clear();
+        d.EdDateN->setText(QString("31/12/%1").arg(year - 18)); // old enough by the years
+        d.EdNpiece->setText("123456");
+        d.BtnSaveClick();
+        QCOMPARE(spy.texts(), QStringList{"le champs pièce est manquant"});
+
+        spy.clear();
+        d.ComPiece->setEditText("CNI");
+        d.EdDateP->setText(QDate::currentDate().addYears(-10).toString("dd/MM/yyyy")); // ten years ago today
+        d.BtnSaveClick();
+        QCOMPARE(spy.texts(), QStringList{"La date de la pièce est expirée !\nVoulez-vous tout de même continuer ?"});
+        QCOMPARE(d.focusWidget(), d.EdDateP);
+
+        spy.clear();
+        d.EdDateP->setText("31/02/2020");
+        d.BtnSaveClick();
+        QCOMPARE(spy.texts(), QStringList{"La date de délivrance de la pièce est incorrecte !"});
+
+        spy.clear();
+        d.EdDateP->setText(QDate::currentDate().addYears(-3).toString("dd/MM/yyyy"));
+        d.BtnSaveClick();
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        fb::ResultSet saved = home.ctx.Data.select("SELECT * FROM CLIENT WHERE NOM_CLIENT = 'HAMIDI'");
+        QCOMPARE(saved.rowCount(), 1);
+        QCOMPARE(saved.value(0, "ID_CLIENT").toInt(), 5);
+        QCOMPARE(saved.value(0, "ID_USER").toInt(), home.ctx.rt.CurrentUserId);
+        QCOMPARE(saved.value(0, "DATE_C_CLIENT").toDate(), QDate::currentDate());
+        QCOMPARE(saved.value(0, "PIECE").toString(), QStringLiteral("CNI"));
+        QCOMPARE(saved.value(0, "FAX_CLIENT").toString(), QString("")); // empty controls write empty text
+    }
+
+    void presumedBirthAndHomonyms()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        home.ctx.Data.execute("UPDATE HOME SET AGE_MIN = 18");
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        {
+            FrmAjoutClient d(home.ctx);
+            d.prepareAdd();
+            fillMandatory(d, "BENALI"); // an existing name
+            d.EdDateN->setText("vers 1970");
+            d.CheckBox1->setChecked(true); // presumed: any text, no age question
+            spy.answers = {true};
+            d.BtnSaveClick();
+            QCOMPARE(spy.texts(), QStringList{"Ce nom de client existe déja!\nvoulez-vous continuer ?"});
+            QCOMPARE(customersNamed(home.ctx, "BENALI"), 2);
+        }
+        // Opening it again ticks "Présumé" by itself; saving without renaming asks nothing.
+        spy.clear();
+        fb::ResultSet rs = home.ctx.Data.select("SELECT * FROM CLIENT WHERE ID_CLIENT = 5");
+        FrmAjoutClient d(home.ctx);
+        d.prepareModify(rs, 0);
+        QVERIFY(d.CheckBox1->isChecked());
+        QCOMPARE(d.EdDateN->text(), QStringLiteral("vers 1970"));
+        d.Edmob->setText("0666");
+        d.BtnSaveClick();
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        rs = home.ctx.Data.select("SELECT MOB_CLIENT, DATE_M_CLIENT FROM CLIENT WHERE ID_CLIENT = 5");
+        QCOMPARE(rs.value(0, "MOB_CLIENT").toString(), QStringLiteral("0666"));
+        QCOMPARE(rs.value(0, "DATE_M_CLIENT").toDate(), QDate::currentDate());
+    }
+
+    void overLongTextIsRefusedInFrench()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmAjoutClient d(home.ctx);
+        d.prepareAdd();
+        d.show();
+        fillMandatory(d, "ZERROUKI");
+        d.EdRc->setMaxLength(100);
+        d.EdRc->setText(QString(31, '7')); // past the 30 characters of the column
+        d.BtnSaveClick();
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QCOMPARE(spy.shown[0].kind, messages::Kind::Error);
+        QVERIFY2(spy.shown[0].text.startsWith("Un texte est trop long : 30 caractères au plus sont permis, 31 ont été saisis."),
+                 qPrintable(spy.shown[0].text));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.EdRc->text(), QString(31, '7')); // what was typed is kept
+        QCOMPARE(customersNamed(home.ctx, "ZERROUKI"), 0);
+    }
+
+    void townAddedOnTheFly()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmAjoutClient d(home.ctx);
+        d.prepareAdd();
+        d.show();
+        onNextDialog([](QDialog* town) {
+            auto* t = qobject_cast<FrmAjoutWilaya*>(town);
+            QCOMPARE(t->windowTitle(), QStringLiteral("Ajouter une Ville"));
+            t->EdLibelle->setText("TLEMCEN");
+            t->BtnSave->click();
+        });
+        d.BtnAjoutVille->click();
+        QCOMPARE(d.DBLwilaya->count(), 3);
+        QVERIFY(d.DBLwilaya->findText("TLEMCEN") >= 0);
+        QCOMPARE(d.DBLwilaya->key(), qint64(-1)); // shown, not chosen
+    }
+
+    void driversOfACustomer()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        fb::ResultSet rs = home.ctx.Data.select("SELECT * FROM CLIENT WHERE ID_CLIENT = 1");
+        FrmAjoutClient d(home.ctx);
+        d.prepareModify(rs, 0);
+        d.show();
+        d.pages->setCurrentIndex(FrmAjoutClient::Drivers);
+        QVERIFY(d.BtnAdd->isEnabled());
+        QCOMPARE(d.QChauffeur->rowCount(), 0);
+
+        onNextDialog([&](QDialog* dlg) {
+            auto* c = qobject_cast<FrmAjoutChauffeur*>(dlg);
+            QCOMPARE(c->windowTitle(), QStringLiteral("Nouveau Chauffeur"));
+            c->EdNom->setText("SAID");
+            c->EdDateN->setText("1975");
+            c->BtnSave->click();
+            QCOMPARE(spy.texts(), QStringList{"La date de naissance du chauffeur est incorrecte !"});
+            c->CheckBox1->setChecked(true);
+            c->EdDateP->setText("12/13/2020");
+            c->BtnSave->click();
+            QCOMPARE(spy.texts().last(), QStringLiteral("La date de délivrance du Permis est incorrecte !"));
+            c->EdDateP->clear(); // no licence date is accepted
+            c->BtnSave->click();
+        });
+        d.BtnAdd->click();
+        QCOMPARE(d.QChauffeur->rowCount(), 1);
+        QCOMPARE(d.QChauffeur->index(0, 1).data().toString(), QStringLiteral("SAID"));
+
+        onNextDialog([&](QDialog* dlg) {
+            auto* c = qobject_cast<FrmAjoutChauffeur*>(dlg);
+            QCOMPARE(c->windowTitle(), QStringLiteral("Modifications Chauffeur"));
+            QVERIFY(c->CheckBox1->isChecked()); // "1975" is no date: presumed again
+            c->EdNom->setText("SAID MOHAMED");
+            c->BtnSave->click();
+        });
+        d.Btnupdate->click();
+        QCOMPARE(d.QChauffeur->index(0, 1).data().toString(), QStringLiteral("SAID MOHAMED"));
+        fb::ResultSet drivers = home.ctx.Data.select("SELECT * FROM CHAUFFEUR");
+        QCOMPARE(drivers.rowCount(), 1);
+        QCOMPARE(drivers.value(0, "ID_CLIENT").toInt(), 1);
+        QCOMPARE(drivers.value(0, "DATE_NAIS").toString(), QStringLiteral("1975"));
+        saveScreenshot(d, "client-chauffeurs");
+
+        spy.clear();
+        spy.answers = {true};
+        d.BtnDelete->click();
+        QCOMPARE(spy.texts(), QStringList{"Etes-vous sûr de vouloir supprimer le chauffeur:\nSAID MOHAMED ?"});
+        QCOMPARE(d.QChauffeur->rowCount(), 0);
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM CHAUFFEUR").rows[0][0].toInt(), 0);
+        for (int page : {0, 1, 3}) {
+            d.pages->setCurrentIndex(page);
+            saveScreenshot(d, QString("client-onglet-%1").arg(page));
+        }
+    }
+};
+
+QTEST_MAIN(TstCustomers)
+#include "tst_customers.moc"
