@@ -143,7 +143,7 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
         auto* l = new QLabel(StBr);
         l->setObjectName(QStringLiteral("StBrPanel%1").arg(i));
         l->setFrameShape(QFrame::StyledPanel);
-        l->setFixedWidth(m_cfg.panelWidths[i]);
+        l->setMinimumWidth(m_cfg.panelWidths[i]); // wider when the text needs it
         StBr->addWidget(l);
     }
     column->addWidget(StBr);
@@ -211,6 +211,7 @@ void ListWindow::FormShow()
         move(screen->availableGeometry().center() - rect().center());
     }
     if (searchBox) showPlaceholder();
+    if (m_cfg.resizable) stretchColumn();
     grid->setFocus();
     refresh();
     if (model->rowCount() > 0) grid->selectRow(0);
