@@ -7,6 +7,7 @@
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
+#include "platform/widgets/NumEdit.h"
 #include "platform/widgets/UpperCaseEdit.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     row->addWidget(closeButton);
 
     auto* column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(top);
@@ -158,6 +160,8 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListWindow::titleClick);
     connect(grid, &QTableView::doubleClicked, this, &ListWindow::doubleClicked);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
+    grid->horizontalHeader()->setSectionsClickable(m_cfg.sortable);
 
     if (m_cfg.resizable) {
         resize(m_cfg.designSize);
@@ -252,13 +256,47 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
 {
     try {
         BusyCursor cursor;
-        model->setResult(m_ctx.Data.select(m_sql, m_params));
+        m_read = m_ctx.Data.select(m_sql, m_params);
     } catch (const fb::FbError& e) {
-        model->setResult({});
+        m_read = {};
         messages::error(this, databaseErrorMessage(e));
     }
-    writeCount();
+    refilter();
     if (locateKey) locate(*locateKey);
+}
+
+void ListWindow::refilter()
+{
+    fb::ResultSet shown;
+    shown.columns = m_read.columns;
+    for (int r = 0; r < m_read.rowCount(); ++r)
+        if (rowPasses(m_read, r)) shown.rows.push_back(m_read.rows[size_t(r)]);
+    model->setResult(std::move(shown));
+    writeCount();
+    if (model->rowCount() > 0) grid->selectRow(0);
+    currentChanged();
+}
+
+void ListWindow::setQuery(const QString& sql, const fb::Params& params)
+{
+    m_sql = sql;
+    m_params = params;
+    refresh();
+}
+
+QString ListWindow::deleteName() const
+{
+    return current(m_cfg.nameField).toString();
+}
+
+void ListWindow::addAboveGrid(QWidget* widget)
+{
+    m_column->insertWidget(m_column->indexOf(grid), widget);
+}
+
+void ListWindow::addBelowGrid(QWidget* widget)
+{
+    m_column->insertWidget(m_column->indexOf(grid) + 1, widget);
 }
 
 bool ListWindow::locate(qint64 key)
@@ -415,8 +453,10 @@ bool ListWindow::fillCaller(const std::vector<std::pair<QString, QString>>& cont
 {
     if (model->rowCount() == 0 || !parentWidget()) return false;
     for (const auto& [control, column] : controlsAndColumns) {
-        const QString text = current(column).toString();
-        if (auto* edit = parentWidget()->findChild<QLineEdit*>(control))
+        const QString text = current(column).toString().trimmed();
+        if (auto* number = parentWidget()->findChild<NumEdit*>(control))
+            number->setValue(current(column).toMoney());
+        else if (auto* edit = parentWidget()->findChild<QLineEdit*>(control))
             edit->setText(text);
         else if (auto* label = parentWidget()->findChild<QLabel*>(control))
             label->setText(text);
@@ -428,7 +468,7 @@ void ListWindow::deleteClick()
 {
     if (model->rowCount() == 0) return;
     const fb::Value keyValue = current(m_cfg.keyField);
-    const QString name = current(m_cfg.nameField).toString();
+    const QString name = deleteName();
     const fb::Params key{{m_cfg.keyField, keyValue}};
     bool deleted = false;
     try {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
@@ -71,6 +72,7 @@ struct ListConfig {
     QString addHint, updateHint, deleteHint, closeHint = QStringLiteral("Fermer");
     QString addCaption, updateCaption, deleteCaption; // captions beside the pictures, when given
     bool doubleClickModifies = true;
+    bool sortable = true; // titles sort the list
 };
 
 // A modal list window over one read-only query, with add / modify / delete, search as you type,
@@ -96,6 +98,10 @@ public:
 
     // Re-runs the current query text, keeps the given key current when found, rewrites the count.
     void refresh(const std::optional<qint64>& locateKey = std::nullopt);
+    // Replaces the query text and its parameters, and runs it.
+    void setQuery(const QString& sql, const fb::Params& params = {});
+    // Applies the window's row filter again to the rows already read, and rewrites the count.
+    void refilter();
     // Rebuilds the query from the base query, the search box and the window's own filter (the
     // base order again), runs it and makes the first row current.
     void requery();
@@ -113,6 +119,15 @@ protected:
     virtual bool pick(const QString& mode) { (void)mode; return false; }
     // State colour of a row, painted over the band and under the selection.
     virtual std::optional<QColor> stateColour(int row) const { (void)row; return std::nullopt; }
+    // The rows shown: a filter of the window's own over the rows read (the query is unchanged).
+    virtual bool rowPasses(const fb::ResultSet& rows, int row) const { (void)rows; (void)row; return true; }
+    // The current row changed, or the list was read again.
+    virtual void currentChanged() {}
+    // The name the delete messages give the current row.
+    virtual QString deleteName() const;
+    // Widgets of the window's own around the grid.
+    void addAboveGrid(QWidget* widget);
+    void addBelowGrid(QWidget* widget);
     // After the edit dialog has closed (a list with a looked-up column reads its lookup again).
     virtual void afterDialog() {}
     // Picker mode: copies columns of the current row into the caller's controls, found by name
@@ -147,6 +162,8 @@ private:
     ListConfig m_cfg;
     QHBoxLayout* m_toolRow = nullptr;
     QHBoxLayout* m_searchRow = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    fb::ResultSet m_read; // every row the query returned, before the window's filter
     QString m_sql;
     fb::Params m_params;
     bool m_placeholderShown = false;
