@@ -1,6 +1,7 @@
 #include "Register.h"
 
 #include "FrmClient.h"
+#include "FrmVehicule.h"
 #include "FrmWilaya.h"
 #include "core/Windows.h"
 
@@ -8,6 +9,10 @@ void registerReferenceWindows()
 {
     windows::registerOpener(QStringLiteral("FrmWilaya"), [](AppContext& ctx, QWidget* parent) {
         FrmWilaya window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmVehicule"), [](AppContext& ctx, QWidget* parent) {
+        FrmVehicule window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmClient"), [](AppContext& ctx, QWidget* parent) {

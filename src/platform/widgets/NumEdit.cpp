@@ -5,9 +5,11 @@
 NumEdit::NumEdit(QWidget* parent, int decimals) : QLineEdit(parent), m_decimals(decimals)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // What is typed has at most the edit's decimals.
     const QString pattern = decimals > 0 ? QStringLiteral("-?\\d{0,13}(\\.\\d{0,%1})?").arg(decimals)
                                          : QStringLiteral("-?\\d{0,13}");
-    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    m_validator = new QRegularExpressionValidator(QRegularExpression(pattern), this);
+    setValidator(m_validator);
     setValue(Money());
     // The value is shown in its own format again once the user leaves the edit.
     connect(this, &QLineEdit::editingFinished, this, [this] { setValue(value()); });
@@ -20,5 +22,13 @@ Money NumEdit::value() const
 
 void NumEdit::setValue(Money v)
 {
-    setText(v.rounded(m_decimals).toPlainString(m_decimals));
+    // A stored value with more decimals than the edit shows keeps them: nothing is rounded away.
+    QString text = v.toPlainString(m_decimals);
+    if (v.rounded(m_decimals) != v) {
+        text = v.toPlainString(Money::Decimals);
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    }
+    setValidator(nullptr); // the typing rule does not apply to a value set by the program
+    setText(text);
+    setValidator(m_validator);
 }

@@ -17,4 +17,5 @@ public:
 
 private:
     int m_decimals;
+    const QValidator* m_validator = nullptr;
 };

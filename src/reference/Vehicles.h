@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The vehicle list's statements: every column but the photo, which is read for the current
+// vehicle only (photos can be large).
+namespace vehicles {
+
+QString select(const QString& condition, const QString& order);
+
+enum class Alert { All, Insurance, Inspection, OilChange, Chain };
+
+struct Thresholds {
+    int insuranceDays = 0;  // HOME.ALERT_ASS
+    int inspectionDays = 0; // HOME.ALERT_TECH
+    qint64 oilChangeKm = 0; // HOME.ALERT_VIDANGE
+    qint64 chainKm = 0;     // HOME.ALERT_CHAINE
+};
+
+// The condition of an alert list (empty for All) with its parameter name; overdue items are
+// always in (a past date, a mileage already beyond the due one).
+QString condition(Alert alert);
+QString parameter(Alert alert);
+
+// Rental state of a vehicle from the return date of its open contract (null: none).
+enum class State { Free, Rented, Overdue };
+State stateOf(const QDate& openContractReturn, const QDate& today);
+
+} // namespace vehicles
