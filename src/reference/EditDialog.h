@@ -50,9 +50,11 @@ protected:
     // Runs the statements (they may throw fb::FbError); the base commits.
     virtual void insertRecord() = 0;
     virtual void updateRecord() = 0;
-    // After a committed update (the list window refreshes and finds the record).
-    virtual void afterUpdate() {}
-    virtual void afterInsert() {}
+    // After a committed write (the list window refreshes and finds the record); by default
+    // both kinds of write end in afterSave.
+    virtual void afterUpdate() { afterSave(); }
+    virtual void afterInsert() { afterSave(); }
+    virtual void afterSave() {}
     // Ends a refused save: the field's page comes to the front and the field takes the focus.
     void refuse(QWidget* field, int page = -1);
     // Escape cancels every dialog; Enter saves only where the dialog says so (towns).

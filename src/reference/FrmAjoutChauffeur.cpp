@@ -1,5 +1,6 @@
 #include "FrmAjoutChauffeur.h"
 
+#include "FormParts.h"
 #include "PersonChecks.h"
 #include "platform/Formats.h"
 #include "platform/widgets/GradientBar.h"
@@ -19,12 +20,7 @@ FrmAjoutChauffeur::FrmAjoutChauffeur(AppContext& ctx, qint64 customerKey, std::f
 {
     setObjectName(QStringLiteral("FrmAjoutChauffeur"));
     setFixedSize(383, 238);
-    auto edit = [this](const QString& name, int length) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setMaxLength(length);
-        return e;
-    };
+    auto edit = [this](const QString& name, int length) { return namedEdit(this, name, length); };
     EdNom = edit(QStringLiteral("EdNom"), 60);
     EdDateN = edit(QStringLiteral("EdDateN"), 30);
     EdDateN->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
@@ -153,12 +149,7 @@ void FrmAjoutChauffeur::updateRecord()
                        p);
 }
 
-void FrmAjoutChauffeur::afterInsert()
-{
-    if (m_saved) m_saved(m_driver);
-}
-
-void FrmAjoutChauffeur::afterUpdate()
+void FrmAjoutChauffeur::afterSave()
 {
     if (m_saved) m_saved(m_driver);
 }

@@ -28,8 +28,7 @@ protected:
     bool validate() override;
     void insertRecord() override;
     void updateRecord() override;
-    void afterInsert() override;
-    void afterUpdate() override;
+    void afterSave() override;
 
 private:
     fb::Params values() const;

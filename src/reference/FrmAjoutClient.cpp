@@ -2,6 +2,7 @@
 
 #include "FrmAjoutChauffeur.h"
 #include "FrmAjoutWilaya.h"
+#include "FormParts.h"
 #include "ListWindow.h"
 #include "PersonChecks.h"
 #include "Towns.h"
@@ -32,37 +33,6 @@
 namespace {
 
 const QString ModifyCaption = QStringLiteral("Modifications Client");
-
-QLineEdit* lineEdit(QWidget* parent, const QString& name, int length)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(length);
-    return e;
-}
-
-// The rounded strip at the top of a tab, in the menu highlight colour, with a white title.
-QWidget* titleStrip(QWidget* parent, const QString& text, const QPixmap& picture = {})
-{
-    auto* row = new QWidget(parent);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto* strip = new QLabel(QStringLiteral("  ") + text, row);
-    strip->setFixedHeight(26);
-    QFont f = strip->font();
-    f.setBold(true);
-    strip->setFont(f);
-    const QColor highlight = parent->palette().color(QPalette::Highlight);
-    strip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(highlight.name()));
-    h->addWidget(strip, 1);
-    if (!picture.isNull()) {
-        auto* image = new QLabel(row);
-        image->setObjectName(QStringLiteral("Image1"));
-        image->setPixmap(picture);
-        h->addWidget(image);
-    }
-    return row;
-}
 
 QFormLayout* form(QWidget* page)
 {
@@ -142,7 +112,7 @@ QWidget* FrmAjoutClient::buildGeneral()
     ComStatut->setCurrentIndex(-1);
     ComStatut->lineEdit()->setMaxLength(10);
     ComStatut->setInsertPolicy(QComboBox::NoInsert);
-    Ednom = lineEdit(page, QStringLiteral("Ednom"), 59);
+    Ednom = namedEdit(page, QStringLiteral("Ednom"), 59);
     upperCaseTyping(Ednom);
     DBLwilaya = new LookupCombo(page);
     DBLwilaya->setObjectName(QStringLiteral("DBLwilaya"));
@@ -150,12 +120,12 @@ QWidget* FrmAjoutClient::buildGeneral()
     BtnAjoutVille->setObjectName(QStringLiteral("BtnAjoutVille"));
     BtnAjoutVille->setText(QStringLiteral("..."));
     BtnAjoutVille->setToolTip(QStringLiteral("Ajouter une Ville"));
-    EdAdr = lineEdit(page, QStringLiteral("EdAdr"), 60);
-    Edmob = lineEdit(page, QStringLiteral("Edmob"), 30);
-    Edtel = lineEdit(page, QStringLiteral("Edtel"), 30);
-    Edfax = lineEdit(page, QStringLiteral("Edfax"), 30);
-    EdSite = lineEdit(page, QStringLiteral("EdSite"), 60);
-    EdEmail = lineEdit(page, QStringLiteral("EdEmail"), 60);
+    EdAdr = namedEdit(page, QStringLiteral("EdAdr"), 60);
+    Edmob = namedEdit(page, QStringLiteral("Edmob"), 30);
+    Edtel = namedEdit(page, QStringLiteral("Edtel"), 30);
+    Edfax = namedEdit(page, QStringLiteral("Edfax"), 30);
+    EdSite = namedEdit(page, QStringLiteral("EdSite"), 60);
+    EdEmail = namedEdit(page, QStringLiteral("EdEmail"), 60);
 
     auto* town = new QHBoxLayout;
     town->addWidget(DBLwilaya, 1);
@@ -182,13 +152,13 @@ QWidget* FrmAjoutClient::buildIdentification()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabIdentification"));
-    EdDateN = lineEdit(page, QStringLiteral("EdDateN"), 30);
+    EdDateN = namedEdit(page, QStringLiteral("EdDateN"), 30);
     EdDateN->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
     CheckBox1 = new QCheckBox(QStringLiteral("Présumé"), page);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    EdLNais = lineEdit(page, QStringLiteral("EdLNais"), 30);
-    Edcommune = lineEdit(page, QStringLiteral("Edcommune"), 60);
-    EdWilaya = lineEdit(page, QStringLiteral("EdWilaya"), 30);
+    EdLNais = namedEdit(page, QStringLiteral("EdLNais"), 30);
+    Edcommune = namedEdit(page, QStringLiteral("Edcommune"), 60);
+    EdWilaya = namedEdit(page, QStringLiteral("EdWilaya"), 30);
     ComPiece = new QComboBox(page);
     ComPiece->setObjectName(QStringLiteral("ComPiece"));
     ComPiece->setEditable(true);
@@ -196,10 +166,10 @@ QWidget* FrmAjoutClient::buildIdentification()
     ComPiece->setCurrentIndex(-1);
     ComPiece->lineEdit()->setMaxLength(30);
     ComPiece->setInsertPolicy(QComboBox::NoInsert);
-    EdNpiece = lineEdit(page, QStringLiteral("EdNpiece"), 30);
-    EdDateP = lineEdit(page, QStringLiteral("EdDateP"), 60);
+    EdNpiece = namedEdit(page, QStringLiteral("EdNpiece"), 30);
+    EdDateP = namedEdit(page, QStringLiteral("EdDateP"), 60);
     EdDateP->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
-    EdDaira = lineEdit(page, QStringLiteral("EdDaira"), 60);
+    EdDaira = namedEdit(page, QStringLiteral("EdDaira"), 60);
 
     auto* birth = new QHBoxLayout;
     birth->addWidget(EdDateN, 1);
@@ -266,10 +236,10 @@ QWidget* FrmAjoutClient::buildInvoice()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabFacture"));
-    EdRc = lineEdit(page, QStringLiteral("EdRc"), 30);
-    EdNif = lineEdit(page, QStringLiteral("EdNif"), 30);
-    EdArt = lineEdit(page, QStringLiteral("EdArt"), 30);
-    EdNis = lineEdit(page, QStringLiteral("EdNis"), 30);
+    EdRc = namedEdit(page, QStringLiteral("EdRc"), 30);
+    EdNif = namedEdit(page, QStringLiteral("EdNif"), 30);
+    EdArt = namedEdit(page, QStringLiteral("EdArt"), 30);
+    EdNis = namedEdit(page, QStringLiteral("EdNis"), 30);
     auto* f = form(page);
     f->addRow(QStringLiteral("N° R.C"), EdRc);
     f->addRow(QStringLiteral("N.I.F :"), EdNif);
@@ -465,13 +435,12 @@ void FrmAjoutClient::updateRecord()
         p);
 }
 
-void FrmAjoutClient::refreshList()
+void FrmAjoutClient::afterSave()
 {
     if (T->text() == QLatin1String("Clients") && m_list) m_list->refresh(Lcode->text().toLongLong());
 }
 
-void FrmAjoutClient::afterInsert() { refreshList(); }
-void FrmAjoutClient::afterUpdate() { refreshList(); }
+
 
 void FrmAjoutClient::refreshDrivers(std::optional<qint64> locateKey)
 {

@@ -60,8 +60,7 @@ protected:
     QString duplicateMessage() const override;
     void insertRecord() override;
     void updateRecord() override;
-    void afterInsert() override;
-    void afterUpdate() override;
+    void afterSave() override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -71,7 +70,6 @@ private:
     QWidget* buildInvoice();
     void refreshTowns();
     fb::Params values() const;
-    void refreshList();
 
     ListWindow* m_list;
 };

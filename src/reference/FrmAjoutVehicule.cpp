@@ -1,5 +1,6 @@
 #include "FrmAjoutVehicule.h"
 
+#include "FormParts.h"
 #include "ListWindow.h"
 #include "core/DbErrors.h"
 #include "platform/Formats.h"
@@ -28,14 +29,6 @@
 
 namespace {
 
-QLineEdit* lineEdit(QWidget* parent, const QString& name, int length)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(length);
-    return e;
-}
-
 NumEdit* number(QWidget* parent, const QString& name, int decimals)
 {
     auto* e = new NumEdit(parent, decimals);
@@ -51,18 +44,6 @@ QDateEdit* datePicker(QWidget* parent, const QString& name)
     d->setCalendarPopup(true);
     d->setDate(QDate::currentDate());
     return d;
-}
-
-QLabel* strip(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(QStringLiteral("  ") + text, parent);
-    l->setFixedHeight(24);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;")
-                         .arg(parent->palette().color(QPalette::Highlight).name()));
-    return l;
 }
 
 } // namespace
@@ -103,10 +84,10 @@ FrmAjoutVehicule::FrmAjoutVehicule(AppContext& ctx, QWidget* parent, ListWindow*
 QWidget* FrmAjoutVehicule::buildGeneral()
 {
     auto* page = new QWidget;
-    EdMarque = lineEdit(page, QStringLiteral("EdMarque"), 30);
-    EdModel = lineEdit(page, QStringLiteral("EdModel"), 30);
-    EdMatricule = lineEdit(page, QStringLiteral("EdMatricule"), 30);
-    EdChassis = lineEdit(page, QStringLiteral("EdChassis"), 30);
+    EdMarque = namedEdit(page, QStringLiteral("EdMarque"), 30);
+    EdModel = namedEdit(page, QStringLiteral("EdModel"), 30);
+    EdMatricule = namedEdit(page, QStringLiteral("EdMatricule"), 30);
+    EdChassis = namedEdit(page, QStringLiteral("EdChassis"), 30);
     PBPuissance = number(page, QStringLiteral("PBPuissance"), 0);
     CmbEnergie = new QComboBox(page);
     CmbEnergie->setObjectName(QStringLiteral("CmbEnergie"));
@@ -169,7 +150,7 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     columns->addLayout(right);
     auto* v = new QVBoxLayout(page);
     v->setSpacing(4);
-    v->addWidget(strip(page, QStringLiteral("Informations Générales")));
+    v->addWidget(titleStrip(page, QStringLiteral("Informations Générales")));
     v->addWidget(ChCacher);
     v->addLayout(columns, 1);
     return page;
@@ -178,8 +159,8 @@ QWidget* FrmAjoutVehicule::buildGeneral()
 QWidget* FrmAjoutVehicule::buildMaintenance()
 {
     auto* page = new QWidget;
-    EdSociete = lineEdit(page, QStringLiteral("EdSociete"), 30);
-    EdPolice = lineEdit(page, QStringLiteral("EdPolice"), 30);
+    EdSociete = namedEdit(page, QStringLiteral("EdSociete"), 30);
+    EdPolice = namedEdit(page, QStringLiteral("EdPolice"), 30);
     DTPDebut = datePicker(page, QStringLiteral("DTPDebut"));
     DtpFin = datePicker(page, QStringLiteral("DtpFin"));
     DtpControle = datePicker(page, QStringLiteral("DtpControle"));
@@ -197,10 +178,10 @@ QWidget* FrmAjoutVehicule::buildMaintenance()
     upkeep->addRow(QStringLiteral("Proch. vidange"), PbVidange);
     upkeep->addRow(QStringLiteral("Proch. chaine"), PbChaine);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(strip(page, QStringLiteral("Assurance")));
+    v->addWidget(titleStrip(page, QStringLiteral("Assurance")));
     v->addLayout(insurance);
     v->addSpacing(10);
-    v->addWidget(strip(page, QStringLiteral("Entretiens")));
+    v->addWidget(titleStrip(page, QStringLiteral("Entretiens")));
     v->addLayout(upkeep);
     v->addStretch(1);
     return page;
@@ -401,12 +382,7 @@ void FrmAjoutVehicule::updateRecord()
     }
 }
 
-void FrmAjoutVehicule::afterInsert()
-{
-    if (m_list) m_list->refresh(m_key);
-}
-
-void FrmAjoutVehicule::afterUpdate()
+void FrmAjoutVehicule::afterSave()
 {
     if (m_list) m_list->refresh(m_key);
 }

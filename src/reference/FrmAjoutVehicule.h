@@ -43,8 +43,7 @@ protected:
     bool validate() override;
     void insertRecord() override;
     void updateRecord() override;
-    void afterInsert() override;
-    void afterUpdate() override;
+    void afterSave() override;
     void showEvent(QShowEvent* event) override;
 
 private:

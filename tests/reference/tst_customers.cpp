@@ -40,13 +40,6 @@ void seed(AppContext& ctx)
     QVERIFY(ctx.CommitChanges());
 }
 
-// A double click on a row as the user makes it (press, release, then the double click).
-void doubleClickRow(ListWindow& w, int row)
-{
-    const QPoint at = w.grid->visualRect(w.model->index(row, 1)).center();
-    QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.grid->viewport(), Qt::LeftButton, {}, at);
-}
 
 QStringList names(const ListWindow& w)
 {

@@ -90,12 +90,6 @@ QString picture(const QString& path, QColor colour)
     return path;
 }
 
-void doubleClickRow(ListWindow& w, int row)
-{
-    const QPoint at = w.grid->visualRect(w.model->index(row, 1)).center();
-    QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.grid->viewport(), Qt::LeftButton, {}, at);
-}
 
 QColor storedPhotoColour(AppContext& ctx, const QString& marque)
 {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "reference/ListWindow.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -18,4 +22,12 @@ inline void onNextDialog(std::function<void(QDialog*)> action)
         }
     });
     timer->start();
+}
+
+// A double click on a row of a list window as the user makes it (a click, then the double click).
+inline void doubleClickRow(ListWindow& w, int row)
+{
+    const QPoint at = w.grid->visualRect(w.model->index(row, 1)).center();
+    QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.grid->viewport(), Qt::LeftButton, {}, at);
 }

@@ -1,0 +1,35 @@
+#include "FormParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QWidget* titleStrip(QWidget* parent, const QString& text, const QPixmap& picture)
+{
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new QLabel(QStringLiteral("  ") + text, row);
+    strip->setFixedHeight(24);
+    QFont f = strip->font();
+    f.setBold(true);
+    strip->setFont(f);
+    strip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;")
+                             .arg(parent->palette().color(QPalette::Highlight).name()));
+    h->addWidget(strip, 1);
+    if (!picture.isNull()) {
+        auto* image = new QLabel(row);
+        image->setObjectName(QStringLiteral("Image1"));
+        image->setPixmap(picture);
+        h->addWidget(image);
+    }
+    return row;
+}
