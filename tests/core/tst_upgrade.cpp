@@ -1,8 +1,10 @@
 #include "core/DatabaseSetup.h"
 #include "core/Schema.h"
+#include "core/Startup.h"
 #include "platform/fb/SqlText.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -122,6 +124,40 @@ private slots:
         QCOMPARE(dump(ctx.Data), before);
         QVERIFY(spy.shown.empty());
         QCOMPARE(ctx.Data.select("SELECT ALERT_CHAINE FROM HOME").rows[0][0].toMoney(), Money::fromInt(3000));
+    }
+
+    void startUpBringsABaseDatabaseUpToDate()
+    {
+        // A database of the first release (base script only) as this year's file.
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("Data"));
+        const QString path = dir.filePath("Data/Base_" + QString::number(QDate::currentDate().year()) + ".FDB");
+        makeOldDatabase(path, 0,
+                        {"INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (1, 'MANAGER', 'Actif')",
+                         "INSERT INTO HOME (NOM, ANNEE) VALUES ('AGENCE', '2018')",
+                         "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, KILOMETRAGE, DATE_F_ASSUR) "
+                         "VALUES (1, 'Clio', 80000, DATE '2018-06-30')",
+                         "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, NBRE_JOUR, TARIF, "
+                         "MONTANT_HT, ID_USER) VALUES (1, '0001', 1, 1, 3, 4000, 12000.00, 1)"});
+        MessageSpy spy;
+        QStringList first;
+        {
+            auto ctx = startIn(dir.path());
+            QVERIFY(ctx->Data.isConnected());
+            fb::ResultSet loc = ctx->Data.select("SELECT MODE, RESTITUER, REGLER, MONTANT_TTC FROM LOCATION");
+            QCOMPARE(loc.value(0, "MODE").toInt(), 1);
+            QCOMPARE(loc.value(0, "RESTITUER").toInt(), 1);
+            QCOMPARE(loc.value(0, "REGLER").toInt(), 1);
+            QCOMPARE(loc.value(0, "MONTANT_TTC").toMoney(), Money::fromInt(12000));
+            fb::ResultSet veh = ctx->Data.select("SELECT CHAINE, ALERT_ASSURANCE, CACHER FROM VEHICULE");
+            QCOMPARE(veh.value(0, "CHAINE").toMoney(), Money::fromInt(80000));
+            QCOMPARE(veh.value(0, "ALERT_ASSURANCE").toDate(), QDate(2018, 6, 15));
+            QCOMPARE(veh.value(0, "CACHER").toInt(), 0);
+            first = dump(ctx->Data);
+        }
+        auto again = startIn(dir.path()); // the next start changes nothing
+        QCOMPARE(dump(again->Data), first);
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
     }
 
     void groupEndsAtItsFirstRefusal()
