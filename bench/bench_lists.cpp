@@ -13,8 +13,7 @@
 #include <cstdio>
 
 namespace {
-template <class F>
-double timed(F&& f)
+template <class F> double timed(F&& f)
 {
     QElapsedTimer t;
     t.start();
@@ -52,9 +51,9 @@ int main(int argc, char** argv)
     });
     const auto filter = listquery::literalPrefix({QStringLiteral("NOM_CLIENT")}, QStringLiteral("CLIENT 12"));
     const double search = timed([&] {
-        ctx.Data.select(listquery::withCondition(QStringLiteral("SELECT *  FROM CLIENT ORDER BY ID_CLIENT DESC"),
-                                                 filter.condition),
-                        filter.params);
+        ctx.Data.select(
+            listquery::withCondition(QStringLiteral("SELECT *  FROM CLIENT ORDER BY ID_CLIENT DESC"), filter.condition),
+            filter.params);
     });
     int pages = 0;
     const double listing = timed([&] {

@@ -1,6 +1,6 @@
 #include "core/FrmAccueil.h"
-#include "core/Passwords.h"
 #include "core/FrmSplash.h"
+#include "core/Passwords.h"
 #include "core/Startup.h"
 #include "platform/Formats.h"
 #include "reference/Register.h"

@@ -37,7 +37,8 @@ bool AppContext::CommitChanges(QWidget* parent)
         } catch (const fb::FbError&) {
             // The connection is gone; the next statement reports it.
         }
-        messages::error(parent, QStringLiteral("Les informations n'ont pas été enregistrées ! Elles ont été restaurées."));
+        messages::error(parent,
+                        QStringLiteral("Les informations n'ont pas été enregistrées ! Elles ont été restaurées."));
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return ok;

@@ -69,7 +69,8 @@ QPixmap databasePicture(int size)
     p.setPen(QPen(QColor(20, 50, 100), 1.2));
     p.setBrush(g);
     p.drawRect(QRectF(6, 10, 36, 28));
-    for (double y : {38.0, 28.0, 19.0}) p.drawEllipse(QRectF(6, y - 5, 36, 10));
+    for (double y : {38.0, 28.0, 19.0})
+        p.drawEllipse(QRectF(6, y - 5, 36, 10));
     p.setBrush(QColor(150, 190, 235));
     p.drawEllipse(QRectF(6, 5, 36, 10));
     return pm;
@@ -88,7 +89,8 @@ QPixmap toolPicture(Tool tool, int size)
         p.setBrush(fill);
         p.drawRect(QRectF(9, 4, 22, 31));
         p.setPen(QPen(QColor(120, 120, 130), 1));
-        for (int y = 11; y <= 27; y += 4) p.drawLine(QPointF(13, y), QPointF(27, y));
+        for (int y = 11; y <= 27; y += 4)
+            p.drawLine(QPointF(13, y), QPointF(27, y));
         p.setPen(outline);
     };
     switch (tool) {
@@ -112,7 +114,8 @@ QPixmap toolPicture(Tool tool, int size)
         p.drawRect(QRectF(5, 8, 30, 7));
         p.setBrush(QColor(60, 120, 200));
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c) p.drawRect(QRectF(8 + c * 7, 18 + r * 5.5, 4, 3.5));
+            for (int c = 0; c < 4; ++c)
+                p.drawRect(QRectF(8 + c * 7, 18 + r * 5.5, 4, 3.5));
         break;
     case Tool::Contracts:
         page(Qt::white);

@@ -31,7 +31,8 @@ bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent)
             fb::Database::create(ctx.connectParams(path));
             QApplication::processEvents();
             db.attach(ctx.connectParams(path));
-            for (const QString& statement : fb::splitScript(BaseSchemaScript())) db.execute(statement);
+            for (const QString& statement : fb::splitScript(BaseSchemaScript()))
+                db.execute(statement);
             db.commit();
         } catch (const fb::FbError& e) {
             ok = false;

@@ -4,7 +4,7 @@
 
 namespace {
 // Firebird error codes the users meet.
-constexpr long NotValid = 335544347;            // NOT NULL and domain checks
+constexpr long NotValid = 335544347; // NOT NULL and domain checks
 constexpr long UniqueKey = 335544665;
 constexpr long LockConflict = 335544345;
 constexpr long Deadlock = 335544336;
@@ -35,13 +35,16 @@ QString databaseErrorMessage(const fb::FbError& error)
                                     : QStringLiteral("Une valeur obligatoire manque.");
             break;
         }
-        case UniqueKey: sentence = QStringLiteral("Cette valeur existe déjà."); break;
+        case UniqueKey:
+            sentence = QStringLiteral("Cette valeur existe déjà.");
+            break;
         case LockConflict:
         case Deadlock:
         case UpdateConflict:
             sentence = QStringLiteral("Ces informations sont modifiées en ce moment sur un autre poste. Réessayez.");
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return sentence + QStringLiteral("\n\n") + text;

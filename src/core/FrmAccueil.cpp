@@ -127,9 +127,8 @@ void FrmAccueil::buildMenus()
     RequteSQL1 = item(Aide1, QStringLiteral("RequteSQL1"), QStringLiteral("Requête SQL"));
 
     auto opens = [this](QAction* a, const char* window, QToolButton** button = nullptr) {
-        connect(a, &QAction::triggered, this, [this, window, button] {
-            openWindow(QString::fromLatin1(window), button ? *button : nullptr);
-        });
+        connect(a, &QAction::triggered, this,
+                [this, window, button] { openWindow(QString::fromLatin1(window), button ? *button : nullptr); });
     };
     opens(vehicule1, "FrmVehicule");
     opens(Client1, "FrmClient", &BtnClient);
@@ -179,13 +178,18 @@ void FrmAccueil::buildToolBar()
         return b;
     };
     using artwork::Tool;
-    BtnVehicule = button(QStringLiteral("BtnVehicule"), QStringLiteral("Véhicules"), QStringLiteral("Véhicules"), Tool::Vehicles);
-    BtnClient = button(QStringLiteral("BtnClient"), QStringLiteral("Clients"), QStringLiteral("Clients"), Tool::Customers);
-    BtnProforma = button(QStringLiteral("BtnProforma"), QStringLiteral("Proformas"), QStringLiteral("Proformas"), Tool::Proformas);
-    BtnReservation = button(QStringLiteral("BtnReservation"), QStringLiteral("Réservations"), QStringLiteral("Réservations"),
-                            Tool::Reservations);
-    BtnContrat = button(QStringLiteral("BtnContrat"), QStringLiteral("Contrats"), QStringLiteral("Locations"), Tool::Contracts);
-    BtnDepense = button(QStringLiteral("BtnDepense"), QStringLiteral("Dépenses"), QStringLiteral("Dépenses"), Tool::Expenses);
+    BtnVehicule =
+        button(QStringLiteral("BtnVehicule"), QStringLiteral("Véhicules"), QStringLiteral("Véhicules"), Tool::Vehicles);
+    BtnClient =
+        button(QStringLiteral("BtnClient"), QStringLiteral("Clients"), QStringLiteral("Clients"), Tool::Customers);
+    BtnProforma = button(QStringLiteral("BtnProforma"), QStringLiteral("Proformas"), QStringLiteral("Proformas"),
+                         Tool::Proformas);
+    BtnReservation = button(QStringLiteral("BtnReservation"), QStringLiteral("Réservations"),
+                            QStringLiteral("Réservations"), Tool::Reservations);
+    BtnContrat =
+        button(QStringLiteral("BtnContrat"), QStringLiteral("Contrats"), QStringLiteral("Locations"), Tool::Contracts);
+    BtnDepense =
+        button(QStringLiteral("BtnDepense"), QStringLiteral("Dépenses"), QStringLiteral("Dépenses"), Tool::Expenses);
     BtnBilan = button(QStringLiteral("BtnBilan"), QStringLiteral("Bilan"), QStringLiteral("Bilan"), Tool::Balance);
     btnClose = button(QStringLiteral("btnClose"), QString(), QStringLiteral("Quitter ?"), Tool::Quit);
     btnClose->setIconSize(QSize(40, 40));
@@ -195,12 +199,14 @@ void FrmAccueil::buildToolBar()
     row->addWidget(btnClose);
 
     const std::pair<QToolButton*, const char*> windowsOf[] = {
-        {BtnVehicule, "FrmVehicule"}, {BtnClient, "FrmClient"},   {BtnProforma, "FrmProforma"},
-        {BtnReservation, "FrmReservation"}, {BtnContrat, "FrmLocation"}, {BtnDepense, "FrmDepense"},
+        {BtnVehicule, "FrmVehicule"}, {BtnClient, "FrmClient"},
+        {BtnProforma, "FrmProforma"}, {BtnReservation, "FrmReservation"},
+        {BtnContrat, "FrmLocation"},  {BtnDepense, "FrmDepense"},
         {BtnBilan, "FrmCaisse"},
     };
     for (const auto& [b, window] : windowsOf)
-        connect(b, &QToolButton::clicked, this, [this, b = b, window = window] { openWindow(QString::fromLatin1(window), b); });
+        connect(b, &QToolButton::clicked, this,
+                [this, b = b, window = window] { openWindow(QString::fromLatin1(window), b); });
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
 }
 
@@ -463,11 +469,13 @@ void FrmAccueil::BitBtn3Click()
     LAnnee->setText(m_ctx.rt.CurrentYear);
     const bool admin = hasAdminRights(login.identifiant);
     // The SQL console runs any statement on the whole database (USERS included): administrator only.
-    for (QAction* a : {Paramtres1, Utilisateurs1, Connexion1, RequteSQL1}) a->setEnabled(admin);
+    for (QAction* a : {Paramtres1, Utilisateurs1, Connexion1, RequteSQL1})
+        a->setEnabled(admin);
 
     try {
         if (m_ctx.ServerDate() != formats::date(QDate::currentDate()))
-            messages::information(this, QStringLiteral("Information,La date de ce poste est différente de celle de serveur !"));
+            messages::information(
+                this, QStringLiteral("Information,La date de ce poste est différente de celle de serveur !"));
     } catch (const fb::FbError&) {
     }
     EdMotPass->clear();

@@ -9,10 +9,10 @@
 
 QString NumberToWords(qint32 number)
 {
-    static const char* const units[] = {"",     "Un",   "Deux", "Trois", "Quatre",   "Cinq",   "Six",
-                                        "Sept", "Huit", "Neuf", "Dix",   "Onze",     "Douze",  "Treize",
-                                        "Quatorze", "Quinze", "Seize"};
-    static const char* const tens[] = {"", "", "Vingt", "Trente", "Quarante", "Cinquante", "Soixante", "", "Quatre-Vingt"};
+    static const char* const units[] = {"",     "Un",  "Deux", "Trois", "Quatre", "Cinq",     "Six",    "Sept", "Huit",
+                                        "Neuf", "Dix", "Onze", "Douze", "Treize", "Quatorze", "Quinze", "Seize"};
+    static const char* const tens[] = {"",          "",         "Vingt", "Trente",      "Quarante",
+                                       "Cinquante", "Soixante", "",      "Quatre-Vingt"};
     static const char* const scales[] = {"", "Mille", "Million", "Milliard"};
 
     if (number == 0) return QStringLiteral(" zéro");

@@ -18,10 +18,12 @@ QString loadInstallSettings(RunTimeValues& rt)
     QFileInfo info(path);
     if (info.exists()) {
         const auto perms = info.permissions();
-        if (perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
-            problem = QStringLiteral("Le fichier d'installation %1 est accessible à d'autres utilisateurs : ses réglages "
-                                     "sont ignorés. Réservez-le à son propriétaire (chmod 600).")
-                          .arg(path);
+        if (perms &
+            (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+            problem =
+                QStringLiteral("Le fichier d'installation %1 est accessible à d'autres utilisateurs : ses réglages "
+                               "sont ignorés. Réservez-le à son propriétaire (chmod 600).")
+                    .arg(path);
         } else if (!info.isReadable()) {
             problem = QStringLiteral("Le fichier d'installation %1 ne peut pas être lu.").arg(path);
         } else {

@@ -12,7 +12,8 @@ QStringList activeUsers(AppContext& ctx)
 {
     QStringList out;
     fb::ResultSet rs = ctx.Data.select(QStringLiteral("SELECT * FROM USERS\nWHERE  ETAT ='Actif'"));
-    for (int r = 0; r < rs.rowCount(); ++r) out << rs.value(r, QStringLiteral("IDENTIFIANT")).toString();
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out << rs.value(r, QStringLiteral("IDENTIFIANT")).toString();
     return out;
 }
 
@@ -38,8 +39,9 @@ LoginResult checkLogin(AppContext& ctx, const QString& name, const QString& type
         } else if (typed == stored) {
             // A clear password of an older release: right once, then kept only as a hash.
             result.accepted = true;
-            ctx.Data.execute(QStringLiteral("UPDATE USERS SET PW =:PW WHERE ID_USER =:ID_USER"),
-                             {{QStringLiteral("PW"), passwords::hash(typed)}, {QStringLiteral("ID_USER"), result.userId}});
+            ctx.Data.execute(
+                QStringLiteral("UPDATE USERS SET PW =:PW WHERE ID_USER =:ID_USER"),
+                {{QStringLiteral("PW"), passwords::hash(typed)}, {QStringLiteral("ID_USER"), result.userId}});
             ctx.CommitChanges(parent);
         }
     }

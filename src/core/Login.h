@@ -16,9 +16,9 @@ QStringList activeUsers(AppContext& ctx);
 
 struct LoginResult {
     bool accepted = false;
-    int userId = 0;          // ID_USER of the row, 0 when the name is no user
-    QString identifiant;     // as stored, or as typed when the name is no user
-    fb::ResultSet user;      // the user's USERS row (empty when the name is no user)
+    int userId = 0;      // ID_USER of the row, 0 when the name is no user
+    QString identifiant; // as stored, or as typed when the name is no user
+    fb::ResultSet user;  // the user's USERS row (empty when the name is no user)
 };
 
 // Checks a name and a password exactly as typed. An active user's password matches its stored

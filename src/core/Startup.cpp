@@ -39,7 +39,8 @@ QString resolveAppDir(const QStringList& arguments)
 QString yearOfDbPath(const QString& dbPath)
 {
     // The file name follows the last "/" or "\\" (a Distant path may be written the Windows way).
-    const QString name = dbPath.mid(qMax(dbPath.lastIndexOf(QLatin1Char('/')), dbPath.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString name =
+        dbPath.mid(qMax(dbPath.lastIndexOf(QLatin1Char('/')), dbPath.lastIndexOf(QLatin1Char('\\'))) + 1);
     const int underscore = int(name.indexOf(QLatin1Char('_')));
     return underscore < 0 ? QString() : name.mid(underscore + 1, 4);
 }

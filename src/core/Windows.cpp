@@ -12,9 +12,15 @@ QHash<QString, Opener>& openers()
 }
 } // namespace
 
-void registerOpener(const QString& name, Opener opener) { openers().insert(name, std::move(opener)); }
+void registerOpener(const QString& name, Opener opener)
+{
+    openers().insert(name, std::move(opener));
+}
 
-bool has(const QString& name) { return openers().contains(name); }
+bool has(const QString& name)
+{
+    return openers().contains(name);
+}
 
 bool open(const QString& name, AppContext& ctx, QWidget* parent)
 {

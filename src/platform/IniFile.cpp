@@ -113,7 +113,8 @@ bool IniFile::save() const
     QString text;
     for (const auto& s : m_sections) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
-        for (const auto& e : s.entries) text += e.key + QLatin1Char('=') + e.value + QStringLiteral("\r\n");
+        for (const auto& e : s.entries)
+            text += e.key + QLatin1Char('=') + e.value + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
     QSaveFile f(m_path);

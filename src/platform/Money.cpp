@@ -9,7 +9,8 @@ __extension__ typedef __int128 Wide;
 qint64 pow10(int n)
 {
     qint64 p = 1;
-    while (n-- > 0) p *= 10;
+    while (n-- > 0)
+        p *= 10;
     return p;
 }
 

@@ -16,7 +16,12 @@ public:
     static constexpr qint64 Scale = 10000;
 
     constexpr Money() = default;
-    static constexpr Money fromUnits(qint64 units) { Money m; m.m_units = units; return m; }
+    static constexpr Money fromUnits(qint64 units)
+    {
+        Money m;
+        m.m_units = units;
+        return m;
+    }
     static constexpr Money fromInt(qint64 whole) { return fromUnits(whole * Scale); }
     // mantissa × 10^scale (scale <= 0, as Firebird describes scaled numerics); empty when
     // the value has more than four decimals or does not fit.
@@ -48,8 +53,16 @@ public:
     friend Money operator*(Money a, Money b);
     // Quotient rounded to four decimals, halves away from zero; division by zero gives zero.
     friend Money operator/(Money a, Money b);
-    Money& operator+=(Money b) { m_units += b.m_units; return *this; }
-    Money& operator-=(Money b) { m_units -= b.m_units; return *this; }
+    Money& operator+=(Money b)
+    {
+        m_units += b.m_units;
+        return *this;
+    }
+    Money& operator-=(Money b)
+    {
+        m_units -= b.m_units;
+        return *this;
+    }
     friend constexpr auto operator<=>(Money, Money) = default;
 
 private:

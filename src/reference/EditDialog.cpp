@@ -75,7 +75,8 @@ void EditDialog::BtnSaveClick()
             afterUpdate();
             break;
         }
-        case Mode::None: break;
+        case Mode::None:
+            break;
         }
     } catch (const fb::FbError& e) {
         // Nothing of a failed save stays: the dialog stays open with what was typed.

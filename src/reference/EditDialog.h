@@ -28,7 +28,7 @@ protected:
     struct Mandatory {
         QWidget* field;
         QString message;
-        int page = -1;                    // tab page holding the field
+        int page = -1;                      // tab page holding the field
         std::function<bool()> missing = {}; // default: the edit's trimmed text is empty
     };
     // Which write the save does: by the dialog's caption or by the shared edit-mode flag.

@@ -81,10 +81,11 @@ FrmAjoutChauffeur::FrmAjoutChauffeur(AppContext& ctx, qint64 customerKey, std::f
 void FrmAjoutChauffeur::load(qint64 driverKey, const fb::ResultSet& rs, int row)
 {
     m_driver = driverKey;
-    const std::pair<QLineEdit*, const char*> fields[] = {{EdNom, "NOM"},         {EdDateN, "DATE_NAIS"},
-                                                         {EdLieuN, "LIEU_NAIS"}, {EdPermis, "PERMIS"},
+    const std::pair<QLineEdit*, const char*> fields[] = {{EdNom, "NOM"},           {EdDateN, "DATE_NAIS"},
+                                                         {EdLieuN, "LIEU_NAIS"},   {EdPermis, "PERMIS"},
                                                          {EdDateP, "DATE_PERMIS"}, {EdLieuP, "LIEU_PERMIS"}};
-    for (const auto& [edit, column] : fields) edit->setText(rs.value(row, QLatin1String(column)).toString());
+    for (const auto& [edit, column] : fields)
+        edit->setText(rs.value(row, QLatin1String(column)).toString());
     CheckBox1->setChecked(!EdDateN->text().isEmpty() && !formats::parseDate(EdDateN->text()));
 }
 
@@ -110,7 +111,8 @@ bool FrmAjoutChauffeur::validate()
     if (birthDate && !CheckBox1->isChecked() &&
         personchecks::belowMinimumAge(*birthDate, int(m_ctx.homeValue(QStringLiteral("AGE_MIN")).toInt()),
                                       QDate::currentDate()) &&
-        !messages::confirm(this, QStringLiteral(" Ce chauffeur n'atteint pas l'age minimum, Voulez vous continuer ? "))) {
+        !messages::confirm(this,
+                           QStringLiteral(" Ce chauffeur n'atteint pas l'age minimum, Voulez vous continuer ? "))) {
         refuse(EdDateN);
         return false;
     }

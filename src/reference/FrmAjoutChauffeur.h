@@ -13,7 +13,8 @@ class FrmAjoutChauffeur : public EditDialog {
     Q_OBJECT
 public:
     // `saved` refreshes the caller's drivers list and makes the given driver current.
-    FrmAjoutChauffeur(AppContext& ctx, qint64 customerKey, std::function<void(qint64)> saved, QWidget* parent = nullptr);
+    FrmAjoutChauffeur(AppContext& ctx, qint64 customerKey, std::function<void(qint64)> saved,
+                      QWidget* parent = nullptr);
 
     // Fills the edits from a driver's row (a birth date that is no date ticks "Présumé").
     void load(qint64 driverKey, const fb::ResultSet& rs, int row);

@@ -1,19 +1,19 @@
 #include "FrmAjoutClient.h"
 
+#include "FormParts.h"
 #include "FrmAjoutChauffeur.h"
 #include "FrmAjoutWilaya.h"
-#include "FormParts.h"
 #include "ListWindow.h"
 #include "PersonChecks.h"
 #include "Towns.h"
 #include "core/Artwork.h"
+#include "core/DbErrors.h"
 #include "platform/Formats.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/FocusHighlight.h"
 #include "platform/widgets/LookupCombo.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/UpperCaseEdit.h"
-#include "core/DbErrors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +47,8 @@ QFormLayout* form(QWidget* page)
 
 } // namespace
 
-FrmAjoutClient::FrmAjoutClient(AppContext& ctx, QWidget* parent, ListWindow* list) : EditDialog(ctx, parent), m_list(list)
+FrmAjoutClient::FrmAjoutClient(AppContext& ctx, QWidget* parent, ListWindow* list)
+    : EditDialog(ctx, parent), m_list(list)
 {
     setObjectName(QStringLiteral("FrmAjoutClient"));
     setFixedSize(440, 442);
@@ -141,8 +142,8 @@ QWidget* FrmAjoutClient::buildGeneral()
     f->addRow(QStringLiteral("Site "), EdSite);
     f->addRow(QStringLiteral("E-mail"), EdEmail);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(titleStrip(page, QStringLiteral("Informations Générales"),
-                            artwork::toolPicture(artwork::Tool::Customers, 40)));
+    v->addWidget(
+        titleStrip(page, QStringLiteral("Informations Générales"), artwork::toolPicture(artwork::Tool::Customers, 40)));
     v->addLayout(f);
     v->addStretch(1);
     return page;
@@ -271,7 +272,8 @@ void FrmAjoutClient::prepareAdd()
     setWindowTitle(QStringLiteral("Nouveau Client"));
     T->setText(QStringLiteral("Clients"));
     DBLwilaya->setKey(-1);
-    for (QToolButton* b : {BtnAdd, Btnupdate, BtnDelete}) b->setEnabled(false);
+    for (QToolButton* b : {BtnAdd, Btnupdate, BtnDelete})
+        b->setEnabled(false);
 }
 
 void FrmAjoutClient::prepareModify(const fb::ResultSet& rs, int row)
@@ -325,7 +327,8 @@ EditDialog::Mode FrmAjoutClient::mode() const
 std::vector<EditDialog::Mandatory> FrmAjoutClient::mandatoryFields() const
 {
     return {{Ednom, QStringLiteral("Saisir le nom du client SVP!"), General},
-            {DBLwilaya, QStringLiteral("Choisir la ville du client SVP"), General, [this] { return DBLwilaya->key() < 0; }}};
+            {DBLwilaya, QStringLiteral("Choisir la ville du client SVP"), General,
+             [this] { return DBLwilaya->key() < 0; }}};
 }
 
 bool FrmAjoutClient::validate()
@@ -341,7 +344,8 @@ bool FrmAjoutClient::validate()
     if (birthDate && !presumed &&
         personchecks::belowMinimumAge(*birthDate, int(m_ctx.homeValue(QStringLiteral("AGE_MIN")).toInt()),
                                       QDate::currentDate()) &&
-        !messages::confirm(this, QStringLiteral(" Ce chauffeur n'atteint pas l'age minimum, Voulez vous continuer ? "))) {
+        !messages::confirm(this,
+                           QStringLiteral(" Ce chauffeur n'atteint pas l'age minimum, Voulez vous continuer ? "))) {
         refuse(EdDateN, Identification);
         return false;
     }
@@ -358,14 +362,18 @@ bool FrmAjoutClient::validate()
         return false;
     }
     if (issuedDate && personchecks::documentExpired(*issuedDate, QDate::currentDate()) &&
-        !messages::confirm(this, QStringLiteral("La date de la pièce est expirée !\nVoulez-vous tout de même continuer ?"))) {
+        !messages::confirm(this,
+                           QStringLiteral("La date de la pièce est expirée !\nVoulez-vous tout de même continuer ?"))) {
         refuse(EdDateP, Identification);
         return false;
     }
     return true;
 }
 
-QString FrmAjoutClient::loadedName() const { return Lnom->text(); }
+QString FrmAjoutClient::loadedName() const
+{
+    return Lnom->text();
+}
 
 QString FrmAjoutClient::uniquenessSql() const
 {
@@ -411,12 +419,13 @@ void FrmAjoutClient::insertRecord()
     p.emplace_back(QStringLiteral("DATE_C_CLIENT"), QDate::currentDate());
     p.emplace_back(QStringLiteral("ID_USER"), m_ctx.rt.CurrentUserId);
     m_ctx.Data.execute(
-        QStringLiteral(" INSERT  INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT,  TEL_CLIENT, FAX_CLIENT, MOB_CLIENT, "
-                       "DATENAIS, LIEUNAIS, NPIECE, PIECE, DATEP, DAIRA,DATE_C_CLIENT,ID_USER,ID_WILAYA, STATUT , SITE "
-                       ",EMAIL, COMMUNE, WILAYA_CL, RC, NIF,ART, NIS ) VALUES (:ID_CLIENT,:NOM_CLIENT,:ADRESSE_CLIENT,"
-                       ":TEL_CLIENT, :FAX_CLIENT,:MOB_CLIENT,:DATENAIS,:LIEUNAIS,:NPIECE, :PIECE,:DATEP,:DAIRA,"
-                       ":DATE_C_CLIENT,:ID_USER,:ID_WILAYA, :STATUT ,:SITE ,:EMAIL ,:COMMUNE, :WILAYA_CL,:RC, :NIF,:ART, "
-                       ":NIS  )"),
+        QStringLiteral(
+            " INSERT  INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT,  TEL_CLIENT, FAX_CLIENT, MOB_CLIENT, "
+            "DATENAIS, LIEUNAIS, NPIECE, PIECE, DATEP, DAIRA,DATE_C_CLIENT,ID_USER,ID_WILAYA, STATUT , SITE "
+            ",EMAIL, COMMUNE, WILAYA_CL, RC, NIF,ART, NIS ) VALUES (:ID_CLIENT,:NOM_CLIENT,:ADRESSE_CLIENT,"
+            ":TEL_CLIENT, :FAX_CLIENT,:MOB_CLIENT,:DATENAIS,:LIEUNAIS,:NPIECE, :PIECE,:DATEP,:DAIRA,"
+            ":DATE_C_CLIENT,:ID_USER,:ID_WILAYA, :STATUT ,:SITE ,:EMAIL ,:COMMUNE, :WILAYA_CL,:RC, :NIF,:ART, "
+            ":NIS  )"),
         p);
     Lcode->setText(QString::number(key));
 }
@@ -440,14 +449,13 @@ void FrmAjoutClient::afterSave()
     if (T->text() == QLatin1String("Clients") && m_list) m_list->refresh(Lcode->text().toLongLong());
 }
 
-
-
 void FrmAjoutClient::refreshDrivers(std::optional<qint64> locateKey)
 {
     try {
-        QChauffeur->setResult(m_ctx.Data.select(QStringLiteral("SELECT * FROM CHAUFFEUR\n WHERE ID_CLIENT =:ID_CLIENT\n "
-                                                               "ORDER BY ID_CHAUFFEUR DESC"),
-                                                {{QStringLiteral("ID_CLIENT"), Lcode->text().toLongLong()}}));
+        QChauffeur->setResult(
+            m_ctx.Data.select(QStringLiteral("SELECT * FROM CHAUFFEUR\n WHERE ID_CLIENT =:ID_CLIENT\n "
+                                             "ORDER BY ID_CHAUFFEUR DESC"),
+                              {{QStringLiteral("ID_CLIENT"), Lcode->text().toLongLong()}}));
     } catch (const fb::FbError& e) {
         messages::error(this, databaseErrorMessage(e));
         return;
@@ -464,7 +472,8 @@ void FrmAjoutClient::refreshDrivers(std::optional<qint64> locateKey)
 void FrmAjoutClient::driverAddClick()
 {
     m_ctx.EditMode = QStringLiteral("I");
-    FrmAjoutChauffeur dialog(m_ctx, Lcode->text().toLongLong(), [this](qint64 key) { refreshDrivers(key); }, this);
+    FrmAjoutChauffeur dialog(
+        m_ctx, Lcode->text().toLongLong(), [this](qint64 key) { refreshDrivers(key); }, this);
     dialog.setWindowTitle(QStringLiteral("Nouveau Chauffeur"));
     dialog.exec();
 }
@@ -475,7 +484,8 @@ void FrmAjoutClient::driverUpdateClick()
     const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
     const fb::ResultSet rs = QChauffeur->result();
     m_ctx.EditMode = QStringLiteral("U");
-    FrmAjoutChauffeur dialog(m_ctx, Lcode->text().toLongLong(), [this](qint64 key) { refreshDrivers(key); }, this);
+    FrmAjoutChauffeur dialog(
+        m_ctx, Lcode->text().toLongLong(), [this](qint64 key) { refreshDrivers(key); }, this);
     dialog.setWindowTitle(QStringLiteral("Modifications Chauffeur"));
     dialog.load(rs.value(row, QStringLiteral("ID_CHAUFFEUR")).toInt(), rs, row);
     dialog.exec();

@@ -48,7 +48,8 @@ QDateEdit* datePicker(QWidget* parent, const QString& name)
 
 } // namespace
 
-FrmAjoutVehicule::FrmAjoutVehicule(AppContext& ctx, QWidget* parent, ListWindow* list) : EditDialog(ctx, parent), m_list(list)
+FrmAjoutVehicule::FrmAjoutVehicule(AppContext& ctx, QWidget* parent, ListWindow* list)
+    : EditDialog(ctx, parent), m_list(list)
 {
     setObjectName(QStringLiteral("FrmAjoutVehicule"));
     setFixedSize(465, 407);
@@ -250,7 +251,8 @@ void FrmAjoutVehicule::showPhoto(const QByteArray& bytes)
     if (image.isNull())
         Image1->clear();
     else
-        Image1->setPixmap(QPixmap::fromImage(image.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        Image1->setPixmap(
+            QPixmap::fromImage(image.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void FrmAjoutVehicule::SpeedButton2Click()
@@ -303,8 +305,8 @@ bool FrmAjoutVehicule::validate()
 
     // A new photo is read from its file before anything is written.
     m_photoBytes.clear();
-    const bool newPhoto = !m_photoName.isEmpty() &&
-                          (m_ctx.EditMode == QLatin1String("I") || m_photoName != m_storedPhotoName);
+    const bool newPhoto =
+        !m_photoName.isEmpty() && (m_ctx.EditMode == QLatin1String("I") || m_photoName != m_storedPhotoName);
     if (newPhoto) {
         QFile file(QDir(m_photoFolder).filePath(m_photoName));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -347,12 +349,13 @@ void FrmAjoutVehicule::insertRecord()
     p.emplace_back(QStringLiteral("PHOTO"), m_photoName.isEmpty() ? fb::Value() : fb::Value::blob(m_photoBytes));
     p.emplace_back(QStringLiteral("NOM_PHOTO"), m_photoName.isEmpty() ? fb::Value() : fb::Value(m_photoName));
     m_ctx.Data.execute(
-        QStringLiteral(" INSERT  INTO VEHICULE (ID_VEHICULE, MARQUE, TARIF, MODEL,       PUISSANCE, ENERGIE, CHASSIS, "
-                       "MATRICULE, TYPE, SOCIETE, POLICE,  CONTROLE,KM_AUTORISE, PRIX_KMP, KILOMETRAGE, PROCH_ENTRE,    "
-                       "   DATE_D_ASSUR, DATE_F_ASSUR, CACHER, CHAINE, PHOTO, NOM_PHOTO )  VALUES (:ID_VEHICULE, "
-                       ":MARQUE,:TARIF, :MODEL, :PUISSANCE,       :ENERGIE, :CHASSIS, :MATRICULE, :TYPE, :SOCIETE, "
-                       ":POLICE,       :CONTROLE, :KM_AUTORISE, :PRIX_KMP, :KILOMETRAGE, :PROCH_ENTRE, "
-                       ":DATE_D_ASSUR,:DATE_F_ASSUR,:CACHER,:CHAINE,:PHOTO,:NOM_PHOTO)"),
+        QStringLiteral(
+            " INSERT  INTO VEHICULE (ID_VEHICULE, MARQUE, TARIF, MODEL,       PUISSANCE, ENERGIE, CHASSIS, "
+            "MATRICULE, TYPE, SOCIETE, POLICE,  CONTROLE,KM_AUTORISE, PRIX_KMP, KILOMETRAGE, PROCH_ENTRE,    "
+            "   DATE_D_ASSUR, DATE_F_ASSUR, CACHER, CHAINE, PHOTO, NOM_PHOTO )  VALUES (:ID_VEHICULE, "
+            ":MARQUE,:TARIF, :MODEL, :PUISSANCE,       :ENERGIE, :CHASSIS, :MATRICULE, :TYPE, :SOCIETE, "
+            ":POLICE,       :CONTROLE, :KM_AUTORISE, :PRIX_KMP, :KILOMETRAGE, :PROCH_ENTRE, "
+            ":DATE_D_ASSUR,:DATE_F_ASSUR,:CACHER,:CHAINE,:PHOTO,:NOM_PHOTO)"),
         p);
 }
 

@@ -57,6 +57,6 @@ private:
     QString m_storedPhotoName; // the photo name of the vehicle as the list read it
     QString m_photoName;       // file name without folder; empty: no photo
     QString m_photoFolder;
-    QByteArray m_photoBytes;   // read at the save, from folder + name
+    QByteArray m_photoBytes; // read at the save, from folder + name
     bool m_shown = false;
 };

@@ -16,7 +16,8 @@ const QString AddCaption = QStringLiteral("Ajouter une Ville");
 const QString ModifyCaption = QStringLiteral("Modifier une Ville");
 } // namespace
 
-FrmAjoutWilaya::FrmAjoutWilaya(AppContext& ctx, QWidget* parent, ListWindow* list) : EditDialog(ctx, parent), m_list(list)
+FrmAjoutWilaya::FrmAjoutWilaya(AppContext& ctx, QWidget* parent, ListWindow* list)
+    : EditDialog(ctx, parent), m_list(list)
 {
     setObjectName(QStringLiteral("FrmAjoutWilaya"));
     setFixedSize(307, 146);
@@ -87,11 +88,20 @@ std::vector<EditDialog::Mandatory> FrmAjoutWilaya::mandatoryFields() const
     return {{EdLibelle, QStringLiteral("Saisir le libelle ville SVP!")}};
 }
 
-QString FrmAjoutWilaya::loadedName() const { return libelle->text(); }
+QString FrmAjoutWilaya::loadedName() const
+{
+    return libelle->text();
+}
 
-QString FrmAjoutWilaya::uniquenessSql() const { return QStringLiteral("SELECT WILAYA FROM WILAYA WHERE WILAYA =:WILAYA"); }
+QString FrmAjoutWilaya::uniquenessSql() const
+{
+    return QStringLiteral("SELECT WILAYA FROM WILAYA WHERE WILAYA =:WILAYA");
+}
 
-QString FrmAjoutWilaya::duplicateMessage() const { return QStringLiteral("Cette ville existe déja!"); }
+QString FrmAjoutWilaya::duplicateMessage() const
+{
+    return QStringLiteral("Cette ville existe déja!");
+}
 
 void FrmAjoutWilaya::insertRecord()
 {

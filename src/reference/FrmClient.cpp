@@ -49,9 +49,9 @@ ListConfig customersConfig(std::shared_ptr<QHash<qint64, QString>> towns)
                           QStringLiteral("SELECT ID_CLIENT FROM LOCATION WHERE ID_CLIENT=:ID_CLIENT")};
     c.refusedText = QStringLiteral("Suppression impossible pour le client : ");
     c.confirmations = [](const QString& name) {
-        return QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer le client :\n") + name + QStringLiteral(" ?"),
-                           QStringLiteral("Confirmez-vous la suppression \ndéfinitive du client :") + name +
-                               QStringLiteral(" ?")};
+        return QStringList{
+            QStringLiteral("Etes-vous sûr de vouloir supprimer le client :\n") + name + QStringLiteral(" ?"),
+            QStringLiteral("Confirmez-vous la suppression \ndéfinitive du client :") + name + QStringLiteral(" ?")};
     };
     c.deleteSql = QStringLiteral("DELETE FROM CLIENT WHERE ID_CLIENT =:ID_CLIENT");
     c.resizable = true;
@@ -131,7 +131,8 @@ void FrmClient::afterDialog()
 std::optional<listquery::Filter> FrmClient::extraFilter() const
 {
     if (DBLwilaya->key() < 0) return std::nullopt;
-    return listquery::Filter{QStringLiteral("ID_WILAYA = :ID_WILAYA"), {{QStringLiteral("ID_WILAYA"), DBLwilaya->key()}}};
+    return listquery::Filter{QStringLiteral("ID_WILAYA = :ID_WILAYA"),
+                             {{QStringLiteral("ID_WILAYA"), DBLwilaya->key()}}};
 }
 
 std::unique_ptr<QDialog> FrmClient::createDialog(bool adding)
@@ -158,7 +159,8 @@ bool FrmClient::pick(const QString& mode)
           {QStringLiteral("EdAdresse"), QStringLiteral("ADRESSE_CLIENT")}}},
         {QStringLiteral("Location"), {{QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
         {QStringLiteral("AjoutProforma"),
-         {{QStringLiteral("EdIdCl"), QStringLiteral("ID_CLIENT")}, {QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
+         {{QStringLiteral("EdIdCl"), QStringLiteral("ID_CLIENT")},
+          {QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
         {QStringLiteral("Proforma"), {{QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
     };
     const auto it = copies.constFind(mode);

@@ -57,7 +57,8 @@ std::unique_ptr<Report> FrmRptListClient(const fb::ResultSet& customers)
     const Font headerFont = tahoma(13, true);
     const std::pair<const char*, double> titles[] = {
         {"N°", 5}, {"Date Créat.", 50}, {"Civilité", 135}, {"Nom / Rais. Soc.", 187}, {"Mobile", 408}};
-    for (const auto& [t, x] : titles) header.add(text(QString::fromUtf8(t), x, 4, headerFont, Qt::white));
+    for (const auto& [t, x] : titles)
+        header.add(text(QString::fromUtf8(t), x, 4, headerFont, Qt::white));
 
     Band& detail = r->addBand(Band::Type::Detail, 24);
     const Font detailFont = tahoma(12);

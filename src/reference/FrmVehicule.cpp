@@ -171,8 +171,8 @@ void FrmVehicule::showEvent(QShowEvent* event)
         countAlerts();
         try {
             // The open contracts, as they stand when the window opens.
-            const fb::ResultSet open = m_ctx.Data.select(
-                QStringLiteral("SELECT ID_LOCATION, ID_VEHICULE, DATE_RETOUR, RESTITUER FROM LOCATION\nWHERE RESTITUER =0"));
+            const fb::ResultSet open = m_ctx.Data.select(QStringLiteral(
+                "SELECT ID_LOCATION, ID_VEHICULE, DATE_RETOUR, RESTITUER FROM LOCATION\nWHERE RESTITUER =0"));
             for (int r = 0; r < open.rowCount(); ++r) {
                 const qint64 vehicle = open.value(r, QStringLiteral("ID_VEHICULE")).toInt();
                 if (!m_openContracts.contains(vehicle))
@@ -203,11 +203,16 @@ fb::Params FrmVehicule::alertParams(Alert alert) const
 {
     const QDate today = QDate::currentDate();
     switch (alert) {
-    case Alert::All: return {};
-    case Alert::Insurance: return {{vehicles::parameter(alert), today.addDays(m_limits.insuranceDays)}};
-    case Alert::Inspection: return {{vehicles::parameter(alert), today.addDays(m_limits.inspectionDays)}};
-    case Alert::OilChange: return {{vehicles::parameter(alert), m_limits.oilChangeKm}};
-    case Alert::Chain: return {{vehicles::parameter(alert), m_limits.chainKm}};
+    case Alert::All:
+        return {};
+    case Alert::Insurance:
+        return {{vehicles::parameter(alert), today.addDays(m_limits.insuranceDays)}};
+    case Alert::Inspection:
+        return {{vehicles::parameter(alert), today.addDays(m_limits.inspectionDays)}};
+    case Alert::OilChange:
+        return {{vehicles::parameter(alert), m_limits.oilChangeKm}};
+    case Alert::Chain:
+        return {{vehicles::parameter(alert), m_limits.chainKm}};
     }
     return {};
 }
@@ -271,9 +276,12 @@ std::optional<QColor> FrmVehicule::stateColour(int row) const
     if (row < 0 || row >= rs.rowCount()) return std::nullopt;
     switch (vehicles::stateOf(openContractReturn(rs.value(row, QStringLiteral("ID_VEHICULE")).toInt()),
                               QDate::currentDate())) {
-    case vehicles::State::Overdue: return Overdue;
-    case vehicles::State::Rented: return Rented;
-    case vehicles::State::Free: break;
+    case vehicles::State::Overdue:
+        return Overdue;
+    case vehicles::State::Rented:
+        return Rented;
+    case vehicles::State::Free:
+        break;
     }
     return std::nullopt;
 }
@@ -296,7 +304,8 @@ void FrmVehicule::currentChanged()
     if (m_photo.isNull())
         Image1->clear();
     else
-        Image1->setPixmap(QPixmap::fromImage(m_photo.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        Image1->setPixmap(
+            QPixmap::fromImage(m_photo.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     BtnZoom->setEnabled(!m_photo.isNull());
     LabelMat->setText(current(QStringLiteral("MATRICULE")).toString());
 }
@@ -305,15 +314,17 @@ void FrmVehicule::BtnZoomClick()
 {
     if (m_photo.isNull()) return;
     FrmImage zoom(m_photo,
-                  current(QStringLiteral("MARQUE")).toString() + QLatin1Char(' ') + current(QStringLiteral("MODEL")).toString() +
-                      QLatin1Char(' ') + current(QStringLiteral("MATRICULE")).toString(),
+                  current(QStringLiteral("MARQUE")).toString() + QLatin1Char(' ') +
+                      current(QStringLiteral("MODEL")).toString() + QLatin1Char(' ') +
+                      current(QStringLiteral("MATRICULE")).toString(),
                   this);
     zoom.exec();
 }
 
 QString FrmVehicule::deleteName() const
 {
-    return current(QStringLiteral("MARQUE")).toString() + QLatin1Char(' ') + current(QStringLiteral("MODEL")).toString();
+    return current(QStringLiteral("MARQUE")).toString() + QLatin1Char(' ') +
+           current(QStringLiteral("MODEL")).toString();
 }
 
 std::unique_ptr<QDialog> FrmVehicule::createDialog(bool adding)

@@ -26,7 +26,8 @@ ListConfig townsConfig()
     c.dependentQueries = {QStringLiteral("SELECT ID_WILAYA FROM CLIENT WHERE ID_WILAYA =:ID_WILAYA")};
     c.refusedText = QStringLiteral("Suppression impossible pour la ville : ");
     c.confirmations = [](const QString& name) {
-        return QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer la ville :\n") + name + QStringLiteral(" ?")};
+        return QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer la ville :\n") + name +
+                           QStringLiteral(" ?")};
     };
     c.deleteSql = QStringLiteral("DELETE FROM WILAYA WHERE ID_WILAYA =:ID_WILAYA");
     c.refreshAfterEveryDelete = true;
@@ -51,6 +52,7 @@ std::unique_ptr<QDialog> FrmWilaya::createDialog(bool adding)
     if (adding)
         dialog->prepareAdd();
     else
-        dialog->prepareModify(current(QStringLiteral("ID_WILAYA")).toInt(), current(QStringLiteral("WILAYA")).toString());
+        dialog->prepareModify(current(QStringLiteral("ID_WILAYA")).toInt(),
+                              current(QStringLiteral("WILAYA")).toString());
     return dialog;
 }

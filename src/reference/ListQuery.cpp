@@ -26,7 +26,8 @@ QString sortedBy(const QString& sql, const QString& field)
     const QString clause = current == field.toUpper() ? field + QStringLiteral(" DESCENDING") : field;
     // The text before the clause loses its trailing blanks so that repeated clicks keep it stable.
     QString head = sql.left(order);
-    while (head.endsWith(QLatin1Char(' '))) head.chop(1);
+    while (head.endsWith(QLatin1Char(' ')))
+        head.chop(1);
     return head + QStringLiteral(" ORDER BY ") + clause;
 }
 

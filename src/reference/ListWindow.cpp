@@ -2,8 +2,8 @@
 
 #include "ListQuery.h"
 #include "core/Artwork.h"
-#include "platform/report/Report.h"
 #include "core/DbErrors.h"
+#include "platform/report/Report.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
@@ -120,7 +120,8 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     model = new fb::ResultModel(this);
     std::vector<fb::ResultModel::ViewColumn> view;
     for (const auto& c : m_cfg.columns)
-        view.push_back({c.field, c.title, c.centreTitle ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter, c.compute});
+        view.push_back(
+            {c.field, c.title, c.centreTitle ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter, c.compute});
     model->setView(std::move(view));
     grid = new QTableView(this);
     grid->setObjectName(m_cfg.gridName);
@@ -135,7 +136,8 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     grid->setWordWrap(false);
     grid->horizontalHeader()->setSectionsClickable(true);
     grid->horizontalHeader()->setHighlightSections(false);
-    for (int i = 0; i < int(m_cfg.columns.size()); ++i) grid->setColumnWidth(i, m_cfg.columns[size_t(i)].width);
+    for (int i = 0; i < int(m_cfg.columns.size()); ++i)
+        grid->setColumnWidth(i, m_cfg.columns[size_t(i)].width);
     column->addWidget(grid, 1);
 
     StBr = new QStatusBar(this);
@@ -354,10 +356,9 @@ void ListWindow::requery()
     m_params.clear();
     const bool searching = searchBox && !m_placeholderShown && searchBox->text() != m_cfg.placeholder;
     if (searching) {
-        listquery::Filter f =
-            m_cfg.searchAsTyped
-                ? listquery::literalPrefix(m_cfg.searchFields, searchBox->text())
-                : listquery::prefixSearch(m_cfg.searchFields, searchBox->text(), m_cfg.searchAlsoLowerCase);
+        listquery::Filter f = m_cfg.searchAsTyped ? listquery::literalPrefix(m_cfg.searchFields, searchBox->text())
+                                                  : listquery::prefixSearch(m_cfg.searchFields, searchBox->text(),
+                                                                            m_cfg.searchAlsoLowerCase);
         conditions << f.condition;
         m_params.insert(m_params.end(), f.params.begin(), f.params.end());
     }
@@ -365,10 +366,10 @@ void ListWindow::requery()
         conditions << extra->condition;
         m_params.insert(m_params.end(), extra->params.begin(), extra->params.end());
     }
-    m_sql = conditions.isEmpty() ? m_cfg.baseSql
-                                 : listquery::withCondition(m_cfg.baseSql, QLatin1Char('(') +
-                                                                               conditions.join(QStringLiteral(") AND (")) +
-                                                                               QLatin1Char(')'));
+    m_sql = conditions.isEmpty()
+                ? m_cfg.baseSql
+                : listquery::withCondition(
+                      m_cfg.baseSql, QLatin1Char('(') + conditions.join(QStringLiteral(") AND (")) + QLatin1Char(')'));
     refresh();
     if (model->rowCount() > 0) grid->selectRow(0);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -400,8 +401,11 @@ void ListWindow::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter: event->accept(); return;
-    default: QDialog::keyPressEvent(event);
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AppContext.h"
 #include "ListQuery.h"
+#include "core/AppContext.h"
 #include "platform/fb/ResultModel.h"
 
 #include <QColor>
@@ -30,7 +30,7 @@ struct ListConfig {
         std::function<QString(const fb::ResultSet&, int row)> compute = {};
     };
 
-    QString name;    // the window's object name, and its geometry section when resizable
+    QString name; // the window's object name, and its geometry section when resizable
     QString caption;
     QSize designSize;
     QString baseSql; // the list query and its base order
@@ -116,11 +116,24 @@ protected:
     // The dialog of the window's records: created, filled for the mode, shown and destroyed here.
     virtual std::unique_ptr<QDialog> createDialog(bool adding) = 0;
     // Picker mode: copies the current row to the caller; return true to close the list.
-    virtual bool pick(const QString& mode) { (void)mode; return false; }
+    virtual bool pick(const QString& mode)
+    {
+        (void)mode;
+        return false;
+    }
     // State colour of a row, painted over the band and under the selection.
-    virtual std::optional<QColor> stateColour(int row) const { (void)row; return std::nullopt; }
+    virtual std::optional<QColor> stateColour(int row) const
+    {
+        (void)row;
+        return std::nullopt;
+    }
     // The rows shown: a filter of the window's own over the rows read (the query is unchanged).
-    virtual bool rowPasses(const fb::ResultSet& rows, int row) const { (void)rows; (void)row; return true; }
+    virtual bool rowPasses(const fb::ResultSet& rows, int row) const
+    {
+        (void)rows;
+        (void)row;
+        return true;
+    }
     // The current row changed, or the list was read again.
     virtual void currentChanged() {}
     // The name the delete messages give the current row.

@@ -16,11 +16,16 @@ QString select(const QString& condition, const QString& order)
 QString condition(Alert alert)
 {
     switch (alert) {
-    case Alert::All: return {};
-    case Alert::Insurance: return QStringLiteral("DATE_F_ASSUR<:DATE1");
-    case Alert::Inspection: return QStringLiteral("CONTROLE<:DATE1");
-    case Alert::OilChange: return QStringLiteral("PROCH_ENTRE-KILOMETRAGE <:ALERT_VIDANGE");
-    case Alert::Chain: return QStringLiteral("CHAINE-KILOMETRAGE <:ALERT_CHAINE");
+    case Alert::All:
+        return {};
+    case Alert::Insurance:
+        return QStringLiteral("DATE_F_ASSUR<:DATE1");
+    case Alert::Inspection:
+        return QStringLiteral("CONTROLE<:DATE1");
+    case Alert::OilChange:
+        return QStringLiteral("PROCH_ENTRE-KILOMETRAGE <:ALERT_VIDANGE");
+    case Alert::Chain:
+        return QStringLiteral("CHAINE-KILOMETRAGE <:ALERT_CHAINE");
     }
     return {};
 }
@@ -28,11 +33,15 @@ QString condition(Alert alert)
 QString parameter(Alert alert)
 {
     switch (alert) {
-    case Alert::All: return {};
+    case Alert::All:
+        return {};
     case Alert::Insurance:
-    case Alert::Inspection: return QStringLiteral("DATE1");
-    case Alert::OilChange: return QStringLiteral("ALERT_VIDANGE");
-    case Alert::Chain: return QStringLiteral("ALERT_CHAINE");
+    case Alert::Inspection:
+        return QStringLiteral("DATE1");
+    case Alert::OilChange:
+        return QStringLiteral("ALERT_VIDANGE");
+    case Alert::Chain:
+        return QStringLiteral("ALERT_CHAINE");
     }
     return {};
 }

@@ -45,7 +45,8 @@ void logIn(FrmAccueil& main, const QString& name, const QString& password)
 QStringList items(QComboBox* combo)
 {
     QStringList out;
-    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
     return out;
 }
 
@@ -148,7 +149,8 @@ private slots:
         QVERIFY(main.isLoggedIn());
         QCOMPARE(main.context().rt.CurrentUserId, 4);
         QCOMPARE(main.panelText(1), QStringLiteral("4"));
-        const QString stored = main.context().Data.select("SELECT PW FROM USERS WHERE ID_USER = 4").rows[0][0].toString();
+        const QString stored =
+            main.context().Data.select("SELECT PW FROM USERS WHERE ID_USER = 4").rows[0][0].toString();
         QVERIFY(passwords::isHash(stored));
         QVERIFY(passwords::verify(stored, "secret1"));
         QCOMPARE(main.context().Data.select("SELECT COUNT(*) FROM USERS WHERE PW = 'secret1'").rows[0][0].toInt(), 0);

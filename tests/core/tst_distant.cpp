@@ -5,9 +5,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QFile>
 #include <QTest>
 
 // A Distant workstation reaching the year's database through the private Firebird server.
@@ -22,7 +22,8 @@ class TstDistant : public QObject {
     {
         QFile f(home + "/Paramètres.INI");
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=" + server.connectionString(dbFile).toUtf8() + "\r\n");
+        f.write("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=" + server.connectionString(dbFile).toUtf8() +
+                "\r\n");
     }
 
 private slots:
@@ -100,7 +101,8 @@ private slots:
         const QString message = "Connexion Impossible à la base...\n----------------------------------\n"
                                 "Vérifier votre installation !";
         QCOMPARE(spy.texts(), QStringList({message, message}));
-        for (const QString& t : spy.texts()) QVERIFY(!t.contains("not-the-password"));
+        for (const QString& t : spy.texts())
+            QVERIFY(!t.contains("not-the-password"));
     }
 };
 

@@ -42,7 +42,8 @@ private slots:
             {-2147483647, "moins Deux Milliards Cent Quarante Sept Millions Quatre Cent Quatre-Vingt Trois Mille Six "
                           "Cent Quarante Sept"},
         };
-        for (const auto& [n, w] : table) QTest::addRow("%d", n) << n << QString::fromUtf8(w);
+        for (const auto& [n, w] : table)
+            QTest::addRow("%d", n) << n << QString::fromUtf8(w);
     }
     void numberToWords()
     {
@@ -68,11 +69,16 @@ private slots:
         QTest::addColumn<QString>("fill");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("padded");
-        QTest::newRow("contract") << "7" << "0" << 4 << "0007";
-        QTest::newRow("reservation") << "42" << "0" << 5 << "00042";
-        QTest::newRow("as wide") << "1234" << "0" << 4 << "1234";
-        QTest::newRow("wider") << "12345" << "0" << 4 << "12345";
-        QTest::newRow("fill of two") << "7" << "ab" << 3 << "abab7";
+        QTest::newRow("contract") << "7"
+                                  << "0" << 4 << "0007";
+        QTest::newRow("reservation") << "42"
+                                     << "0" << 5 << "00042";
+        QTest::newRow("as wide") << "1234"
+                                 << "0" << 4 << "1234";
+        QTest::newRow("wider") << "12345"
+                               << "0" << 4 << "12345";
+        QTest::newRow("fill of two") << "7"
+                                     << "ab" << 3 << "abab7";
     }
     void padLeft()
     {

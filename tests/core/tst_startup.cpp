@@ -12,7 +12,10 @@
 
 namespace {
 
-QString thisYear() { return QString::number(QDate::currentDate().year()); }
+QString thisYear()
+{
+    return QString::number(QDate::currentDate().year());
+}
 
 // Every user column of the database, table by table in creation order of their columns:
 // "TABLE: COLUMN TYPE, ..." where TYPE is the domain, or the plain type for columns without one.
@@ -38,12 +41,23 @@ QStringList schemaOf(fb::Database& db)
         QString type = row[2].toString();
         if (type.startsWith("RDB$")) {
             switch (row[3].toInt()) {
-            case 7: type = "SMALLINT"; break;
-            case 8: type = "INTEGER"; break;
-            case 12: type = "DATE"; break;
-            case 13: type = "TIME"; break;
-            case 261: type = "BLOB" + row[4].toString(); break;
-            default: type = "TYPE" + row[3].toString();
+            case 7:
+                type = "SMALLINT";
+                break;
+            case 8:
+                type = "INTEGER";
+                break;
+            case 12:
+                type = "DATE";
+                break;
+            case 13:
+                type = "TIME";
+                break;
+            case 261:
+                type = "BLOB" + row[4].toString();
+                break;
+            default:
+                type = "TYPE" + row[3].toString();
             }
         }
         line += " " + row[1].toString() + " " + type + (row[5].toInt() ? " NOT NULL" : "");
@@ -134,22 +148,24 @@ private slots:
         QStringList d;
         for (const auto& r : domains.rows) {
             QStringList parts;
-            for (const auto& v : r) parts << v.toString();
+            for (const auto& v : r)
+                parts << v.toString();
             d << parts.join(' ');
         }
         // type codes: 37 VARCHAR, 14 CHAR, 16 BIGINT (DECIMAL(15,2)), 7 SMALLINT
         QCOMPARE(d, QStringList({"BIG CHAR 37 300  0 0", "CHAR(100) 14 100  0 0", "CURRENCY 16  15 -2 0",
-                                 "LONG CHAR 37 60  0 0", "PASSWORD HASH 37 128  0 0", "SMALL CHAR 37 30  0 0", "SMALL_INT 7  0 0 1",
-                                 "TINY_CHAR 37 15  0 0"}));
+                                 "LONG CHAR 37 60  0 0", "PASSWORD HASH 37 128  0 0", "SMALL CHAR 37 30  0 0",
+                                 "SMALL_INT 7  0 0 1", "TINY_CHAR 37 15  0 0"}));
 
-        const QStringList generators = {"CHAUFFEUR", "CLIENT",      "DEPENSE", "FAMILLE_DEPENSE", "LOCATION", "MARQUE",
-                                        "RESERVATION", "TIERS",     "USER",    "VEHICULE",        "WILAYA",   "PROFORMA"};
+        const QStringList generators = {"CHAUFFEUR",   "CLIENT", "DEPENSE", "FAMILLE_DEPENSE", "LOCATION", "MARQUE",
+                                        "RESERVATION", "TIERS",  "USER",    "VEHICULE",        "WILAYA",   "PROFORMA"};
         for (const QString& g : generators) {
             const qint64 v = db.select("SELECT GEN_ID(GENERATOR_ID_" + g + ", 0) FROM RDB$DATABASE").rows[0][0].toInt();
             QCOMPARE(v, g == "USER" ? 1 : 0);
         }
-        fb::ResultSet idx = db.select("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0 "
-                                      "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' ORDER BY 1");
+        fb::ResultSet idx =
+            db.select("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0 "
+                      "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' ORDER BY 1");
         QCOMPARE(idx.rowCount(), 3);
         QCOMPARE(idx.rows[0][0].toString() + idx.rows[1][0].toString() + idx.rows[2][0].toString(),
                  QStringLiteral("INDEX_CLIENTINDEX_LOCATIONPK_VEHICULE"));
@@ -162,11 +178,16 @@ private slots:
         for (size_t c = 0; c < home.columns.size(); ++c) {
             const QString name = home.columns[c].name;
             const QString v = home.rows[0][c].toString();
-            if (name == "NOM") QCOMPARE(v, QStringLiteral("ORVANEL"));
-            else if (name == "ANNEE") QCOMPARE(v, thisYear());
-            else if (name == "ALERT_CHAINE") QCOMPARE(home.rows[0][c].toMoney(), Money::fromInt(5000));
-            else if (name == "NOM_PHOTO") QCOMPARE(v, QStringLiteral("LOGO"));
-            else QVERIFY2(home.rows[0][c].isNull(), qPrintable(name));
+            if (name == "NOM")
+                QCOMPARE(v, QStringLiteral("ORVANEL"));
+            else if (name == "ANNEE")
+                QCOMPARE(v, thisYear());
+            else if (name == "ALERT_CHAINE")
+                QCOMPARE(home.rows[0][c].toMoney(), Money::fromInt(5000));
+            else if (name == "NOM_PHOTO")
+                QCOMPARE(v, QStringLiteral("LOGO"));
+            else
+                QVERIFY2(home.rows[0][c].isNull(), qPrintable(name));
         }
         fb::ResultSet users = db.select("SELECT ID_USER, IDENTIFIANT, ETAT, PW FROM USERS");
         QCOMPARE(users.rowCount(), 1);
@@ -218,9 +239,12 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("year");
-        QTest::newRow("folder with underscore") << "/srv/Prog_1/Data/BASE_2024.FDB" << "2024";
-        QTest::newRow("windows path") << "C:\\Prog_1\\Data\\Base_2023.FDB" << "2023";
-        QTest::newRow("distant") << "127.0.0.1/3050:/srv/Prog_1/BASE_2025.FDB" << "2025";
+        QTest::newRow("folder with underscore") << "/srv/Prog_1/Data/BASE_2024.FDB"
+                                                << "2024";
+        QTest::newRow("windows path") << "C:\\Prog_1\\Data\\Base_2023.FDB"
+                                      << "2023";
+        QTest::newRow("distant") << "127.0.0.1/3050:/srv/Prog_1/BASE_2025.FDB"
+                                 << "2025";
     }
     void yearOfDbPath()
     {
@@ -247,7 +271,8 @@ private slots:
     void distantUnreachableCreatesNothing()
     {
         QTemporaryDir dir;
-        writeSettings(dir.path(), "[Param]\r\nServer=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/1:/srv/BASE_2024.FDB\r\n");
+        writeSettings(dir.path(),
+                      "[Param]\r\nServer=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/1:/srv/BASE_2024.FDB\r\n");
         MessageSpy spy;
         FrmAccueil main(dir.path() + "/");
         QVERIFY(!main.startup().connected);

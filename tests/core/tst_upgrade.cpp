@@ -16,14 +16,16 @@ void makeOldDatabase(const QString& path, size_t groupsDone, const QStringList& 
     fb::Database::create({path, {}, {}});
     fb::Database db;
     db.attach({path, {}, {}});
-    for (const QString& s : fb::splitScript(BaseSchemaScript())) db.execute(s);
+    for (const QString& s : fb::splitScript(BaseSchemaScript()))
+        db.execute(s);
     db.commit();
     for (size_t g = 0; g < groupsDone; ++g)
         for (const UpgradeStep& step : UpgradeGroups()[g]) {
             db.execute(QString::fromUtf8(step.sql));
             db.commit();
         }
-    for (const QString& s : extra) db.execute(s);
+    for (const QString& s : extra)
+        db.execute(s);
     db.commit();
 }
 
@@ -33,12 +35,14 @@ QStringList dump(fb::Database& db)
     QStringList out;
     fb::ResultSet cols = db.select("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) "
                                    "FROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
-    for (const auto& r : cols.rows) out << r[0].toString();
+    for (const auto& r : cols.rows)
+        out << r[0].toString();
     for (const char* table : {"HOME", "USERS", "VEHICULE", "LOCATION", "CLIENT"}) {
         fb::ResultSet rs = db.select(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
         for (const auto& row : rs.rows) {
             QStringList cells;
-            for (const auto& v : row) cells << (v.isNull() ? "<null>" : v.toString());
+            for (const auto& v : row)
+                cells << (v.isNull() ? "<null>" : v.toString());
             out << QLatin1String(table) + ": " + cells.join('|');
         }
     }
@@ -51,7 +55,8 @@ QStringList columnsOf(fb::Database& db, const QString& table)
     fb::ResultSet rs = db.select("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
                                  "ORDER BY RDB$FIELD_POSITION",
                                  {{"T", table}});
-    for (const auto& r : rs.rows) out << r[0].toString();
+    for (const auto& r : rs.rows)
+        out << r[0].toString();
     return out;
 }
 
@@ -171,7 +176,8 @@ private slots:
         UpgradeSchema(ctx);
         const QStringList vehicle = columnsOf(ctx.Data, "VEHICULE");
         QVERIFY(vehicle.contains("SOCIETE"));
-        for (const char* skipped : {"POLICE", "CONTROLE", "KM_AUTORISE"}) QVERIFY(!vehicle.contains(skipped));
+        for (const char* skipped : {"POLICE", "CONTROLE", "KM_AUTORISE"})
+            QVERIFY(!vehicle.contains(skipped));
         QVERIFY(vehicle.contains("PRIX_KMP")); // later groups still ran
         QVERIFY(columnsOf(ctx.Data, "LOCATION").contains("REGLER"));
         QVERIFY(!columnsOf(ctx.Data, "PROFORMA").isEmpty());

@@ -44,11 +44,11 @@ private slots:
         QTest::newRow("31 characters into SMALL CHAR") << users << Value(5) << Value(QString(31, 'A')) << "truncation";
         QTest::newRow("31 accented characters") << users << Value(5) << Value(QString(31, QChar(0xE9))) << "truncation";
         QTest::newRow("text into SMALLINT") << users << Value("douze") << Value("X") << "conversion";
-        QTest::newRow("amount with cents into SMALLINT") << users << Value(Money::parse("5.5").value()) << Value("X")
-                                                          << "décimale";
+        QTest::newRow("amount with cents into SMALLINT")
+            << users << Value(Money::parse("5.5").value()) << Value("X") << "décimale";
         const QString vehicle = "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, TARIF) VALUES (:ID, 'M', :TEXT)";
-        QTest::newRow("three decimals into CURRENCY") << vehicle << Value(1) << Value(Money::parse("10.005").value())
-                                                      << "décimale";
+        QTest::newRow("three decimals into CURRENCY")
+            << vehicle << Value(1) << Value(Money::parse("10.005").value()) << "décimale";
     }
     void refusalsStoreNothing()
     {
@@ -78,8 +78,8 @@ private slots:
         db.commit();
         const qint64 key = db.nextValue("GENERATOR_ID_WILAYA");
         QCOMPARE(key, 32768);
-        QVERIFY_THROWS_EXCEPTION(fb::FbError, db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, 'X')",
-                                                         {{"ID", key}}));
+        QVERIFY_THROWS_EXCEPTION(fb::FbError,
+                                 db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, 'X')", {{"ID", key}}));
         QCOMPARE(count(db, "WILAYA"), 0);
     }
 
@@ -92,13 +92,18 @@ private slots:
         const QString name = QStringLiteral("Peugeot 208 « Élodie » ç");
         db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MODEL, KILOMETRAGE, DATE_F_ASSUR, PHOTO, MARQUE, TARIF) "
                    "VALUES (:ID, :MODEL, :KM, :FIN, :PHOTO, :MARQUE, :TARIF)",
-                   {{"ID", 7}, {"MODEL", name}, {"KM", Money::parse("123456.78").value()},
-                    {"FIN", QDate(2026, 2, 28)}, {"PHOTO", Value::blob(photo)}, {"MARQUE", Value()},
+                   {{"ID", 7},
+                    {"MODEL", name},
+                    {"KM", Money::parse("123456.78").value()},
+                    {"FIN", QDate(2026, 2, 28)},
+                    {"PHOTO", Value::blob(photo)},
+                    {"MARQUE", Value()},
                     {"TARIF", Money::parse("9999999999999.99").value()}});
         db.execute("INSERT INTO RESERVATION (ID_RESERVATION, ID_CLIENT, ID_VEHICULE, HEURE_DEPART, ID_USER) "
                    "VALUES (1, 1, 7, :H, 1)",
                    {{"H", QTime(8, 30, 15)}});
-        db.execute("INSERT INTO TIERS (ID_TIERS, ADRESSE, ID_USER) VALUES (1, :A, 1)", {{"A", QStringLiteral("Rue d'Alger")}});
+        db.execute("INSERT INTO TIERS (ID_TIERS, ADRESSE, ID_USER) VALUES (1, :A, 1)",
+                   {{"A", QStringLiteral("Rue d'Alger")}});
         db.commit();
 
         fb::ResultSet v = db.select("SELECT * FROM VEHICULE WHERE ID_VEHICULE = :ID AND MODEL = :MODEL",
@@ -154,7 +159,8 @@ private slots:
                                      {{"N", "ORAN"}, {"N2", 0}});
         QCOMPARE(rs.rowCount(), 1);
         QCOMPARE(rs.value(0, "W").toString(), QStringLiteral("ORAN:X"));
-        QCOMPARE(db.select("SELECT COUNT(*) FROM WILAYA WHERE WILAYA = :N", {{"N", "' OR 1=1 --"}}).rows[0][0].toInt(), 0);
+        QCOMPARE(db.select("SELECT COUNT(*) FROM WILAYA WHERE WILAYA = :N", {{"N", "' OR 1=1 --"}}).rows[0][0].toInt(),
+                 0);
         QVERIFY_THROWS_EXCEPTION(fb::FbError, db.select("SELECT * FROM WILAYA WHERE ID_WILAYA = :MISSING"));
 
         db.rollback(); // both inserts go

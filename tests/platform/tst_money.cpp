@@ -11,17 +11,28 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("display");
-        QTest::newRow("integer") << "1234" << true << "1234.00" << "1 234.00";
-        QTest::newRow("decimals") << "1234567.8" << true << "1234567.80" << "1 234 567.80";
-        QTest::newRow("grouped input") << "1 234.5" << true << "1234.50" << "1 234.50";
-        QTest::newRow("negative") << "-0.05" << true << "-0.05" << "-0.05";
-        QTest::newRow("four decimals") << "0.1234" << true << "0.12" << "0.12";
-        QTest::newRow("largest currency") << "9999999999999.99" << true << "9999999999999.99" << "9 999 999 999 999.99";
-        QTest::newRow("five decimals") << "0.12345" << false << "" << "";
-        QTest::newRow("comma") << "12,5" << false << "" << "";
-        QTest::newRow("point alone") << "." << false << "" << "";
-        QTest::newRow("text") << "abc" << false << "" << "";
-        QTest::newRow("empty") << "" << false << "" << "";
+        QTest::newRow("integer") << "1234" << true << "1234.00"
+                                 << "1 234.00";
+        QTest::newRow("decimals") << "1234567.8" << true << "1234567.80"
+                                  << "1 234 567.80";
+        QTest::newRow("grouped input") << "1 234.5" << true << "1234.50"
+                                       << "1 234.50";
+        QTest::newRow("negative") << "-0.05" << true << "-0.05"
+                                  << "-0.05";
+        QTest::newRow("four decimals") << "0.1234" << true << "0.12"
+                                       << "0.12";
+        QTest::newRow("largest currency") << "9999999999999.99" << true << "9999999999999.99"
+                                          << "9 999 999 999 999.99";
+        QTest::newRow("five decimals") << "0.12345" << false << ""
+                                       << "";
+        QTest::newRow("comma") << "12,5" << false << ""
+                               << "";
+        QTest::newRow("point alone") << "." << false << ""
+                                     << "";
+        QTest::newRow("text") << "abc" << false << ""
+                              << "";
+        QTest::newRow("empty") << "" << false << ""
+                               << "";
     }
     void parseAndFormat()
     {
@@ -41,7 +52,8 @@ private slots:
         // 0.10 a million times is exactly 100000.00 (a double drifts).
         Money total;
         const Money dime = *Money::parse("0.10");
-        for (int i = 0; i < 1000000; ++i) total += dime;
+        for (int i = 0; i < 1000000; ++i)
+            total += dime;
         QCOMPARE(total.toPlainString(), QStringLiteral("100000.00"));
         QCOMPARE(total, Money::fromInt(100000));
     }
@@ -50,9 +62,12 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("rounded");
-        QTest::newRow("up") << "2.345" << "2.35";
-        QTest::newRow("down") << "2.3449" << "2.34";
-        QTest::newRow("negative half") << "-2.345" << "-2.35";
+        QTest::newRow("up") << "2.345"
+                            << "2.35";
+        QTest::newRow("down") << "2.3449"
+                              << "2.34";
+        QTest::newRow("negative half") << "-2.345"
+                                       << "-2.35";
     }
     void roundingHalvesAwayFromZero()
     {

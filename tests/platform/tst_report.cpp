@@ -25,7 +25,8 @@ fb::ResultSet rows(int n)
     amount.name = "MONTANT";
     amount.type = fb::Column::Type::Decimal;
     rs.columns = {id, amount};
-    for (int i = 1; i <= n; ++i) rs.rows.push_back({fb::Value(i), fb::Value(Money::fromInt(1000 * i + i))});
+    for (int i = 1; i <= n; ++i)
+        rs.rows.push_back({fb::Value(i), fb::Value(Money::fromInt(1000 * i + i))});
     return rs;
 }
 
@@ -115,7 +116,8 @@ private slots:
         QVERIFY(second.contains("Ligne 3") && second.contains("Ligne 4"));
         QVERIFY(third.contains("Ligne 5") && third.contains("5 ligne(s)"));
         QVERIFY(first.contains("1 001.00") && third.contains("5 005.00"));
-        for (int p = 0; p < 3; ++p) QVERIFY(textsOf(gen.page(p)).contains(QString("Page %1").arg(p + 1)));
+        for (int p = 0; p < 3; ++p)
+            QVERIFY(textsOf(gen.page(p)).contains(QString("Page %1").arg(p + 1)));
     }
 
     void fontsStandIn()
@@ -208,7 +210,8 @@ private slots:
         const QString all = pdfText(pdf);
         QVERIFY(all.contains("Liste d'essai") && all.contains("Ligne 5") && all.contains("5 005.00"));
         QVERIFY(!writePdf(gen.pages(), r.layout, dir.filePath("absent/x.pdf"), r.title));
-        if (!qEnvironmentVariableIsEmpty("ROULIX_SCREENSHOTS")) QFile::copy(pdf, qEnvironmentVariable("ROULIX_SCREENSHOTS") + "/essai.pdf");
+        if (!qEnvironmentVariableIsEmpty("ROULIX_SCREENSHOTS"))
+            QFile::copy(pdf, qEnvironmentVariable("ROULIX_SCREENSHOTS") + "/essai.pdf");
     }
 };
 

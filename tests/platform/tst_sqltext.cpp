@@ -12,8 +12,8 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("plain") << "SELECT * FROM USERS WHERE IDENTIFIANT =:IDENTIFIANT "
                                << "SELECT * FROM USERS WHERE IDENTIFIANT =? " << QStringList{"IDENTIFIANT"};
-        QTest::newRow("repeated") << "WHERE A >= :D AND B <= :D OR C = :x" << "WHERE A >= ? AND B <= ? OR C = ?"
-                                  << QStringList{"D", "D", "X"};
+        QTest::newRow("repeated") << "WHERE A >= :D AND B <= :D OR C = :x"
+                                  << "WHERE A >= ? AND B <= ? OR C = ?" << QStringList{"D", "D", "X"};
         QTest::newRow("literal") << "SELECT ':NOT' || 'it''s :NO' FROM T WHERE X=:YES"
                                  << "SELECT ':NOT' || 'it''s :NO' FROM T WHERE X=?" << QStringList{"YES"};
         QTest::newRow("quoted identifier") << R"(SELECT "A:B" FROM T WHERE "TYPE" = :T)"

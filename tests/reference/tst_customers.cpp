@@ -30,21 +30,23 @@ void seed(AppContext& ctx)
     auto& db = ctx.Data;
     db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
     db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (2, 'ALGER')");
-    const char* customers[][3] = {{"1", "BENALI", "1"}, {"2", "BOUZID", "2"}, {"3", "BELKACEM", "1"}, {"4", "KACI", "2"}};
+    const char* customers[][3] = {
+        {"1", "BENALI", "1"}, {"2", "BOUZID", "2"}, {"3", "BELKACEM", "1"}, {"4", "KACI", "2"}};
     for (const auto& c : customers)
         db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, MOB_CLIENT, ID_USER, ID_WILAYA, STATUT, "
                    "DATE_C_CLIENT) VALUES (:ID, :NOM, 'RUE DES OLIVIERS', '0555', 1, :W, 'Mr', CURRENT_DATE)",
                    {{"ID", QString(c[0]).toInt()}, {"NOM", QString(c[1])}, {"W", QString(c[2]).toInt()}});
     db.execute("SET GENERATOR GENERATOR_ID_CLIENT TO 4");
-    db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER) VALUES (1, '0001', 4, 1, 1)");
+    db.execute(
+        "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER) VALUES (1, '0001', 4, 1, 1)");
     QVERIFY(ctx.CommitChanges());
 }
-
 
 QStringList names(const ListWindow& w)
 {
     QStringList out;
-    for (int r = 0; r < w.model->rowCount(); ++r) out << w.model->index(r, 1).data().toString();
+    for (int r = 0; r < w.model->rowCount(); ++r)
+        out << w.model->index(r, 1).data().toString();
     return out;
 }
 
@@ -85,7 +87,7 @@ private slots:
         QFETCH(QDate, birth);
         QFETCH(bool, tooYoung);
         QCOMPARE(personchecks::belowMinimumAge(birth, 18, QDate(2026, 3, 1)), tooYoung);
-        QVERIFY(personchecks::documentExpired(QDate(2016, 3, 1), QDate(2026, 3, 1)));  // the day itself
+        QVERIFY(personchecks::documentExpired(QDate(2016, 3, 1), QDate(2026, 3, 1))); // the day itself
         QVERIFY(!personchecks::documentExpired(QDate(2016, 3, 2), QDate(2026, 3, 1)));
     }
 
@@ -339,7 +341,8 @@ private slots:
         d.BtnSaveClick();
         QCOMPARE(spy.shown.size(), size_t(1));
         QCOMPARE(spy.shown[0].kind, messages::Kind::Error);
-        QVERIFY2(spy.shown[0].text.startsWith("Un texte est trop long : 30 caractères au plus sont permis, 31 ont été saisis."),
+        QVERIFY2(spy.shown[0].text.startsWith(
+                     "Un texte est trop long : 30 caractères au plus sont permis, 31 ont été saisis."),
                  qPrintable(spy.shown[0].text));
         QVERIFY(d.isVisible());
         QCOMPARE(d.EdRc->text(), QString(31, '7')); // what was typed is kept

@@ -13,7 +13,8 @@ private slots:
         const QString descending = listquery::sortedBy(byName, "WILAYA");
         QCOMPARE(descending, QStringLiteral("SELECT *  FROM WILAYA ORDER BY WILAYA DESCENDING"));
         QCOMPARE(listquery::sortedBy(descending, "WILAYA"), QStringLiteral("SELECT *  FROM WILAYA ORDER BY WILAYA"));
-        QCOMPARE(listquery::sortedBy(descending, "ID_WILAYA"), QStringLiteral("SELECT *  FROM WILAYA ORDER BY ID_WILAYA"));
+        QCOMPARE(listquery::sortedBy(descending, "ID_WILAYA"),
+                 QStringLiteral("SELECT *  FROM WILAYA ORDER BY ID_WILAYA"));
         QCOMPARE(listquery::sortedBy("SELECT * FROM WILAYA", "WILAYA"), QStringLiteral("SELECT * FROM WILAYA"));
     }
 
@@ -25,7 +26,8 @@ private slots:
                                   << "SELECT *  FROM WILAYA WHERE (C) ORDER BY ID_WILAYA DESC";
         QTest::newRow("where") << "SELECT * FROM CLIENT C WHERE C.ID_WILAYA = :W ORDER BY NOM_CLIENT"
                                << "SELECT * FROM CLIENT C WHERE C.ID_WILAYA = :W AND (C) ORDER BY NOM_CLIENT";
-        QTest::newRow("no order") << "SELECT * FROM TIERS" << "SELECT * FROM TIERS WHERE (C)";
+        QTest::newRow("no order") << "SELECT * FROM TIERS"
+                                  << "SELECT * FROM TIERS WHERE (C)";
     }
     void conditionGoesBeforeTheOrder()
     {

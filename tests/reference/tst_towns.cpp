@@ -27,7 +27,8 @@ void addTown(AppContext& ctx, int id, const QString& name)
 QStringList names(const ListWindow& w)
 {
     QStringList out;
-    for (int r = 0; r < w.model->rowCount(); ++r) out << w.model->index(r, 1).data().toString();
+    for (int r = 0; r < w.model->rowCount(); ++r)
+        out << w.model->index(r, 1).data().toString();
     return out;
 }
 
@@ -77,7 +78,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
         QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent")); // newest key first
-        QTest::keyClick(w.grid, Qt::Key_Escape); // no special meaning in a list window
+        QTest::keyClick(w.grid, Qt::Key_Escape);                      // no special meaning in a list window
         QTest::keyClick(w.grid, Qt::Key_Return);
         QVERIFY(w.isVisible());
 
@@ -122,7 +123,6 @@ private slots:
             d->reject();
         });
         w.updateButton->click();
-
     }
 
     void addModifyAndDuplicates()

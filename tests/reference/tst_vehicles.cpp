@@ -28,7 +28,8 @@ const QDate today = QDate::currentDate();
 void seed(AppContext& ctx)
 {
     auto& db = ctx.Data;
-    db.execute("UPDATE HOME SET ALERT_ASS = 15, ALERT_TECH = 15, ALERT_VIDANGE = 500, KM_AUTORISE = 250, PRIX_KMP = 20");
+    db.execute(
+        "UPDATE HOME SET ALERT_ASS = 15, ALERT_TECH = 15, ALERT_VIDANGE = 500, KM_AUTORISE = 250, PRIX_KMP = 20");
     struct V {
         int id;
         const char* marque;
@@ -54,9 +55,17 @@ void seed(AppContext& ctx)
         db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, DATE_D_ASSUR, DATE_F_ASSUR, CONTROLE, "
                    "KILOMETRAGE, PROCH_ENTRE, CHAINE, CACHER, TARIF, KM_AUTORISE, PRIX_KMP) VALUES (:ID, :MA, :MO, "
                    ":MAT, :DEB, :FIN, :CT, :KM, :VID, :CH, :CA, 4500, 200, 25.50)",
-                   {{"ID", v.id}, {"MA", v.marque}, {"MO", v.model}, {"MAT", v.matricule},
-                    {"DEB", today.addYears(-1)}, {"FIN", value(v.finAssurance)}, {"CT", value(v.controle)},
-                    {"KM", v.km}, {"VID", value(v.vidange)}, {"CH", value(v.chaine)}, {"CA", value(v.cacher)}});
+                   {{"ID", v.id},
+                    {"MA", v.marque},
+                    {"MO", v.model},
+                    {"MAT", v.matricule},
+                    {"DEB", today.addYears(-1)},
+                    {"FIN", value(v.finAssurance)},
+                    {"CT", value(v.controle)},
+                    {"KM", v.km},
+                    {"VID", value(v.vidange)},
+                    {"CH", value(v.chaine)},
+                    {"CA", value(v.cacher)}});
     db.execute("SET GENERATOR GENERATOR_ID_VEHICULE TO 5");
     db.execute("INSERT INTO LOCATION (ID_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER, DATE_RETOUR, RESTITUER) "
                "VALUES (1, 1, 1, 1, :D, 0)",
@@ -73,13 +82,15 @@ void seed(AppContext& ctx)
 QStringList models(const ListWindow& w)
 {
     QStringList out;
-    for (int r = 0; r < w.model->rowCount(); ++r) out << w.model->index(r, 2).data().toString();
+    for (int r = 0; r < w.model->rowCount(); ++r)
+        out << w.model->index(r, 2).data().toString();
     return out;
 }
 
 QStringList captions(const FrmVehicule& w)
 {
-    return {w.BtnTous->text(), w.BtnAssurance->text(), w.BtnControle->text(), w.BtnVidange->text(), w.BtnChaine->text()};
+    return {w.BtnTous->text(), w.BtnAssurance->text(), w.BtnControle->text(), w.BtnVidange->text(),
+            w.BtnChaine->text()};
 }
 
 QString picture(const QString& path, QColor colour)
@@ -89,7 +100,6 @@ QString picture(const QString& path, QColor colour)
     img.save(path);
     return path;
 }
-
 
 QColor storedPhotoColour(AppContext& ctx, const QString& marque)
 {
@@ -167,8 +177,8 @@ private slots:
                     return shot.pixelColor(w.grid->visualRect(w.model->index(r, 2)).center() + QPoint(30, 0));
             return QColor();
         };
-        QCOMPARE(colourOf(1), QColor(Qt::red));          // due back yesterday
-        QCOMPARE(colourOf(2), QColor(255, 165, 74));     // due back today
+        QCOMPARE(colourOf(1), QColor(Qt::red));      // due back yesterday
+        QCOMPARE(colourOf(2), QColor(255, 165, 74)); // due back today
         const QColor free = colourOf(5);
         QVERIFY(free == QColor(Qt::white) || free == QColor(232, 232, 255)); // the band
         QVERIFY(w.locate(1));

@@ -8,17 +8,21 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // Runs `action` on the next modal dialog once it is shown (tests drive modal windows this way).
+// Gives up after ten seconds, so a dialog that never came cannot catch a later test's dialog.
 inline void onNextDialog(std::function<void(QDialog*)> action)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+    auto tries = std::make_shared<int>(1000);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if ((d && d->isVisible()) || --*tries <= 0) {
             timer->stop();
             timer->deleteLater();
-            action(d);
+            if (d && d->isVisible()) action(d);
         }
     });
     timer->start();

@@ -18,12 +18,16 @@ MessageSpy::MessageSpy()
     });
 }
 
-MessageSpy::~MessageSpy() { messages::setResponder({}); }
+MessageSpy::~MessageSpy()
+{
+    messages::setResponder({});
+}
 
 QStringList MessageSpy::texts() const
 {
     QStringList out;
-    for (const auto& s : shown) out << s.text;
+    for (const auto& s : shown)
+        out << s.text;
     return out;
 }
 

@@ -29,7 +29,10 @@ IMaster* master()
     return m;
 }
 
-IUtil* util() { return master()->getUtilInterface(); }
+IUtil* util()
+{
+    return master()->getUtilInterface();
+}
 
 FbError toError(const FbException& e)
 {
@@ -48,8 +51,7 @@ FbError toError(const FbException& e)
 }
 
 // Runs f, turning the client library's exceptions into FbError.
-template <class F>
-auto guarded(F&& f) -> decltype(f())
+template <class F> auto guarded(F&& f) -> decltype(f())
 {
     try {
         return f();
@@ -66,8 +68,7 @@ struct Status {
 };
 
 // Releases a reference-counted interface at the end of a scope.
-template <class T>
-struct Ref {
+template <class T> struct Ref {
     T* p = nullptr;
     Ref() = default;
     explicit Ref(T* q) : p(q) {}
@@ -80,11 +81,7 @@ struct Ref {
         p = q;
     }
     static void drop(IXpbBuilder* x) { x->dispose(); }
-    template <class U>
-    static void drop(U* x)
-    {
-        x->release();
-    }
+    template <class U> static void drop(U* x) { x->release(); }
     T* operator->() const { return p; }
     T* get() const { return p; }
 };
@@ -102,9 +99,12 @@ QString decodeText(const char* data, unsigned len, unsigned charset)
 int bytesPerChar(unsigned charset)
 {
     switch (charset & 0xFF) {
-    case CharsetUtf8: return 4;
-    case CharsetUnicodeFss: return 3;
-    default: return 1;
+    case CharsetUtf8:
+        return 4;
+    case CharsetUnicodeFss:
+        return 3;
+    default:
+        return 1;
     }
 }
 
@@ -214,7 +214,8 @@ struct Database::Impl {
                 b->setScale(&st, i, scale);
             };
             switch (v.kind()) {
-            case Value::Kind::Null: break; // described type, null flag set below
+            case Value::Kind::Null:
+                break; // described type, null flag set below
             case Value::Kind::Int:
             case Value::Kind::Decimal: {
                 Decimal dv = v.kind() == Value::Kind::Int ? Decimal{v.toInt(), 0} : *v.decimalPtr();
@@ -226,17 +227,19 @@ struct Database::Impl {
                 }
                 auto m = rescaleDecimal(dv.mantissa, dv.scale, dscale);
                 if (!m)
-                    throw FbError(QStringLiteral("La valeur %1 a plus de %2 décimale(s) : elle ne peut être enregistrée "
-                                                 "sans être arrondie.")
-                                      .arg(decimalText(dv.mantissa, dv.scale))
-                                      .arg(-dscale));
+                    throw FbError(
+                        QStringLiteral("La valeur %1 a plus de %2 décimale(s) : elle ne peut être enregistrée "
+                                       "sans être arrondie.")
+                            .arg(decimalText(dv.mantissa, dv.scale))
+                            .arg(-dscale));
                 qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
-                if (dtype == SQL_SHORT) lo = std::numeric_limits<qint16>::min(), hi = std::numeric_limits<qint16>::max();
+                if (dtype == SQL_SHORT)
+                    lo = std::numeric_limits<qint16>::min(), hi = std::numeric_limits<qint16>::max();
                 if (dtype == SQL_LONG) lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
                 if (*m < lo || *m > hi)
-                    throw FbError(QStringLiteral("La valeur %1 dépasse la capacité de la colonne (de %2 à %3).")
-                                      .arg(decimalText(dv.mantissa, dv.scale), decimalText(lo, dscale),
-                                           decimalText(hi, dscale)));
+                    throw FbError(
+                        QStringLiteral("La valeur %1 dépasse la capacité de la colonne (de %2 à %3).")
+                            .arg(decimalText(dv.mantissa, dv.scale), decimalText(lo, dscale), decimalText(hi, dscale)));
                 prep[i].integer = *m;
                 setFixed(SQL_INT64, sizeof(ISC_INT64), dscale);
                 break;
@@ -261,10 +264,18 @@ struct Database::Impl {
                 b->setCharSet(&st, i, v.kind() == Value::Kind::Text ? CharsetUtf8 : CharsetOctets);
                 break;
             }
-            case Value::Kind::Date: setFixed(SQL_TYPE_DATE, sizeof(ISC_DATE)); break;
-            case Value::Kind::Time: setFixed(SQL_TYPE_TIME, sizeof(ISC_TIME)); break;
-            case Value::Kind::Timestamp: setFixed(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP)); break;
-            case Value::Kind::Bool: setFixed(SQL_BOOLEAN, 1); break;
+            case Value::Kind::Date:
+                setFixed(SQL_TYPE_DATE, sizeof(ISC_DATE));
+                break;
+            case Value::Kind::Time:
+                setFixed(SQL_TYPE_TIME, sizeof(ISC_TIME));
+                break;
+            case Value::Kind::Timestamp:
+                setFixed(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
+                break;
+            case Value::Kind::Bool:
+                setFixed(SQL_BOOLEAN, 1);
+                break;
             }
         }
 
@@ -282,7 +293,9 @@ struct Database::Impl {
                 std::memcpy(field, &x, sizeof x);
                 break;
             }
-            case SQL_DOUBLE: std::memcpy(field, &prep[i].real, sizeof(double)); break;
+            case SQL_DOUBLE:
+                std::memcpy(field, &prep[i].real, sizeof(double));
+                break;
             case SQL_VARYING: {
                 auto n = static_cast<unsigned short>(prep[i].bytes.size());
                 std::memcpy(field, &n, sizeof n);
@@ -325,8 +338,11 @@ struct Database::Impl {
                 std::memcpy(field, &x, sizeof x);
                 break;
             }
-            case SQL_BOOLEAN: *field = v.toBool() ? 1 : 0; break;
-            default: break;
+            case SQL_BOOLEAN:
+                *field = v.toBool() ? 1 : 0;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -379,13 +395,27 @@ struct Database::Impl {
                 break;
             case SQL_FLOAT:
             case SQL_DOUBLE:
-            case SQL_D_FLOAT: c.type = Column::Type::Double; break;
-            case SQL_TYPE_DATE: c.type = Column::Type::Date; break;
-            case SQL_TYPE_TIME: c.type = Column::Type::Time; break;
-            case SQL_TIMESTAMP: c.type = Column::Type::Timestamp; break;
-            case SQL_BLOB: c.type = meta->getSubType(&st, i) == 1 ? Column::Type::Text : Column::Type::Blob; break;
-            case SQL_BOOLEAN: c.type = Column::Type::Bool; break;
-            default: c.type = Column::Type::Other; break;
+            case SQL_D_FLOAT:
+                c.type = Column::Type::Double;
+                break;
+            case SQL_TYPE_DATE:
+                c.type = Column::Type::Date;
+                break;
+            case SQL_TYPE_TIME:
+                c.type = Column::Type::Time;
+                break;
+            case SQL_TIMESTAMP:
+                c.type = Column::Type::Timestamp;
+                break;
+            case SQL_BLOB:
+                c.type = meta->getSubType(&st, i) == 1 ? Column::Type::Text : Column::Type::Blob;
+                break;
+            case SQL_BOOLEAN:
+                c.type = Column::Type::Bool;
+                break;
+            default:
+                c.type = Column::Type::Other;
+                break;
             }
             cols.push_back(c);
         }
@@ -403,7 +433,8 @@ struct Database::Impl {
         case SQL_TEXT: {
             QString s = decodeText(reinterpret_cast<const char*>(p), meta->getLength(&st, i), meta->getCharSet(&st, i));
             // The buffer holds room for the widest characters; keep the column's own padding only.
-            while (s.size() > col.length && s.endsWith(QLatin1Char(' '))) s.chop(1);
+            while (s.size() > col.length && s.endsWith(QLatin1Char(' ')))
+                s.chop(1);
             return s;
         }
         case SQL_VARYING: {
@@ -467,8 +498,10 @@ struct Database::Impl {
                 return decodeText(bytes.constData(), unsigned(bytes.size()), meta->getCharSet(&st, i));
             return Value::blob(bytes);
         }
-        case SQL_BOOLEAN: return *p != 0;
-        default: return {};
+        case SQL_BOOLEAN:
+            return *p != 0;
+        default:
+            return {};
         }
     }
 
@@ -497,7 +530,8 @@ struct Database::Impl {
             auto addRow = [&](ResultSet& rs) {
                 std::vector<Value> row;
                 row.reserve(cols.size());
-                for (unsigned i = 0; i < cols.size(); ++i) row.push_back(decode(st, outMeta.get(), outBuf.data(), i, cols[i]));
+                for (unsigned i = 0; i < cols.size(); ++i)
+                    row.push_back(decode(st, outMeta.get(), outBuf.data(), i, cols[i]));
                 rs.rows.push_back(std::move(row));
             };
             ResultSet local;
@@ -505,12 +539,14 @@ struct Database::Impl {
             rs.columns = cols;
             if (stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) {
                 Ref<IResultSet> cur(stmt->openCursor(&st, t, in.meta.get(), in.buf.data(), outMeta.get(), 0));
-                while (cur->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) addRow(rs);
+                while (cur->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK)
+                    addRow(rs);
                 cur->close(&st);
                 cur.p = nullptr;
                 return qint64(rs.rows.size());
             }
-            stmt->execute(&st, t, in.meta.get(), in.buf.data(), outMeta.get(), outBuf.empty() ? nullptr : outBuf.data());
+            stmt->execute(&st, t, in.meta.get(), in.buf.data(), outMeta.get(),
+                          outBuf.empty() ? nullptr : outBuf.data());
             if (!cols.empty()) addRow(rs); // EXECUTE PROCEDURE, RETURNING
             ISC_UINT64 affected = stmt->getAffectedRecords(&st);
             return qint64(affected);
@@ -568,9 +604,18 @@ void Database::detach()
     d->name.clear();
 }
 
-bool Database::isConnected() const { return d->att != nullptr; }
-const QString& Database::databaseName() const { return d->name; }
-bool Database::inTransaction() const { return d->tra != nullptr; }
+bool Database::isConnected() const
+{
+    return d->att != nullptr;
+}
+const QString& Database::databaseName() const
+{
+    return d->name;
+}
+bool Database::inTransaction() const
+{
+    return d->tra != nullptr;
+}
 
 void Database::commit()
 {
@@ -613,7 +658,8 @@ qint64 Database::execute(const QString& sql, const Params& params)
 qint64 Database::nextValue(const QString& generator)
 {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    if (!ident.match(generator).hasMatch()) throw FbError(QStringLiteral("Nom de générateur invalide : %1").arg(generator));
+    if (!ident.match(generator).hasMatch())
+        throw FbError(QStringLiteral("Nom de générateur invalide : %1").arg(generator));
     ResultSet rs = select(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generator));
     return rs.rows.at(0).at(0).toInt();
 }

@@ -25,8 +25,8 @@ struct Column {
     QString field;    // column of the table, when there is one
     QString relation; // table, when there is one
     enum class Type { Text, Integer, Decimal, Double, Date, Time, Timestamp, Blob, Bool, Other } type = Type::Other;
-    int scale = 0;      // decimals, as a negative number, for exact numerics
-    int length = 0;     // characters for texts, bytes otherwise
+    int scale = 0;  // decimals, as a negative number, for exact numerics
+    int length = 0; // characters for texts, bytes otherwise
     bool nullable = true;
     bool fixedLength = false; // CHAR(n): comes back blank-padded to n characters
 };

@@ -22,10 +22,12 @@ void ResultModel::mapView()
 {
     m_map.clear();
     if (m_view.empty()) {
-        for (int i = 0; i < int(m_rs.columns.size()); ++i) m_map.push_back(i);
+        for (int i = 0; i < int(m_rs.columns.size()); ++i)
+            m_map.push_back(i);
         return;
     }
-    for (const auto& v : m_view) m_map.push_back(v.field.isEmpty() ? -1 : m_rs.columnIndex(v.field));
+    for (const auto& v : m_view)
+        m_map.push_back(v.field.isEmpty() ? -1 : m_rs.columnIndex(v.field));
 }
 
 int ResultModel::sourceColumn(int gridColumn) const
@@ -55,13 +57,16 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
     const Value& v = m_rs.rows[size_t(index.row())][size_t(c)];
     const Column& col = m_rs.columns[size_t(c)];
     switch (role) {
-    case Qt::DisplayRole: return v.toString();
-    case Qt::EditRole: return v.toVariant();
+    case Qt::DisplayRole:
+        return v.toString();
+    case Qt::EditRole:
+        return v.toVariant();
     case Qt::TextAlignmentRole:
         if (col.type == Column::Type::Integer || col.type == Column::Type::Decimal || col.type == Column::Type::Double)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -4,8 +4,14 @@ namespace fb {
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Length of the literal, quoted identifier or comment starting at i (0 when none starts there).
 int skippable(const QString& s, int i)
@@ -53,7 +59,8 @@ PositionalSql toPositional(const QString& sql)
         }
         if (sql[i] == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1])) {
             int j = i + 1;
-            while (j < n && isNameChar(sql[j])) ++j;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
             out.names << sql.mid(i + 1, j - i - 1).toUpper();
             out.sql += QLatin1Char('?');
             i = j;

@@ -38,7 +38,12 @@ public:
     Value(const QTime& t) : m_v(t) {}
     Value(const QDateTime& t) : m_v(t) {}
     Value(bool b) : m_v(b) {}
-    static Value blob(const QByteArray& bytes) { Value v; v.m_v = BlobBytes{bytes}; return v; }
+    static Value blob(const QByteArray& bytes)
+    {
+        Value v;
+        v.m_v = BlobBytes{bytes};
+        return v;
+    }
 
     Kind kind() const { return static_cast<Kind>(m_v.index()); }
     bool isNull() const { return kind() == Kind::Null; }

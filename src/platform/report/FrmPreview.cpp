@@ -67,7 +67,8 @@ FrmPreview::FrmPreview(report::PageGenerator& generator, IniFile& settings, QWid
     cmbZoom = new QComboBox(ToolBar);
     cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
     cmbZoom->setToolTip(QStringLiteral("Zoom"));
-    cmbZoom->addItems({QStringLiteral("150 %"), QStringLiteral("100 %"), QStringLiteral(" 75 %"), QStringLiteral(" 50 %")});
+    cmbZoom->addItems(
+        {QStringLiteral("150 %"), QStringLiteral("100 %"), QStringLiteral(" 75 %"), QStringLiteral(" 50 %")});
     cmbZoom->setCurrentIndex(-1);
     zoomLabel->setBuddy(cmbZoom);
     bar->addWidget(cmbZoom);
@@ -120,8 +121,7 @@ FrmPreview::FrmPreview(report::PageGenerator& generator, IniFile& settings, QWid
     connect(Pdf, &QToolButton::clicked, this, &FrmPreview::PdfClick);
     connect(btnClose, &QToolButton::clicked, this, &QDialog::reject);
     connect(&m_generator, &report::PageGenerator::pageReady, this, &FrmPreview::pageAvailable);
-    connect(&m_generator, &report::PageGenerator::finished, this,
-            [this] { pageAvailable(m_generator.pageCount()); });
+    connect(&m_generator, &report::PageGenerator::finished, this, [this] { pageAvailable(m_generator.pageCount()); });
 
     setWindowState(windowState() | Qt::WindowMaximized);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -136,7 +136,10 @@ void FrmPreview::showEvent(QShowEvent* event)
     if (stored >= 0 && stored <= 3) cmbZoom->setCurrentIndex(stored);
 }
 
-int FrmPreview::currentPage() const { return sePage->value(); }
+int FrmPreview::currentPage() const
+{
+    return sePage->value();
+}
 
 QString FrmPreview::statusText(int panel) const
 {

@@ -55,19 +55,26 @@ QString itemText(const Context& ctx, const Item& item)
 {
     switch (item.kind) {
     case Item::Kind::Label:
-    case Item::Kind::Memo: return item.text;
-    case Item::Kind::Field: return item.text + fieldText(ctx, item);
-    case Item::Kind::Expression: return item.expression ? item.expression(ctx) : item.text;
+    case Item::Kind::Memo:
+        return item.text;
+    case Item::Kind::Field:
+        return item.text + fieldText(ctx, item);
+    case Item::Kind::Expression:
+        return item.expression ? item.expression(ctx) : item.text;
     case Item::Kind::SysData:
         switch (item.system) {
-        case Item::System::PageNumber: return item.text + QString::number(ctx.page);
-        case Item::System::Date: return item.text + formats::date(ctx.printed.date());
-        case Item::System::Time: return item.text + formats::time(ctx.printed.time());
+        case Item::System::PageNumber:
+            return item.text + QString::number(ctx.page);
+        case Item::System::Date:
+            return item.text + formats::date(ctx.printed.date());
+        case Item::System::Time:
+            return item.text + formats::time(ctx.printed.time());
         case Item::System::DateTime:
             return item.text + formats::date(ctx.printed.date()) + QLatin1Char(' ') + formats::time(ctx.printed.time());
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return {};
 }
@@ -79,8 +86,8 @@ struct PageGenerator::State {
     Context ctx;
     Page page;
     bool pageOpen = false;
-    double y = 0;          // mm from the paper's top
-    double bodyTop = 0;    // y once the page's headers are laid out
+    double y = 0;       // mm from the paper's top
+    double bodyTop = 0; // y once the page's headers are laid out
     QSizeF paper;
     QMarginsF margins;
     bool titleDone = false;
@@ -147,8 +154,12 @@ bool PageGenerator::step()
                 op.penWidth = r.toMm(item.penWidth);
                 op.brushColor = item.brushColor;
                 switch (item.shape) {
-                case Item::Shape::Rectangle: op.kind = Op::Kind::Rect; break;
-                case Item::Shape::Ellipse: op.kind = Op::Kind::Ellipse; break;
+                case Item::Shape::Rectangle:
+                    op.kind = Op::Kind::Rect;
+                    break;
+                case Item::Shape::Ellipse:
+                    op.kind = Op::Kind::Ellipse;
+                    break;
                 case Item::Shape::HorizontalLine:
                     op.kind = Op::Kind::Line;
                     op.rect = QRectF(rect.left(), rect.center().y(), rect.width(), 0);
@@ -207,7 +218,8 @@ bool PageGenerator::step()
             bg.brushColor = band.color;
             laid.ops.push_back(bg);
         }
-        for (auto& op : ops) laid.ops.push_back(std::move(op));
+        for (auto& op : ops)
+            laid.ops.push_back(std::move(op));
         auto line = [&](QPointF a, QPointF b) {
             Op l;
             l.kind = Op::Kind::Line;

@@ -24,6 +24,9 @@ bool choosePrinter(QPrinter& printer, int minPage, int maxPage, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void setPrinterHook(PrinterHook h) { hook() = std::move(h); }
+void setPrinterHook(PrinterHook h)
+{
+    hook() = std::move(h);
+}
 
 } // namespace report

@@ -23,7 +23,7 @@ enum class Units { Millimetres, Pixels }; // report pixels: 1/96 inch
 
 struct Font {
     QString family = QStringLiteral("Arial");
-    double size = 10;       // points, or pixels when `pixels`
+    double size = 10; // points, or pixels when `pixels`
     bool pixels = false;
     bool bold = false, italic = false, underline = false;
 };
@@ -31,10 +31,10 @@ struct Font {
 // What an expression or a hook sees while the report is laid out.
 struct Context {
     const fb::ResultSet* data = nullptr;
-    int row = -1;        // current row of the data set
-    int count = 0;       // detail bands printed so far (the report's COUNT)
-    int page = 1;        // page being laid out
-    QDateTime printed;   // when the generation started
+    int row = -1;      // current row of the data set
+    int count = 0;     // detail bands printed so far (the report's COUNT)
+    int page = 1;      // page being laid out
+    QDateTime printed; // when the generation started
     // Text of a column of the current row, as the grids show it (empty when there is none).
     QString text(const QString& column) const;
     const fb::Value* value(const QString& column) const;
@@ -47,23 +47,23 @@ struct Item {
 
     Kind kind = Kind::Label;
     QString name;
-    QRectF rect;            // in the report's units, from the band's top left corner
-    QString text;           // label and memo text, or text before an expression/field
-    QString column;         // field
-    QString mask;           // field display mask, e.g. "### ### ### ##0.00"
+    QRectF rect;    // in the report's units, from the band's top left corner
+    QString text;   // label and memo text, or text before an expression/field
+    QString column; // field
+    QString mask;   // field display mask, e.g. "### ### ### ##0.00"
     std::function<QString(const Context&)> expression;
     Font font;
     QColor color = Qt::black;
     QColor background = Qt::transparent;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
-    bool stretch = false;   // grows downwards to hold all its text
-    bool autoSize = true;   // a text without width takes the width it needs
+    bool stretch = false; // grows downwards to hold all its text
+    bool autoSize = true; // a text without width takes the width it needs
     Shape shape = Shape::Rectangle;
     QColor penColor = Qt::black;
-    double penWidth = 1;    // in the report's units
+    double penWidth = 1; // in the report's units
     QColor brushColor = Qt::transparent;
-    QByteArray image;       // picture file bytes
+    QByteArray image; // picture file bytes
     bool keepAspect = true;
     System system = System::PageNumber;
     bool visible = true;
@@ -92,12 +92,12 @@ public:
     Units units = Units::Millimetres;
     QPageLayout layout{QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                        QPageLayout::Millimeter};
-    Font font;                     // the report's font, for items that name none
-    bool firstPageHeader = true;   // page header on the first page too
-    bool lastPageFooter = true;    // page footer on the last page too
-    bool printIfEmpty = true;      // title, headers and summary even without rows
+    Font font;                   // the report's font, for items that name none
+    bool firstPageHeader = true; // page header on the first page too
+    bool lastPageFooter = true;  // page footer on the last page too
+    bool printIfEmpty = true;    // title, headers and summary even without rows
     const fb::ResultSet* data = nullptr;
-    std::deque<Band> bands; // a deque: references to bands stay valid as bands are added
+    std::deque<Band> bands;                   // a deque: references to bands stay valid as bands are added
     std::function<void(Report&)> beforePrint; // once, before the first page
     std::function<void(Report&)> afterPrint;  // once, after the last page
 

@@ -30,6 +30,9 @@ QString folder(QWidget* parent, const QString& caption, const QString& dir)
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-void setHook(Hook h) { hook() = std::move(h); }
+void setHook(Hook h)
+{
+    hook() = std::move(h);
+}
 
 } // namespace choosers

@@ -19,7 +19,10 @@ void tone(int, int)
     QApplication::beep();
 }
 
-void beep() { QApplication::beep(); }
+void beep()
+{
+    QApplication::beep();
+}
 
 void openUrl(const QUrl& url)
 {
@@ -30,6 +33,9 @@ void openUrl(const QUrl& url)
     QDesktopServices::openUrl(url);
 }
 
-void setUrlHook(UrlHook hook) { urlHook() = std::move(hook); }
+void setUrlHook(UrlHook hook)
+{
+    urlHook() = std::move(hook);
+}
 
 } // namespace desktop

@@ -41,7 +41,8 @@ private:
             delete m_frame;
             m_frame = new QFrame(page);
             m_frame->setObjectName(QStringLiteral("FocusFrame"));
-            m_frame->setStyleSheet(QStringLiteral("#FocusFrame { background: blue; border: 1px solid aqua; border-radius: 4px; }"));
+            m_frame->setStyleSheet(
+                QStringLiteral("#FocusFrame { background: blue; border: 1px solid aqua; border-radius: 4px; }"));
         }
         m_frame->setGeometry(control->geometry().adjusted(-2, -2, 2, 2));
         m_frame->show();
@@ -61,5 +62,6 @@ void highlightOnFocus(const std::vector<QWidget*>& controls)
 {
     if (controls.empty()) return;
     auto* h = new Highlighter(controls.front()->window());
-    for (QWidget* c : controls) c->installEventFilter(h);
+    for (QWidget* c : controls)
+        c->installEventFilter(h);
 }

@@ -11,7 +11,8 @@ void LookupCombo::setItems(const std::vector<std::pair<qint64, QString>>& items)
     const qint64 chosen = key();
     const QSignalBlocker block(this);
     clear();
-    for (const auto& [k, text] : items) addItem(text, k);
+    for (const auto& [k, text] : items)
+        addItem(text, k);
     setKey(chosen);
 }
 

@@ -47,10 +47,25 @@ bool show(QWidget* parent, Kind kind, const QString& text)
 
 } // namespace
 
-void information(QWidget* parent, const QString& text) { show(parent, Kind::Information, text); }
-void warning(QWidget* parent, const QString& text) { show(parent, Kind::Warning, text); }
-void error(QWidget* parent, const QString& text) { show(parent, Kind::Error, text); }
-bool confirm(QWidget* parent, const QString& text) { return show(parent, Kind::Confirmation, text); }
-void setResponder(Responder r) { responder() = std::move(r); }
+void information(QWidget* parent, const QString& text)
+{
+    show(parent, Kind::Information, text);
+}
+void warning(QWidget* parent, const QString& text)
+{
+    show(parent, Kind::Warning, text);
+}
+void error(QWidget* parent, const QString& text)
+{
+    show(parent, Kind::Error, text);
+}
+bool confirm(QWidget* parent, const QString& text)
+{
+    return show(parent, Kind::Confirmation, text);
+}
+void setResponder(Responder r)
+{
+    responder() = std::move(r);
+}
 
 } // namespace messages

@@ -6,8 +6,8 @@ NumEdit::NumEdit(QWidget* parent, int decimals) : QLineEdit(parent), m_decimals(
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // What is typed has at most the edit's decimals.
-    const QString pattern = decimals > 0 ? QStringLiteral("-?\\d{0,13}(\\.\\d{0,%1})?").arg(decimals)
-                                         : QStringLiteral("-?\\d{0,13}");
+    const QString pattern =
+        decimals > 0 ? QStringLiteral("-?\\d{0,13}(\\.\\d{0,%1})?").arg(decimals) : QStringLiteral("-?\\d{0,13}");
     m_validator = new QRegularExpressionValidator(QRegularExpression(pattern), this);
     setValidator(m_validator);
     setValue(Money());
@@ -26,7 +26,8 @@ void NumEdit::setValue(Money v)
     QString text = v.toPlainString(m_decimals);
     if (v.rounded(m_decimals) != v) {
         text = v.toPlainString(Money::Decimals);
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
     }
     setValidator(nullptr); // the typing rule does not apply to a value set by the program
     setText(text);

@@ -11,7 +11,7 @@ class NumEdit : public QLineEdit {
 public:
     explicit NumEdit(QWidget* parent = nullptr, int decimals = 0);
 
-    Money value() const;      // 0 when the text is empty or not a number
+    Money value() const; // 0 when the text is empty or not a number
     void setValue(Money value);
     int decimals() const { return m_decimals; }
 

@@ -18,8 +18,14 @@ double& factor()
 }
 } // namespace
 
-double scale() { return factor(); }
-void setScale(double f) { factor() = f < 0 ? 0 : f; }
+double scale()
+{
+    return factor();
+}
+void setScale(double f)
+{
+    factor() = f < 0 ? 0 : f;
+}
 
 void wait(int milliseconds)
 {
