@@ -42,14 +42,6 @@ void seed(AppContext& ctx)
     QVERIFY(ctx.CommitChanges());
 }
 
-QStringList names(const ListWindow& w)
-{
-    QStringList out;
-    for (int r = 0; r < w.model->rowCount(); ++r)
-        out << w.model->index(r, 1).data().toString();
-    return out;
-}
-
 void chooseTown(LookupCombo* combo, qint64 key)
 {
     combo->showPopup(); // opening the list clears the choice
@@ -100,15 +92,15 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.panelText(1), QStringLiteral("4 Client(s)"));
-        QCOMPARE(names(w), QStringList({"KACI", "BELKACEM", "BOUZID", "BENALI"}));
+        QCOMPARE(columnTexts(w, 1), QStringList({"KACI", "BELKACEM", "BOUZID", "BENALI"}));
         QCOMPARE(w.model->index(0, 3).data().toString(), QStringLiteral("ALGER")); // the town looked up
 
         chooseTown(w.DBLwilaya, 1);
-        QCOMPARE(names(w), QStringList({"BELKACEM", "BENALI"}));
+        QCOMPARE(columnTexts(w, 1), QStringList({"BELKACEM", "BENALI"}));
         QTest::mouseClick(w.searchBox, Qt::LeftButton);
         QTest::keyClicks(w.searchBox, "ben");
         QCOMPARE(w.searchBox->text(), QStringLiteral("BEN"));
-        QCOMPARE(names(w), QStringList{"BENALI"}); // the town filter holds
+        QCOMPARE(columnTexts(w, 1), QStringList{"BENALI"}); // the town filter holds
         chooseTown(w.DBLwilaya, 2);
         QCOMPARE(w.panelText(1), QStringLiteral("0 Client(s)"));
         w.activateWindow();

@@ -24,14 +24,6 @@ void addTown(AppContext& ctx, int id, const QString& name)
     QVERIFY(ctx.CommitChanges());
 }
 
-QStringList names(const ListWindow& w)
-{
-    QStringList out;
-    for (int r = 0; r < w.model->rowCount(); ++r)
-        out << w.model->index(r, 1).data().toString();
-    return out;
-}
-
 void clickTitle(ListWindow& w, int section)
 {
     QHeaderView* h = w.grid->horizontalHeader();
@@ -77,8 +69,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
-        QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent")); // newest key first
-        QTest::keyClick(w.grid, Qt::Key_Escape);                      // no special meaning in a list window
+        QCOMPARE(columnTexts(w, 1).first(), QStringLiteral("aïn témouchent")); // newest key first
+        QTest::keyClick(w.grid, Qt::Key_Escape);                               // no special meaning in a list window
         QTest::keyClick(w.grid, Qt::Key_Return);
         QVERIFY(w.isVisible());
 
@@ -86,14 +78,14 @@ private slots:
         QVERIFY(w.searchBox->text().isEmpty());
         QTest::keyClicks(w.searchBox, "an");
         QCOMPARE(w.searchBox->text(), QStringLiteral("AN"));
-        QCOMPARE(names(w), QStringList{"ANNABA"});
+        QCOMPARE(columnTexts(w, 1), QStringList{"ANNABA"});
         QCOMPARE(w.panelText(1), QStringLiteral("1 Ville(s)"));
         w.searchBox->clear();
         w.searchBox->insert(QStringLiteral("aï"));
-        QCOMPARE(names(w), QStringList{"aïn témouchent"}); // found by its lower case
+        QCOMPARE(columnTexts(w, 1), QStringList{"aïn témouchent"}); // found by its lower case
         w.searchBox->clear();
         QTest::keyClicks(w.searchBox, "O'H");
-        QCOMPARE(names(w), QStringList{"O'HARA%"});
+        QCOMPARE(columnTexts(w, 1), QStringList{"O'HARA%"});
         w.searchBox->clear();
         QTest::keyClicks(w.searchBox, "%");
         QCOMPARE(w.panelText(1), QStringLiteral("0 Ville(s)")); // a percent sign is itself
@@ -104,16 +96,16 @@ private slots:
         QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
 
         clickTitle(w, 1);
-        QCOMPARE(names(w).first(), QStringLiteral("ALGER"));
+        QCOMPARE(columnTexts(w, 1).first(), QStringLiteral("ALGER"));
         clickTitle(w, 1);
-        QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent"));
+        QCOMPARE(columnTexts(w, 1).first(), QStringLiteral("aïn témouchent"));
         clickTitle(w, 1);
-        QCOMPARE(names(w).first(), QStringLiteral("ALGER"));
+        QCOMPARE(columnTexts(w, 1).first(), QStringLiteral("ALGER"));
         clickTitle(w, 0); // by key, ascending
-        QCOMPARE(names(w).first(), QStringLiteral("ORAN"));
+        QCOMPARE(columnTexts(w, 1).first(), QStringLiteral("ORAN"));
         QCOMPARE(w.panelText(1), QStringLiteral("5 Ville(s)"));
         QTest::mouseClick(w.searchBox, Qt::LeftButton);
-        QCOMPARE(names(w).first(), QStringLiteral("aïn témouchent")); // the search brings the base order back
+        QCOMPARE(columnTexts(w, 1).first(), QStringLiteral("aïn témouchent")); // the search brings the base order back
         QVERIFY(spy.shown.empty());
 
         w.grid->selectRow(1);
@@ -153,7 +145,7 @@ private slots:
         w.addButton->click();
         QVERIFY(spy.shown.empty());
         QCOMPARE(w.panelText(1), QStringLiteral("3 Ville(s)"));
-        QCOMPARE(names(w).first(), QStringLiteral("TLEMCEN"));
+        QCOMPARE(columnTexts(w, 1).first(), QStringLiteral("TLEMCEN"));
         QCOMPARE(w.current("ID_WILAYA").toInt(), 3);
 
         // Modify without renaming: no uniqueness question.

@@ -79,14 +79,6 @@ void seed(AppContext& ctx)
     QVERIFY(ctx.CommitChanges());
 }
 
-QStringList models(const ListWindow& w)
-{
-    QStringList out;
-    for (int r = 0; r < w.model->rowCount(); ++r)
-        out << w.model->index(r, 2).data().toString();
-    return out;
-}
-
 QStringList captions(const FrmVehicule& w)
 {
     return {w.BtnTous->text(), w.BtnAssurance->text(), w.BtnControle->text(), w.BtnVidange->text(),
@@ -122,30 +114,30 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(captions(w), QStringList({"Tous ( 5)", "Assurance (2)", "Controle (1)", "Vidange (2)", "Chaine (1)"}));
-        QCOMPARE(models(w), QStringList({"208", "CLIO", "YARIS"})); // visible vehicles, by make
+        QCOMPARE(columnTexts(w, 2), QStringList({"208", "CLIO", "YARIS"})); // visible vehicles, by make
         QCOMPARE(w.panelText(0), QStringLiteral("3 Véhicule(s)"));
 
         w.RCacher->click();
-        QCOMPARE(models(w), QStringList{"LOGAN"});
+        QCOMPARE(columnTexts(w, 2), QStringList{"LOGAN"});
         QCOMPARE(w.panelText(0), QStringLiteral("1 Véhicule(s)"));
         w.RTous->click();
         QCOMPARE(w.panelText(0), QStringLiteral("5 Véhicule(s)")); // PICANTO (no flag) only here
 
         w.BtnAssurance->click(); // the filter in force stays
-        QCOMPARE(models(w), QStringList({"LOGAN", "CLIO"}));
+        QCOMPARE(columnTexts(w, 2), QStringList({"LOGAN", "CLIO"}));
         QVERIFY(!w.BtnAssurance->isEnabled() && w.BtnVidange->isEnabled());
         w.BtnVidange->click(); // the other lists show visible vehicles only
         QVERIFY(w.RVisible->isChecked());
-        QCOMPARE(models(w), QStringList{"CLIO"});
+        QCOMPARE(columnTexts(w, 2), QStringList{"CLIO"});
         w.RTous->click();
-        QCOMPARE(models(w), QStringList({"LOGAN", "CLIO"})); // 300 km ahead, and already past
+        QCOMPARE(columnTexts(w, 2), QStringList({"LOGAN", "CLIO"})); // 300 km ahead, and already past
         w.BtnControle->click();
         QCOMPARE(w.panelText(0), QStringLiteral("0 Véhicule(s)")); // LOGAN is hidden
         w.RTous->click();
-        QCOMPARE(models(w), QStringList{"LOGAN"});
+        QCOMPARE(columnTexts(w, 2), QStringList{"LOGAN"});
         w.BtnChaine->click();
         w.RCacher->click();
-        QCOMPARE(models(w), QStringList{"LOGAN"});
+        QCOMPARE(columnTexts(w, 2), QStringList{"LOGAN"});
 
         // The thresholds are read again by the alert buttons.
         home.ctx.Data.execute("UPDATE HOME SET ALERT_VIDANGE = 200");
@@ -153,7 +145,7 @@ private slots:
         w.BtnVidange->click();
         QCOMPARE(w.BtnVidange->text(), QStringLiteral("Vidange (1)"));
         w.RTous->click();
-        QCOMPARE(models(w), QStringList{"LOGAN"});
+        QCOMPARE(columnTexts(w, 2), QStringList{"LOGAN"});
         w.BtnTous->click();
         QCOMPARE(w.panelText(0), QStringLiteral("3 Véhicule(s)"));
         QVERIFY(spy.shown.empty());

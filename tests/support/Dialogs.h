@@ -35,3 +35,12 @@ inline void doubleClickRow(ListWindow& w, int row)
     QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(w.grid->viewport(), Qt::LeftButton, {}, at);
 }
+
+// The texts of one grid column of a list window, top to bottom.
+inline QStringList columnTexts(const ListWindow& w, int column)
+{
+    QStringList out;
+    for (int r = 0; r < w.model->rowCount(); ++r)
+        out << w.model->index(r, column).data().toString();
+    return out;
+}
