@@ -3,6 +3,7 @@
 #include "core/Passwords.h"
 #include "core/Startup.h"
 #include "platform/Formats.h"
+#include "platform/StopSignals.h"
 #include "reference/Register.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -40,6 +43,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("ROULIX"));
 
     FrmAccueil main(resolveAppDir(QApplication::arguments()));
+    // The system is ending the program (log-out, service stop, Ctrl+C): what was not committed
+    // is rolled back, the database is left closed and clean, and the program ends at once,
+    // without the quit question.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&main] {
+        main.context().Data.detach();
+        fb::Database::shutdownClient();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
     if (main.startup().stop) return 1;
     main.show();
     // A new database was just made: the program ends as soon as it runs, and the next start

@@ -4,7 +4,10 @@
 #include "platform/Formats.h"
 #include "platform/widgets/Messages.h"
 
+#include "platform/fb/ServerProbe.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 AppContext::AppContext(RunTimeValues values) : rt(std::move(values)) {}
@@ -22,7 +25,31 @@ IniFile& AppContext::settings()
 
 fb::ConnectParams AppContext::connectParams(const QString& database) const
 {
+    if (rt.isLocal() && rt.LocalThroughServer)
+        return {QStringLiteral("127.0.0.1/%1:%2").arg(rt.DbPort).arg(QFileInfo(database).absoluteFilePath()), rt.DbUser,
+                rt.DbPassword};
     return {database, rt.DbUser, rt.DbPassword};
+}
+
+fb::ConnectParams AppContext::embeddedParams(const QString& file) const
+{
+    return {file, rt.DbUser, rt.DbPassword};
+}
+
+void AppContext::connectData(const QString& dbPath)
+{
+    Data.detach();
+    rt.LocalThroughServer = rt.isLocal() && fb::loopbackListens(rt.DbPort);
+    if (rt.LocalThroughServer) {
+        try {
+            Data.attach(connectParams(dbPath));
+            return;
+        } catch (const fb::FbError&) {
+            // The server refused (no account, or it cannot open the file): the file directly.
+            rt.LocalThroughServer = false;
+        }
+    }
+    Data.attach(connectParams(dbPath));
 }
 
 bool AppContext::CommitChanges(QWidget* parent)
@@ -50,15 +77,15 @@ int AppContext::NextNumber(const QString& table, const QString& column)
     Q_ASSERT(ident.match(table).hasMatch() && ident.match(column).hasMatch());
     if (!ident.match(table).hasMatch() || !ident.match(column).hasMatch())
         throw fb::FbError(QStringLiteral("Nom de table ou de colonne invalide."));
+    // The greatest value among the numbers made of digits only, compared as numbers: "10000"
+    // comes after "9999" although it sorts before it as text.
     int result = 1;
-    fb::ResultSet rs = Data.select(QStringLiteral("SELECT MAX(%1) AS NEXT_NUM FROM %2").arg(column, table));
-    if (!rs.isEmpty()) {
-        const QString text = rs.rows[0][0].toString().trimmed();
-        if (IsNumber(text)) {
-            bool ok = false;
-            const qint64 n = text.toLongLong(&ok);
-            if (ok && n >= 0 && n < std::numeric_limits<int>::max()) result = int(n) + 1;
-        }
+    fb::ResultSet rs = Data.select(QStringLiteral("SELECT MAX(CAST(TRIM(%1) AS BIGINT)) AS NEXT_NUM FROM %2 "
+                                                  "WHERE TRIM(%1) SIMILAR TO '[0-9]{1,18}'")
+                                       .arg(column, table));
+    if (!rs.isEmpty() && !rs.rows[0][0].isNull()) {
+        const qint64 n = rs.rows[0][0].toInt();
+        if (n >= 0 && n < std::numeric_limits<int>::max()) result = int(n) + 1;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return result;

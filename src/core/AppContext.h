@@ -21,6 +21,10 @@ struct RunTimeValues {
     QString Langue, Rayon, Recherche; // read and not used
     QString CurrentYear;
     QString DbUser, DbPassword; // installation settings, never in the settings file
+    int DbPort = 3050;          // installation setting: the port of a Firebird server on this machine
+    // A Local workstation reaches its files through the Firebird server of its own machine when
+    // one answers (so Distant workstations can share them), else through the embedded engine.
+    bool LocalThroughServer = false;
     QString MasterPasswordHash; // installation setting, argon2id hash text
     int CurrentUserId = 0;
 
@@ -40,11 +44,20 @@ public:
     // Set by a list window just before it shows an edit dialog: "I" insert, "U" update.
     QString EditMode;
 
-    // "Paramètres.INI" in AppDir.
+    // "Paramètres.INI" in AppDir, read when first asked for after the start or `rereadSettings`.
     IniFile& settings();
+    void rereadSettings() { m_settings.reset(); }
     QString settingsPath() const;
 
+    // How to reach a database: in Local mode a file path, routed through this machine's server
+    // when the workstation was connected that way; in Distant mode "host:path" as it is.
     fb::ConnectParams connectParams(const QString& database) const;
+    // The file itself through the embedded engine (creating a database, for instance).
+    fb::ConnectParams embeddedParams(const QString& file) const;
+    // Connects `Data` to the year's database. A Local workstation goes through the Firebird
+    // server of its own machine when one listens on DbPort, and through the embedded engine
+    // when none answers or it refuses the file. Throws the last refusal.
+    void connectData(const QString& dbPath);
 
     // Commits `Data`'s transaction; on failure rolls it back and tells the user. The failure is
     // not passed on. Returns whether the commit succeeded.

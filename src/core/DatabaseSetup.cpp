@@ -1,6 +1,7 @@
 #include "DatabaseSetup.h"
 
 #include "AppContext.h"
+#include "DbErrors.h"
 #include "FrmSauvegarde.h"
 #include "Schema.h"
 #include "platform/fb/SqlText.h"
@@ -9,9 +10,11 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 
 bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent)
 {
+    const QString work = path + QStringLiteral(".creation");
     bool ok = true;
     QString failure;
     {
@@ -25,25 +28,39 @@ bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent)
             wait.PBar->setValue(s[0]);
             pace::wait(s[1]);
         }
-        // A connection of its own, not Data: the file is created, then reopened for the script.
-        fb::Database db;
+        QFile::remove(work); // left by a creation that was cut off
         try {
-            fb::Database::create(ctx.connectParams(path));
+            // The file is written by the embedded engine: this workstation's own folder.
+            fb::Database::create(ctx.embeddedParams(work));
             QApplication::processEvents();
-            db.attach(ctx.connectParams(path));
-            for (const QString& statement : fb::splitScript(BaseSchemaScript()))
-                db.execute(statement);
-            db.commit();
+            {
+                // A connection of its own, not Data, for the base script.
+                fb::Database db;
+                db.attach(ctx.embeddedParams(work));
+                for (const QString& statement : fb::splitScript(BaseSchemaScript()))
+                    db.execute(statement);
+                db.commit();
+            }
+            ctx.Data.attach(ctx.embeddedParams(work));
+            ok = WriteInitialData(ctx, parent);
+            if (ok) UpgradeSchema(ctx, parent);
+            ctx.Data.detach();
+            if (ok && !QFile::rename(work, path)) {
+                ok = false;
+                failure = QStringLiteral("Le fichier %1 n'a pas pu être mis en place.").arg(path);
+            }
         } catch (const fb::FbError& e) {
             ok = false;
-            failure = e.text();
+            failure = databaseErrorMessage(e);
         }
-        db.detach();
+        ctx.Data.detach();
+        if (!ok) QFile::remove(work);
         cursor.reset();
         pace::wait(2000);
     }
     QApplication::processEvents();
-    if (!ok) messages::error(parent, failure);
+    if (!ok && !failure.isEmpty())
+        messages::error(parent, QStringLiteral("La base de données n'a pas pu être créée.\n\n") + failure);
     return ok;
 }
 
@@ -56,7 +73,7 @@ bool WriteInitialData(AppContext& ctx, QWidget* parent)
                          {{QStringLiteral("ANNEE"), QString::number(QDate::currentDate().year())}});
         return ctx.CommitChanges(parent);
     } catch (const fb::FbError& e) {
-        messages::error(parent, e.text());
+        messages::error(parent, databaseErrorMessage(e));
         return false;
     }
 }
@@ -67,7 +84,10 @@ void UpgradeSchema(AppContext& ctx, QWidget* parent)
     for (const UpgradeGroup& group : UpgradeGroups()) {
         for (const UpgradeStep& step : group) {
             try {
-                ctx.Data.execute(QString::fromUtf8(step.sql));
+                if (step.sql)
+                    ctx.Data.execute(QString::fromUtf8(step.sql));
+                else
+                    step.action(ctx.Data);
             } catch (const fb::FbError&) {
                 break; // done by an earlier run: the rest of the group is too
             }

@@ -7,9 +7,11 @@
 class AppContext;
 class QWidget;
 
-// Creates the year's database file at `path` with its base schema, behind the wait window.
-// On failure the database's error is shown. Either way the program must end afterwards: the
-// user starts it again on the new file.
+// Creates the year's database file at `path`, behind the wait window: base schema, first rows
+// and upgrade, all made under a temporary name (`path` + ".creation") that becomes `path` only
+// once complete, so an interrupted creation leaves no year file. `ctx.Data` is left detached.
+// On failure the error is shown and no file is left. Either way the program must end
+// afterwards: the user starts it again on the new file.
 bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent = nullptr);
 
 // First rows of a new database: the MANAGER account (no password) and the company profile.

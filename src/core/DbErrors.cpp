@@ -9,6 +9,17 @@ constexpr long UniqueKey = 335544665;
 constexpr long LockConflict = 335544345;
 constexpr long Deadlock = 335544336;
 constexpr long UpdateConflict = 335544451;
+constexpr long ConversionError = 335544334;
+constexpr long IoError = 335544344;
+constexpr long Unavailable = 335544375;
+constexpr long Shutdown = 335544528;
+constexpr long ConnectionLost = 335544648;
+constexpr long NetworkError = 335544721;
+constexpr long NetConnectError = 335544722;
+constexpr long NetReadError = 335544726;
+constexpr long NetWriteError = 335544727;
+constexpr long LostDbConnection = 335544741;
+constexpr long AttachmentShutdown = 335544856;
 } // namespace
 
 QString databaseErrorMessage(const fb::FbError& error)
@@ -42,6 +53,25 @@ QString databaseErrorMessage(const fb::FbError& error)
         case Deadlock:
         case UpdateConflict:
             sentence = QStringLiteral("Ces informations sont modifiées en ce moment sur un autre poste. Réessayez.");
+            break;
+        case ConversionError:
+            sentence = QStringLiteral("Une valeur ne correspond pas au type de sa zone.");
+            break;
+        case IoError:
+            sentence = QStringLiteral("Le fichier de la base de données ne peut pas être lu ou écrit.");
+            break;
+        case Unavailable:
+        case NetConnectError:
+            sentence = QStringLiteral("Le serveur de la base de données ne répond pas.");
+            break;
+        case Shutdown:
+        case ConnectionLost:
+        case NetworkError:
+        case NetReadError:
+        case NetWriteError:
+        case LostDbConnection:
+        case AttachmentShutdown:
+            sentence = QStringLiteral("La connexion à la base de données est perdue.");
             break;
         default:
             break;

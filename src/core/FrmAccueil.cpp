@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "DatabaseSetup.h"
+#include "DbErrors.h"
 #include "Helpers.h"
 #include "Login.h"
 #include "Windows.h"
@@ -423,7 +424,7 @@ void FrmAccueil::FormShow()
     try {
         m_ctx.refreshHome();
     } catch (const fb::FbError& e) {
-        messages::error(this, e.text());
+        messages::error(this, databaseErrorMessage(e));
     }
     EdMotPass->setFocus();
 }
@@ -448,7 +449,7 @@ void FrmAccueil::BitBtn3Click()
         BusyCursor cursor;
         login = checkLogin(m_ctx, name, EdMotPass->text(), this);
     } catch (const fb::FbError& e) {
-        messages::error(this, e.text());
+        messages::error(this, databaseErrorMessage(e));
         return;
     }
     if (!login.accepted) {

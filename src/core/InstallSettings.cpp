@@ -31,6 +31,7 @@ QString loadInstallSettings(RunTimeValues& rt)
             rt.DbUser = f.readString(QStringLiteral("Base"), QStringLiteral("DbUser"));
             rt.DbPassword = f.readString(QStringLiteral("Base"), QStringLiteral("DbPassword"));
             rt.MasterPasswordHash = f.readString(QStringLiteral("Base"), QStringLiteral("MasterPassword"));
+            rt.DbPort = f.readInt(QStringLiteral("Base"), QStringLiteral("DbPort"), rt.DbPort);
         }
     }
     // An empty variable overrides nothing.
@@ -41,5 +42,8 @@ QString loadInstallSettings(RunTimeValues& rt)
     fromEnv("ROULIX_DB_USER", rt.DbUser);
     fromEnv("ROULIX_DB_PASSWORD", rt.DbPassword);
     fromEnv("ROULIX_MASTER_PASSWORD_HASH", rt.MasterPasswordHash);
+    QString port;
+    fromEnv("ROULIX_DB_PORT", port);
+    if (!port.isEmpty()) rt.DbPort = port.toInt();
     return problem;
 }

@@ -1,5 +1,8 @@
 #include "Schema.h"
 
+#include "Passwords.h"
+#include "platform/fb/Database.h"
+
 const QString& BaseSchemaScript()
 {
     static const QString script = QStringLiteral(R"SQL(
@@ -198,6 +201,21 @@ ALTER TABLE VEHICULE ADD CONSTRAINT PK_VEHICULE PRIMARY KEY (ID_VEHICULE);
     return script;
 }
 
+namespace {
+// Every password still kept in clear (users who never logged in since) becomes its hash.
+void hashClearPasswords(fb::Database& db)
+{
+    const fb::ResultSet users = db.select(QStringLiteral("SELECT ID_USER, PW FROM USERS WHERE PW IS NOT NULL"));
+    for (int r = 0; r < users.rowCount(); ++r) {
+        const QString pw = users.value(r, QStringLiteral("PW")).toString();
+        if (pw.isEmpty() || passwords::isHash(pw)) continue;
+        db.execute(QStringLiteral("UPDATE USERS SET PW =:PW WHERE ID_USER =:ID_USER"),
+                   {{QStringLiteral("PW"), passwords::hash(pw)},
+                    {QStringLiteral("ID_USER"), users.value(r, QStringLiteral("ID_USER"))}});
+    }
+}
+} // namespace
+
 const std::vector<UpgradeGroup>& UpgradeGroups()
 {
     static const std::vector<UpgradeGroup> groups = {
@@ -277,7 +295,8 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         // Passwords are kept as salted hashes, longer than the 30 characters of "SMALL CHAR". The
         // domain marks the step as done: a second run is refused at once and changes nothing.
         {{R"(CREATE DOMAIN "PASSWORD HASH" AS VARCHAR(128))", true},
-         {R"(ALTER TABLE USERS ALTER COLUMN PW TYPE "PASSWORD HASH")", true}},
+         {R"(ALTER TABLE USERS ALTER COLUMN PW TYPE "PASSWORD HASH")", true},
+         {nullptr, true, hashClearPasswords}},
     };
     return groups;
 }

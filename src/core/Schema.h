@@ -10,9 +10,15 @@
 // and the primary key of VEHICULE.
 const QString& BaseSchemaScript();
 
+namespace fb {
+class Database;
+}
+
+// One statement, or (sql null) a step of the program's own that may throw fb::FbError.
 struct UpgradeStep {
     const char* sql;
     bool commitAfter;
+    void (*action)(fb::Database&) = nullptr;
 };
 using UpgradeGroup = std::vector<UpgradeStep>;
 

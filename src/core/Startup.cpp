@@ -22,6 +22,12 @@ QString withSlash(QString dir)
 
 } // namespace
 
+QString inAppDir(const QString& appDir, const QString& path)
+{
+    const QString p = QDir::fromNativeSeparators(path);
+    return QDir::isAbsolutePath(p) ? p : QDir::cleanPath(appDir + p);
+}
+
 QString resolveAppDir(const QStringList& arguments)
 {
     QString dir;
@@ -74,18 +80,27 @@ StartupResult StartUp(AppContext& ctx, QWidget* parent)
         return result;
     }
 
-    IniFile& ini = ctx.settings();
-    ini.reload();
+    ctx.rereadSettings();
+    IniFile& ini = ctx.settings(); // read once, here
+    if (ini.tooLarge())
+        messages::warning(parent, QStringLiteral("Le fichier %1 est bien trop volumineux pour un fichier de "
+                                                 "paramètres : il est ignoré et les réglages par défaut sont pris.")
+                                      .arg(ini.path()));
     const QString param = QStringLiteral("Param");
-    rt.DataDir = withSlash(ini.readString(param, QStringLiteral("DataDir"), rt.DataDir));
+    // Relative folders and files of the settings are relative to the program folder, never to
+    // the folder the program happened to be started from.
+    const QString dataDir = ini.readString(param, QStringLiteral("DataDir")).trimmed();
+    if (!dataDir.isEmpty()) rt.DataDir = withSlash(inAppDir(rt.AppDir, dataDir));
     rt.Server = ini.readInt(param, QStringLiteral("Server"), 0);
     rt.IP_Adr = ini.readString(param, QStringLiteral("IP_Adr"));
     rt.DbPath = ini.readString(param, QStringLiteral("DbPath"));
+    if (rt.isLocal() && !rt.DbPath.isEmpty()) rt.DbPath = inAppDir(rt.AppDir, rt.DbPath);
     rt.DbDir = ini.readString(param, QStringLiteral("DbDir"));
     rt.Langue = ini.readString(param, QStringLiteral("Langue"));
     rt.Rayon = ini.readString(param, QStringLiteral("Rayon"));
     rt.Recherche = ini.readString(param, QStringLiteral("Recherche"));
     rt.Sauvegarde = ini.readString(param, QStringLiteral("Sauvegarde"));
+    if (!rt.Sauvegarde.trimmed().isEmpty()) rt.Sauvegarde = inAppDir(rt.AppDir, rt.Sauvegarde.trimmed());
 
     const QString installProblem = loadInstallSettings(rt);
     if (!installProblem.isEmpty()) messages::warning(parent, installProblem);
@@ -101,7 +116,10 @@ StartupResult StartUp(AppContext& ctx, QWidget* parent)
         if (!QDir().mkpath(folder)) {
             messages::error(parent, QStringLiteral("Impossible de créer le dossier : ") + folder + QLatin1Char('\n'));
         } else {
+            // Made complete (schema, first rows, upgrade) under another name, then renamed: a
+            // start that is cut off leaves no half-made year file behind.
             result.databaseCreated = true;
+            rt.CurrentYear = yearOfDbPath(rt.DbPath);
             if (!CreateDatabase(ctx, rt.DbPath, parent)) {
                 result.stop = true;
                 return result;
@@ -110,18 +128,15 @@ StartupResult StartUp(AppContext& ctx, QWidget* parent)
     }
 
     try {
-        ctx.Data.attach(ctx.connectParams(rt.DbPath));
+        ctx.connectData(rt.DbPath);
         result.connected = true;
-    } catch (const fb::FbError&) {
+    } catch (const fb::FbError& e) {
         messages::error(parent, QStringLiteral("Connexion Impossible à la base...\n") + QString(34, QLatin1Char('-')) +
-                                    QStringLiteral("\nVérifier votre installation !"));
+                                    QStringLiteral("\nVérifier votre installation !\n\n") + e.text());
     }
 
-    if (result.databaseCreated && result.connected && !WriteInitialData(ctx, parent)) {
-        rt.CurrentYear = yearOfDbPath(rt.DbPath);
-        return result; // the program ends as after every creation
-    }
-    if (rt.isLocal() && result.connected) UpgradeSchema(ctx, parent);
+    // A new database is current already; an existing one is brought up to date.
+    if (rt.isLocal() && result.connected && !result.databaseCreated) UpgradeSchema(ctx, parent);
     rt.CurrentYear = yearOfDbPath(rt.DbPath);
     return result;
 }

@@ -18,6 +18,9 @@ QString yearOfDbPath(const QString& dbPath);
 // else `path` unchanged. Year files are written "Base_2026.FDB" or "BASE_2026.FDB".
 QString findFileIgnoringCase(const QString& path);
 
+// `path` as it is when absolute; else relative to the program folder `appDir`.
+QString inAppDir(const QString& appDir, const QString& path);
+
 struct StartupResult {
     bool stop = false;            // a folder could not be made, or the creation failed: end now
     bool databaseCreated = false; // a new database was made: end once the main window is up

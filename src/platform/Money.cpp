@@ -14,7 +14,8 @@ qint64 pow10(int n)
     return p;
 }
 
-// a / b rounded half away from zero, over 128 bits so products of two amounts cannot overflow.
+// a / b rounded half away from zero, over 128 bits so products of two amounts cannot overflow
+// on the way; a result outside 64 bits throws.
 qint64 divRound(Wide a, Wide b)
 {
     if (b == 0) return 0;
@@ -23,7 +24,9 @@ qint64 divRound(Wide a, Wide b)
     Wide ub = b < 0 ? -b : b;
     Wide q = ua / ub;
     if ((ua % ub) * 2 >= ub) ++q;
-    return static_cast<qint64>(negative ? -q : q);
+    if (negative) q = -q;
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min()) throw MoneyOverflow();
+    return static_cast<qint64>(q);
 }
 
 } // namespace
@@ -96,8 +99,9 @@ std::optional<Money> Money::parse(const QString& text)
         frac *= 10;
         ++fracDigits;
     }
-    qint64 units = static_cast<qint64>(whole) * Scale + frac;
-    return fromUnits(negative ? -units : units);
+    const Wide units = (whole * Scale + frac) * (negative ? -1 : 1);
+    if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min()) return std::nullopt;
+    return fromUnits(static_cast<qint64>(units));
 }
 
 Money Money::rounded(int decimals) const

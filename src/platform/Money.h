@@ -3,6 +3,15 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <stdexcept>
+
+// An amount that does not fit the 64-bit fixed-point range: an error, never a wrapped value.
+class MoneyOverflow : public std::overflow_error {
+public:
+    MoneyOverflow() : std::overflow_error("amount out of range") {}
+    // What the user reads.
+    static QString text() { return QStringLiteral("Le montant dépasse la capacité du programme."); }
+};
 
 // Fixed-point amount with four decimals held in a 64-bit integer: every amount, rate, day
 // and kilometre count goes through it, from the database to the screen, never through double.
@@ -45,24 +54,32 @@ public:
     // Whole part, truncated toward zero.
     qint64 wholePart() const { return m_units / Scale; }
 
-    friend constexpr Money operator+(Money a, Money b) { return fromUnits(a.m_units + b.m_units); }
-    friend constexpr Money operator-(Money a, Money b) { return fromUnits(a.m_units - b.m_units); }
-    constexpr Money operator-() const { return fromUnits(-m_units); }
-    friend constexpr Money operator*(Money a, qint64 k) { return fromUnits(a.m_units * k); }
+    // Sums, differences and products throw MoneyOverflow rather than wrap.
+    friend constexpr Money operator+(Money a, Money b)
+    {
+        qint64 r = 0;
+        if (__builtin_add_overflow(a.m_units, b.m_units, &r)) throw MoneyOverflow();
+        return fromUnits(r);
+    }
+    friend constexpr Money operator-(Money a, Money b)
+    {
+        qint64 r = 0;
+        if (__builtin_sub_overflow(a.m_units, b.m_units, &r)) throw MoneyOverflow();
+        return fromUnits(r);
+    }
+    constexpr Money operator-() const { return Money() - *this; }
+    friend constexpr Money operator*(Money a, qint64 k)
+    {
+        qint64 r = 0;
+        if (__builtin_mul_overflow(a.m_units, k, &r)) throw MoneyOverflow();
+        return fromUnits(r);
+    }
     // Product rounded to four decimals, halves away from zero.
     friend Money operator*(Money a, Money b);
     // Quotient rounded to four decimals, halves away from zero; division by zero gives zero.
     friend Money operator/(Money a, Money b);
-    Money& operator+=(Money b)
-    {
-        m_units += b.m_units;
-        return *this;
-    }
-    Money& operator-=(Money b)
-    {
-        m_units -= b.m_units;
-        return *this;
-    }
+    Money& operator+=(Money b) { return *this = *this + b; }
+    Money& operator-=(Money b) { return *this = *this - b; }
     friend constexpr auto operator<=>(Money, Money) = default;
 
 private:

@@ -100,9 +100,11 @@ private slots:
         QVERIFY(!none.startup().connected);
         const QString message = "Connexion Impossible à la base...\n----------------------------------\n"
                                 "Vérifier votre installation !";
-        QCOMPARE(spy.texts(), QStringList({message, message}));
-        for (const QString& t : spy.texts())
+        QCOMPARE(spy.shown.size(), size_t(2));
+        for (const QString& t : spy.texts()) {
+            QVERIFY2(t.startsWith(message + "\n\n"), qPrintable(t));
             QVERIFY(!t.contains("not-the-password"));
+        }
     }
 };
 

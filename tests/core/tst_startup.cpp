@@ -277,8 +277,10 @@ private slots:
         FrmAccueil main(dir.path() + "/");
         QVERIFY(!main.startup().connected);
         QVERIFY(!main.startup().databaseCreated);
-        QCOMPARE(spy.texts(), QStringList{"Connexion Impossible à la base...\n----------------------------------\n"
-                                          "Vérifier votre installation !"});
+        // The program's own words, then the database's text below them.
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY(spy.texts()[0].startsWith("Connexion Impossible à la base...\n----------------------------------\n"
+                                          "Vérifier votre installation !\n\nUnable to complete network request"));
         QCOMPARE(main.LPoste->text(), QStringLiteral("Client "));
         QCOMPARE(main.LAnnee->text(), QStringLiteral("2024"));
         QVERIFY(QDir(dir.path() + "/Data").entryList(QDir::Files).isEmpty());
@@ -362,10 +364,13 @@ private slots:
         contract(1, "0007");
         QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 8);
         contract(2, "9999");
+        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 10000);
         contract(3, "10000");
-        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 10000); // "9999" sorts after "10000" as text
+        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 10001); // numeric order, not text order
         contract(4, "ABC");
-        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 1);
+        contract(5, "12A");
+        contract(6, "-5");
+        QCOMPARE(ctx.NextNumber("LOCATION", "NO_LOCATION"), 10001); // only numbers made of digits count
         QCOMPARE(ctx.ServerDate(), QDate::currentDate().toString("dd/MM/yyyy"));
     }
 };

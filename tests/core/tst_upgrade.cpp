@@ -1,4 +1,5 @@
 #include "core/DatabaseSetup.h"
+#include "core/Passwords.h"
 #include "core/Schema.h"
 #include "core/Startup.h"
 #include "platform/fb/SqlText.h"
@@ -21,7 +22,7 @@ void makeOldDatabase(const QString& path, size_t groupsDone, const QStringList& 
     db.commit();
     for (size_t g = 0; g < groupsDone; ++g)
         for (const UpgradeStep& step : UpgradeGroups()[g]) {
-            db.execute(QString::fromUtf8(step.sql));
+            if (step.sql) db.execute(QString::fromUtf8(step.sql));
             db.commit();
         }
     for (const QString& s : extra)
@@ -72,6 +73,8 @@ private slots:
         // An older release: kilometre columns exist, payment and state columns do not yet.
         makeOldDatabase(path, 6,
                         {"INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (1, 'MANAGER', 'Actif')",
+                         "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (2, 'KARIM', 'Actif', 'k@rim 2019')",
+                         "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (3, 'NORA', 'Inactif', 'nora')",
                          "INSERT INTO HOME (NOM, ANNEE) VALUES ('AGENCE', '2019')",
                          "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, KILOMETRAGE, DATE_F_ASSUR, CONTROLE) "
                          "VALUES (1, 'Clio', 45210.50, DATE '2019-06-30', DATE '2019-03-01')",
@@ -120,6 +123,11 @@ private slots:
         fb::ResultSet home = ctx.Data.select("SELECT ALERT_CHAINE, NOM_PHOTO FROM HOME");
         QCOMPARE(home.value(0, "ALERT_CHAINE").toMoney(), Money::fromInt(5000));
         QCOMPARE(home.value(0, "NOM_PHOTO").toString(), QStringLiteral("LOGO"));
+        // No password stays readable, even of users who never log in again.
+        fb::ResultSet users = ctx.Data.select("SELECT ID_USER, PW FROM USERS ORDER BY ID_USER");
+        QVERIFY(users.value(0, "PW").isNull());
+        QVERIFY(passwords::verify(users.value(1, "PW").toString(), "k@rim 2019"));
+        QVERIFY(passwords::verify(users.value(2, "PW").toString(), "nora"));
 
         // The user changes the chain alert; a second upgrade changes nothing at all.
         ctx.Data.execute("UPDATE HOME SET ALERT_CHAINE = 3000");

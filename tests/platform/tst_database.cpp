@@ -27,8 +27,20 @@ private slots:
         QCOMPARE(count(first, "WILAYA"), 0); // not committed yet
         second.commit();
 
-        QVERIFY(first.inTransaction());
         QCOMPARE(count(first, "WILAYA"), 1); // seen without any commit of the first connection
+    }
+
+    void onlyTransactionsWithWritesStayOpen()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        count(db, "WILAYA");
+        QVERIFY(!db.inTransaction()); // a read holds nothing open while the workstation is idle
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        count(db, "WILAYA");
+        QVERIFY(db.inTransaction()); // a write waits for its commit, reads in between included
+        db.rollback();
+        QCOMPARE(count(db, "WILAYA"), 0);
     }
 
     void refusalsStoreNothing_data()
@@ -38,17 +50,24 @@ private slots:
         QTest::addColumn<Value>("text");
         QTest::addColumn<QString>("error");
         const QString users = "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (:ID, :TEXT, 'Actif')";
-        QTest::newRow("generator value past SMALLINT") << users << Value(32768) << Value("X") << "32768";
+        QTest::newRow("generator value past SMALLINT") << users << Value(32768) << Value("X") << "valeur 32768 dépasse";
         QTest::newRow("40000 into SMALLINT") << users << Value(40000) << Value("X") << "40000";
         QTest::newRow("negative past SMALLINT") << users << Value(-32769) << Value("X") << "-32769";
         QTest::newRow("31 characters into SMALL CHAR") << users << Value(5) << Value(QString(31, 'A')) << "truncation";
         QTest::newRow("31 accented characters") << users << Value(5) << Value(QString(31, QChar(0xE9))) << "truncation";
-        QTest::newRow("text into SMALLINT") << users << Value("douze") << Value("X") << "conversion";
+        QTest::newRow("text into SMALLINT") << users << Value("douze") << Value("X") << "pas un nombre";
+        QTest::newRow("decimal text into SMALLINT") << users << Value("7.6") << Value("X") << "pas un nombre entier";
+        QTest::newRow("double into SMALLINT") << users << Value(7.6) << Value("X") << "pas un nombre entier";
         QTest::newRow("amount with cents into SMALLINT")
-            << users << Value(Money::parse("5.5").value()) << Value("X") << "décimale";
+            << users << Value(Money::parse("5.5").value()) << Value("X") << "valeur 5.5 n'est pas un nombre entier";
         const QString vehicle = "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, TARIF) VALUES (:ID, 'M', :TEXT)";
         QTest::newRow("three decimals into CURRENCY")
             << vehicle << Value(1) << Value(Money::parse("10.005").value()) << "décimale";
+        QTest::newRow("double into CURRENCY") << vehicle << Value(1) << Value(10.005) << "décimale";
+        QTest::newRow("text into CURRENCY") << vehicle << Value(1) << Value("10.005") << "décimale";
+        QTest::newRow("text bound to a DATE")
+            << "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, DATE_F_ASSUR) VALUES (:ID, 'M', :TEXT)" << Value(1)
+            << Value("01/02/2026") << "texte";
     }
     void refusalsStoreNothing()
     {
@@ -127,6 +146,18 @@ private slots:
         const QString address = db.select("SELECT ADRESSE FROM TIERS").rows[0][0].toString();
         QCOMPARE(address.size(), 100); // CHAR(100) comes back blank-padded
         QVERIFY(address.startsWith(QStringLiteral("Rue d'Alger ")));
+    }
+
+    void exactTextsAndDoublesBindExactly()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MODEL, TARIF, KILOMETRAGE) VALUES (:ID, 'M', :T, :K)",
+                   {{"ID", 7.0}, {"T", " 12.50 "}, {"K", 0.1}});
+        fb::ResultSet rs = db.select("SELECT ID_VEHICULE, TARIF, KILOMETRAGE FROM VEHICULE");
+        QCOMPARE(rs.value(0, "ID_VEHICULE").toInt(), 7);
+        QCOMPARE(rs.value(0, "TARIF").toMoney(), *Money::parse("12.5"));
+        QCOMPARE(rs.value(0, "KILOMETRAGE").toMoney(), *Money::parse("0.1"));
     }
 
     void moneySumsAreExact()

@@ -33,6 +33,12 @@ private slots:
                               << "";
         QTest::newRow("empty") << "" << false << ""
                                << "";
+        QTest::newRow("largest amount") << "922337203685477.5807" << true << "922337203685477.58"
+                                        << "922 337 203 685 477.58";
+        QTest::newRow("one past the largest") << "922337203685477.5808" << false << ""
+                                              << "";
+        QTest::newRow("one past the smallest") << "-922337203685477.5809" << false << ""
+                                               << "";
     }
     void parseAndFormat()
     {
@@ -86,6 +92,20 @@ private slots:
         QVERIFY(!Money::fromDecimal(123456, -6).has_value()); // 0.123456 has six decimals
         QCOMPARE(*Money::parse("12.5")->toDecimal(-2), qint64(1250));
         QVERIFY(!Money::parse("12.345")->toDecimal(-2).has_value());
+    }
+
+    void overflowIsAnErrorNeverAWrappedAmount()
+    {
+        const Money top = *Money::parse("922337203685477.5807");
+        const Money cent = *Money::parse("0.01");
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, top + cent);
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, -top - cent - cent);
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, top * qint64(2));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, top * Money::fromInt(2));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, top / cent);
+        Money sum = top;
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, sum += cent);
+        QCOMPARE(sum, top); // a refused sum leaves the amount as it was
     }
 };
 

@@ -3,6 +3,7 @@
 #include "SqlText.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 using namespace Firebird;
 
@@ -22,6 +24,7 @@ constexpr unsigned CharsetOctets = 1;
 constexpr unsigned CharsetUnicodeFss = 3;
 constexpr unsigned CharsetUtf8 = 4;
 constexpr unsigned MaxVarchar = 32765;
+constexpr int ConnectTimeoutSeconds = 10;
 
 IMaster* master()
 {
@@ -108,9 +111,54 @@ int bytesPerChar(unsigned charset)
     }
 }
 
+// The number exactly as it is, with its own decimals and no grouping: "32768", "10.005".
 QString decimalText(qint64 mantissa, int scale)
 {
-    return Value(Decimal{mantissa, scale}).toString().remove(QLatin1Char(' '));
+    QString digits = QString::number(mantissa).remove(QLatin1Char('-'));
+    if (scale < 0) {
+        digits = digits.rightJustified(-scale + 1, QLatin1Char('0'));
+        digits.insert(digits.size() + scale, QLatin1Char('.'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        if (digits.endsWith(QLatin1Char('.'))) digits.chop(1);
+    }
+    return mantissa < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+// An exact number from a text or a double, digit for digit; empty when it is not one.
+std::optional<Decimal> exactDecimal(const Value& v)
+{
+    QString text = v.kind() == Value::Kind::Double ? QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest)
+                                                   : v.textPtr() ? v.textPtr()->trimmed() : QString();
+    static const QRegularExpression number(QStringLiteral("^([-+]?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = number.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
+    QString frac = m.captured(3);
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    QString whole = m.captured(2);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() + frac.size() > 18) return std::nullopt;
+    bool ok = false;
+    qint64 mantissa = (whole + frac).toLongLong(&ok);
+    if (!ok && !(whole + frac).isEmpty()) return std::nullopt;
+    if (m.captured(1) == QLatin1String("-")) mantissa = -mantissa;
+    return Decimal{mantissa, -int(frac.size())};
+}
+
+QString typeName(unsigned dtype)
+{
+    switch (dtype) {
+    case SQL_TYPE_DATE:
+        return QStringLiteral("une date");
+    case SQL_TYPE_TIME:
+        return QStringLiteral("une heure");
+    case SQL_TIMESTAMP:
+        return QStringLiteral("une date et heure");
+    default:
+        return QStringLiteral("un nombre");
+    }
 }
 
 } // namespace
@@ -133,12 +181,14 @@ const Value& ResultSet::value(int row, const QString& column) const
 struct Database::Impl {
     IAttachment* att = nullptr;
     ITransaction* tra = nullptr;
+    bool wrote = false; // the open transaction has run something other than a SELECT
     QString name;
 
     ~Impl() { close(); }
 
     void close()
     {
+        wrote = false;
         if (tra) {
             try {
                 Status st;
@@ -213,19 +263,44 @@ struct Database::Impl {
                 b->setLength(&st, i, length);
                 b->setScale(&st, i, scale);
             };
-            switch (v.kind()) {
+            const bool exactColumn = dtype == SQL_SHORT || dtype == SQL_LONG || dtype == SQL_INT64;
+            const bool temporalColumn = dtype == SQL_TYPE_DATE || dtype == SQL_TYPE_TIME || dtype == SQL_TIMESTAMP;
+            Value::Kind kind = v.kind();
+            std::optional<Decimal> exact;
+            // A text or a double is never left to the database's own conversion into an exact
+            // number (it rounds) nor into a date (it reads "01/02/2026" as month/day).
+            if (kind == Value::Kind::Double || kind == Value::Kind::Text) {
+                if (temporalColumn && kind == Value::Kind::Text)
+                    throw FbError(QStringLiteral("La valeur « %1 » est un texte : elle ne peut être enregistrée "
+                                                 "comme %2.")
+                                      .arg(v.toString(), typeName(dtype)));
+                if (exactColumn) {
+                    exact = exactDecimal(v);
+                    if (!exact)
+                        throw FbError(QStringLiteral("La valeur « %1 » n'est pas un nombre exact : elle ne peut être "
+                                                     "enregistrée comme %2.")
+                                          .arg(v.toString(), typeName(dtype)));
+                    kind = Value::Kind::Decimal;
+                }
+            }
+            switch (kind) {
             case Value::Kind::Null:
                 break; // described type, null flag set below
             case Value::Kind::Int:
             case Value::Kind::Decimal: {
-                Decimal dv = v.kind() == Value::Kind::Int ? Decimal{v.toInt(), 0} : *v.decimalPtr();
-                const bool exactColumn = dtype == SQL_SHORT || dtype == SQL_LONG || dtype == SQL_INT64;
+                Decimal dv = exact                           ? *exact
+                             : v.kind() == Value::Kind::Int ? Decimal{v.toInt(), 0}
+                                                            : *v.decimalPtr();
                 if (!exactColumn) {
                     prep[i].integer = dv.mantissa;
                     setFixed(SQL_INT64, sizeof(ISC_INT64), dv.scale);
                     break;
                 }
                 auto m = rescaleDecimal(dv.mantissa, dv.scale, dscale);
+                if (!m && dscale == 0)
+                    throw FbError(QStringLiteral("La valeur %1 n'est pas un nombre entier : elle ne peut être "
+                                                 "enregistrée sans être arrondie.")
+                                      .arg(decimalText(dv.mantissa, dv.scale)));
                 if (!m)
                     throw FbError(
                         QStringLiteral("La valeur %1 a plus de %2 décimale(s) : elle ne peut être enregistrée "
@@ -522,6 +597,12 @@ struct Database::Impl {
             Status st;
             Ref<IStatement> stmt(att->prepare(&st, t, 0, ps.sql.toUtf8().constData(), SQL_DIALECT_V6,
                                               IStatement::PREPARE_PREFETCH_METADATA));
+            // A transaction that has only read is ended once the rows are fetched: an idle
+            // workstation then holds no transaction open, which would keep every other
+            // workstation's old record versions from being collected. With read committed the
+            // next statement sees the same committed data in a new transaction.
+            const bool readOnly = !wrote && stmt->getType(&st) == isc_info_sql_stmt_select;
+            if (!readOnly) wrote = true;
             Message in;
             buildInput(st, stmt.get(), vals, in);
             Ref<IMessageMetadata> outMeta(stmt->getOutputMetadata(&st));
@@ -543,14 +624,25 @@ struct Database::Impl {
                     addRow(rs);
                 cur->close(&st);
                 cur.p = nullptr;
+                stmt.reset();
+                if (readOnly) endReadOnly(st);
                 return qint64(rs.rows.size());
             }
             stmt->execute(&st, t, in.meta.get(), in.buf.data(), outMeta.get(),
                           outBuf.empty() ? nullptr : outBuf.data());
             if (!cols.empty()) addRow(rs); // EXECUTE PROCEDURE, RETURNING
             ISC_UINT64 affected = stmt->getAffectedRecords(&st);
+            stmt.reset();
+            if (readOnly) endReadOnly(st);
             return qint64(affected);
         });
+    }
+
+    void endReadOnly(Status& st)
+    {
+        ITransaction* t = tra;
+        tra = nullptr;
+        t->commit(&st);
     }
 };
 
@@ -564,6 +656,8 @@ IXpbBuilder* connectionDpb(Status& st, const ConnectParams& p, bool forCreate)
     if (!p.user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
     if (!p.password.isEmpty()) dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    // A server that accepts the connection and never answers is given up after this many seconds.
+    dpb->insertInt(&st, isc_dpb_connect_timeout, ConnectTimeoutSeconds);
     if (forCreate) {
         dpb->insertInt(&st, isc_dpb_page_size, 4096);
         dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
@@ -624,6 +718,7 @@ void Database::commit()
         Status st;
         d->tra->commit(&st);
         d->tra = nullptr;
+        d->wrote = false;
     });
 }
 
@@ -632,6 +727,7 @@ void Database::rollback()
     if (!d->tra) return;
     ITransaction* t = d->tra;
     d->tra = nullptr;
+    d->wrote = false;
     guarded([&] {
         try {
             Status st;
@@ -662,6 +758,17 @@ qint64 Database::nextValue(const QString& generator)
         throw FbError(QStringLiteral("Nom de générateur invalide : %1").arg(generator));
     ResultSet rs = select(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generator));
     return rs.rows.at(0).at(0).toInt();
+}
+
+void Database::shutdownClient()
+{
+    try {
+        Status st;
+        Ref<IProvider> prov(master()->getDispatcher());
+        prov->shutdown(&st, 5000, fb_shutrsn_app_stopped);
+    } catch (const FbException&) {
+        // Ending anyway.
+    }
 }
 
 } // namespace fb

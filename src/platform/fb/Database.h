@@ -47,9 +47,13 @@ public:
 
 using Params = std::vector<std::pair<QString, Value>>;
 
-// One attachment with one open transaction: read committed (record versions), waiting up to a
-// few seconds on a row another workstation is changing. Nothing commits by itself: commit()
-// ends the transaction and the next statement starts a new one.
+// One attachment with one transaction at a time: read committed (record versions), waiting up
+// to a few seconds on a row another workstation is changing. A transaction that has written
+// stays open until commit() or rollback(); nothing commits a write by itself. A transaction
+// that has only read ends as soon as its rows are fetched, so an idle workstation holds none.
+// Values bind strictly: a text or a double is never converted into an exact number unless it
+// reads exactly as one that fits the column, nor ever into a date or a time.
+// Connecting gives up after about ten seconds when the server does not answer.
 class Database {
 public:
     Database();
@@ -65,7 +69,7 @@ public:
     bool isConnected() const;
     const QString& databaseName() const;
 
-    bool inTransaction() const;
+    bool inTransaction() const; // a transaction with writes is open
     void commit();
     void rollback();
 
@@ -75,6 +79,10 @@ public:
     qint64 execute(const QString& sql, const Params& params = {});
     // Next value of a generator (increment 1). The name must be a plain identifier.
     qint64 nextValue(const QString& generator);
+
+    // Ends the client library's and the embedded engine's work (every attachment must be
+    // detached first); waits a few seconds at most.
+    static void shutdownClient();
 
 private:
     struct Impl;
