@@ -19,6 +19,8 @@
 
 int main(int argc, char* argv[])
 {
+    StopSignals::block(); // before any thread starts
+
     // "roulix --hash-password" reads a password on its input and prints its hash, for the
     // MasterPassword line of the installation file.
     if (argc == 2 && std::strcmp(argv[1], "--hash-password") == 0) {

@@ -3,47 +3,48 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <fcntl.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
-int pipeEnds[2] = {-1, -1};
-
-void onSignal(int number)
+sigset_t stopSet()
 {
-    // Only async-signal-safe work here: the number goes down the pipe.
-    const unsigned char byte = static_cast<unsigned char>(number);
-    const int saved = errno;
-    [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], &byte, 1);
-    errno = saved;
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, number);
+    return set;
 }
 } // namespace
 
+void StopSignals::block()
+{
+    const sigset_t set = stopSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void StopSignals::unblockInChild()
+{
+    const sigset_t set = stopSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
-    if (pipeEnds[0] < 0 && ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+    block(); // in case it was not done earlier: at least this thread
+    const sigset_t set = stopSet();
+    m_fd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (m_fd < 0) return;
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        unsigned char byte = 0;
-        while (::read(pipeEnds[0], &byte, 1) == 1)
-            emit stopRequested(byte);
+        signalfd_siginfo info{};
+        while (::read(m_fd, &info, sizeof info) == ssize_t(sizeof info))
+            emit stopRequested(int(info.ssi_signo));
     });
-    install();
 }
 
 StopSignals::~StopSignals()
 {
-    for (int number : {SIGTERM, SIGINT, SIGHUP})
-        std::signal(number, SIG_DFL);
-}
-
-void StopSignals::install()
-{
-    if (pipeEnds[1] < 0) return;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int number : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(number, &action, nullptr);
+    delete m_notifier;
+    if (m_fd >= 0) ::close(m_fd);
 }

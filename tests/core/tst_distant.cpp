@@ -8,7 +8,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // A Distant workstation reaching the year's database through the private Firebird server.
 class TstDistant : public QObject {
@@ -36,6 +44,8 @@ private slots:
         QVERIFY(ctx->Data.isConnected());
         dbFile = ctx->rt.DbPath;
         ctx->Data.detach(); // the server opens the file on its own
+        // Thousands of commits follow: not each waiting for the disk.
+        QCOMPARE(QProcess::execute("gfix", {"-write", "async", dbFile}), 0);
     }
 
     void startsReadsAndWritesThroughTheServer()
@@ -83,6 +93,109 @@ private slots:
         }
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
         QVERIFY(QDir(home.path() + "/Data").entryList(QDir::Files).isEmpty()); // nothing made locally
+    }
+
+    void localAndDistantWorkTogetherOnOneFile()
+    {
+        // The Local workstation's machine runs a Firebird server: the Local program goes through
+        // it, so a Distant program can open the same file at the same time.
+        qputenv("ROULIX_DB_USER", server.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
+        qputenv("ROULIX_DB_PORT", QByteArray::number(server.port));
+        MessageSpy spy;
+        auto local = startIn(localHome.path());
+        QTemporaryDir home;
+        writeDistantSettings(home.path());
+        auto distant = startIn(home.path());
+        qunsetenv("ROULIX_DB_USER");
+        qunsetenv("ROULIX_DB_PASSWORD");
+        qunsetenv("ROULIX_DB_PORT");
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QVERIFY(local->Data.isConnected());
+        QVERIFY(local->rt.LocalThroughServer);
+        QCOMPARE(local->rt.DbPath, dbFile);
+        QVERIFY(distant->Data.isConnected());
+
+        auto addTown = [](AppContext& ctx, const QString& name) {
+            ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :NOM)",
+                             {{"ID", ctx.Data.nextValue("GENERATOR_ID_WILAYA")}, {"NOM", name}});
+            QVERIFY(ctx.CommitChanges());
+        };
+        auto towns = [](AppContext& ctx) {
+            QStringList out;
+            for (const auto& row : ctx.Data.select("SELECT WILAYA FROM WILAYA ORDER BY WILAYA").rows)
+                out << row[0].toString();
+            return out;
+        };
+        addTown(*local, "ORAN");
+        QVERIFY(towns(*distant).contains("ORAN"));
+        addTown(*distant, "BÉJAÏA");
+        QVERIFY(towns(*local).contains("BÉJAÏA"));
+        QCOMPARE(towns(*local), towns(*distant));
+    }
+
+    void silentServerIsGivenUp()
+    {
+        // A listener that accepts connections and never answers a word.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        QCOMPARE(::listen(fd, 8), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        const int port = ntohs(addr.sin_port);
+
+        QElapsedTimer clock;
+        clock.start();
+        fb::Database db;
+        QVERIFY_THROWS_EXCEPTION(
+            fb::FbError, db.attach({QStringLiteral("127.0.0.1/%1:/srv/BASE_2026.FDB").arg(port), "SYSDBA", "x"}));
+        ::close(fd);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed()))); // not the 180 s of old
+    }
+
+    void idleWorkstationLetsOldVersionsGo()
+    {
+        QTemporaryDir home;
+        writeDistantSettings(home.path());
+        qputenv("ROULIX_DB_USER", server.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
+        MessageSpy spy;
+        FrmAccueil main(home.path() + "/");
+        qunsetenv("ROULIX_DB_USER");
+        qunsetenv("ROULIX_DB_PASSWORD");
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.CmbUtilisateur->setEditText("MANAGER");
+        main.EdMotPass->clear();
+        main.BitBtn3->click();
+        QVERIFY(main.isLoggedIn());
+        QVERIFY(!main.context().Data.inTransaction());
+
+        // Meanwhile another workstation changes one row many times.
+        fb::Database other;
+        other.attach({server.connectionString(dbFile), server.user, server.password});
+        other.execute("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'X')");
+        other.commit();
+        for (int i = 0; i < 20000; ++i) {
+            other.execute("UPDATE FAMILLEDEPENSE SET DESIGN = :D WHERE ID_FAMILLEDEPENSE = 1",
+                          {{"D", QString::number(i)}});
+            other.commit();
+        }
+        other.select("SELECT * FROM FAMILLEDEPENSE"); // reading the row collects what nobody needs
+        other.detach();
+
+        QProcess stat;
+        stat.start("fbstat", {"-r", "-t", "FAMILLEDEPENSE", server.connectionString(dbFile), "-user", server.user,
+                              "-password", server.password});
+        QVERIFY(stat.waitForFinished(60000));
+        const QString out = QString::fromUtf8(stat.readAllStandardOutput());
+        const auto m = QRegularExpression("max versions: (\\d+)").match(out);
+        QVERIFY2(m.hasMatch(), qPrintable(out));
+        QVERIFY2(m.captured(1).toInt() < 100, qPrintable(m.captured(0)));
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
     }
 
     void refusedWithoutTheAccount()

@@ -6,9 +6,15 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -116,6 +122,32 @@ void writeSettings(const QString& home, const QByteArray& text)
     f.write(text);
 }
 
+// The program itself, headless, on the program folder `home`.
+void startProgram(QProcess& program, const QString& home, const QString& pace = "0")
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ROULIX_PACE", pace);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(ROULIX_BINARY, {"--home", home});
+    QVERIFY(program.waitForStarted());
+}
+
+// MANAGER logs in on the year's database of `home` (no password).
+void managerLogsIn(const QString& home)
+{
+    MessageSpy spy;
+    FrmAccueil main(home + "/");
+    QVERIFY(main.startup().connected);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.CmbUtilisateur->setEditText("MANAGER");
+    main.EdMotPass->clear();
+    main.BitBtn3->click();
+    QVERIFY(main.isLoggedIn());
+    QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+}
+
 } // namespace
 
 class TstStartup : public QObject {
@@ -214,6 +246,88 @@ private slots:
         QCOMPARE(main.context().QHome.rowCount(), 1);
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
         QCOMPARE(QDir(dir.path() + "/Data").entryList(QDir::Files).size(), 1);
+    }
+
+    void interruptedCreationLeavesNoHalfMadeFile()
+    {
+        // Killed at every moment of the creation, the program leaves either no year file or a
+        // complete one; the next start always ends with MANAGER logged in.
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/Data/Base_" + thisYear() + ".FDB";
+        for (int delay = 30; delay <= 3000 && !QFile::exists(file); delay += 40) {
+            QProcess program;
+            startProgram(program, dir.path());
+            QTest::qWait(delay);
+            program.kill();
+            QVERIFY(program.waitForFinished(10000));
+            if (QFile::exists(file)) break;
+        }
+        if (!QFile::exists(file)) {
+            QProcess program;
+            startProgram(program, dir.path()); // creates the file and ends
+            QVERIFY(program.waitForFinished(120000));
+        }
+        QVERIFY(QFile::exists(file));
+        QVERIFY(!QFile::exists(file + ".creation"));
+        managerLogsIn(dir.path());
+    }
+
+    void signalStopsTheProgramCleanly_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalStopsTheProgramCleanly()
+    {
+        QFETCH(int, number);
+        QTemporaryDir dir;
+        {
+            QProcess creation;
+            startProgram(creation, dir.path());
+            QVERIFY(creation.waitForFinished(120000));
+        }
+        QProcess program;
+        startProgram(program, dir.path());
+        QTest::qWait(1500); // up, connected, showing the login panel
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid_t(program.processId()), number);
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        // The file is closed and sound: the engine's own check finds nothing, MANAGER logs in.
+        QProcess check;
+        check.start("gfix", {"-v", "-full", "-n", dir.path() + "/Data/Base_" + thisYear() + ".FDB"});
+        QVERIFY(check.waitForFinished(60000));
+        QCOMPARE(check.exitCode(), 0);
+        QCOMPARE(check.readAll().trimmed(), QByteArray());
+        managerLogsIn(dir.path());
+    }
+
+    void relativeFoldersAreInTheProgramFolder_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("relative DataDir") << QByteArray("[Param]\r\nDataDir=Donnees\r\n") << "Donnees";
+        QTest::newRow("empty DataDir") << QByteArray("[Param]\r\nDataDir=\r\n") << "Data";
+        QTest::newRow("relative DbPath") << QByteArray("[Param]\r\nDbPath=Annee/Base_2031.FDB\r\n") << "Annee";
+    }
+    void relativeFoldersAreInTheProgramFolder()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, folder);
+        QTemporaryDir home, elsewhere;
+        writeSettings(home.path(), settings);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path()); // started from another folder
+        MessageSpy spy;
+        auto ctx = startIn(home.path());
+        QDir::setCurrent(before);
+        QVERIFY(ctx->Data.isConnected());
+        QCOMPARE(QFileInfo(ctx->rt.DbPath).absolutePath(), home.path() + "/" + folder);
+        QCOMPARE(QDir(home.path() + "/" + folder).entryList(QDir::Files).size(), 1);
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
     void yearFileFoundWhateverItsCase()
