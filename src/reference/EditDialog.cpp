@@ -27,6 +27,13 @@ void EditDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void EditDialog::updateExisting(const QString& sql, const fb::Params& params)
+{
+    if (m_ctx.Data.execute(sql, params) == 0)
+        throw fb::FbError(QStringLiteral("Cet enregistrement n'existe plus : il a été supprimé sur un autre poste. "
+                                         "Rien n'a été enregistré."));
+}
+
 void EditDialog::refuse(QWidget* field, int page)
 {
     if (pages && page >= 0) pages->setCurrentIndex(page);
@@ -64,14 +71,14 @@ void EditDialog::BtnSaveClick()
         case Mode::Insert: {
             BusyCursor cursor;
             insertRecord();
-            m_ctx.CommitChanges(this);
+            if (!m_ctx.CommitChanges(this)) return; // restored: the dialog stays open with what was typed
             afterInsert();
             break;
         }
         case Mode::Update: {
             BusyCursor cursor;
             updateRecord();
-            m_ctx.CommitChanges(this);
+            if (!m_ctx.CommitChanges(this)) return;
             afterUpdate();
             break;
         }

@@ -55,6 +55,9 @@ protected:
     virtual void afterUpdate() { afterSave(); }
     virtual void afterInsert() { afterSave(); }
     virtual void afterSave() {}
+    // Runs the UPDATE of the record being changed; when it touches no row (the record was
+    // deleted on another workstation meanwhile) it throws, so nothing is claimed saved.
+    void updateExisting(const QString& sql, const fb::Params& params);
     // Ends a refused save: the field's page comes to the front and the field takes the focus.
     void refuse(QWidget* field, int page = -1);
     // Escape cancels every dialog; Enter saves only where the dialog says so (towns).

@@ -145,7 +145,7 @@ void FrmAjoutChauffeur::updateRecord()
 {
     fb::Params p = values();
     p.emplace_back(QStringLiteral("ID_CHAUFFEUR"), m_driver);
-    m_ctx.Data.execute(QStringLiteral(" UPDATE CHAUFFEUR SET NOM =:NOM,  DATE_NAIS=:DATE_NAIS, LIEU_NAIS=:LIEU_NAIS, "
+    updateExisting(QStringLiteral(" UPDATE CHAUFFEUR SET NOM =:NOM,  DATE_NAIS=:DATE_NAIS, LIEU_NAIS=:LIEU_NAIS, "
                                       "PERMIS =:PERMIS,  DATE_PERMIS=:DATE_PERMIS, LIEU_PERMIS =:LIEU_PERMIS  WHERE "
                                       "ID_CHAUFFEUR=:ID_CHAUFFEUR"),
                        p);

@@ -435,7 +435,7 @@ void FrmAjoutClient::updateRecord()
     fb::Params p = values();
     p.emplace_back(QStringLiteral("ID_CLIENT"), Lcode->text().toLongLong());
     p.emplace_back(QStringLiteral("DATE_M_CLIENT"), QDate::currentDate());
-    m_ctx.Data.execute(
+    updateExisting(
         QStringLiteral("UPDATE CLIENT SET NOM_CLIENT =:NOM_CLIENT, ADRESSE_CLIENT =:ADRESSE_CLIENT, TEL_CLIENT "
                        "=:TEL_CLIENT, FAX_CLIENT =:FAX_CLIENT, MOB_CLIENT =:MOB_CLIENT,DATE_M_CLIENT =:DATE_M_CLIENT,"
                        "DATENAIS =:DATENAIS, PIECE =:PIECE, LIEUNAIS =:LIEUNAIS, DAIRA =:DAIRA,NPIECE =:NPIECE, DATEP "

@@ -364,7 +364,7 @@ void FrmAjoutVehicule::updateRecord()
     fb::Params p = values();
     const fb::Params key{{QStringLiteral("ID_VEHICULE"), m_key}};
     p.insert(p.end(), key.begin(), key.end());
-    m_ctx.Data.execute(
+    updateExisting(
         QStringLiteral("UPDATE VEHICULE SET MARQUE =:MARQUE,TARIF=:TARIF,                  MODEL =:MODEL, ENERGIE "
                        "=:ENERGIE, PUISSANCE =:PUISSANCE,           CHASSIS =:CHASSIS, MATRICULE=:MATRICULE, "
                        "PRIX_KMP=:PRIX_KMP,       TYPE =:TYPE, KILOMETRAGE =:KILOMETRAGE, KM_AUTORISE=:KM_AUTORISE,  "

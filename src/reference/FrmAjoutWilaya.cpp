@@ -113,7 +113,7 @@ void FrmAjoutWilaya::insertRecord()
 
 void FrmAjoutWilaya::updateRecord()
 {
-    m_ctx.Data.execute(QStringLiteral("UPDATE WILAYA SET WILAYA=:WILAYA WHERE ID_WILAYA =:ID_WILAYA"),
+    updateExisting(QStringLiteral("UPDATE WILAYA SET WILAYA=:WILAYA WHERE ID_WILAYA =:ID_WILAYA"),
                        {{QStringLiteral("WILAYA"), EdLibelle->text().trimmed()},
                         {QStringLiteral("ID_WILAYA"), Labid_wilaya->text().toLongLong()}});
 }

@@ -170,6 +170,30 @@ private slots:
         QCOMPARE(w.current("WILAYA").toString(), QStringLiteral("WAHRAN"));
         QCOMPARE(w.current("ID_WILAYA").toInt(), 1);
         QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM WILAYA WHERE WILAYA = 'ORAN'").rows[0][0].toInt(), 0);
+
+        // Another workstation deletes the town meanwhile: the change is not claimed saved.
+        {
+            fb::Database other;
+            other.attach(home.ctx.connectParams(home.dbPath()));
+            other.execute("DELETE FROM WILAYA WHERE ID_WILAYA = 1");
+            other.commit();
+        }
+        spy.clear();
+        bool stayedOpen = false;
+        onNextDialog([&stayedOpen](QDialog* d) {
+            auto* dialog = qobject_cast<FrmAjoutWilaya*>(d);
+            dialog->EdLibelle->selectAll();
+            QTest::keyClicks(dialog->EdLibelle, "ORAN");
+            QTest::keyClick(dialog->EdLibelle, Qt::Key_Return);
+            stayedOpen = dialog->isVisible();
+            dialog->reject();
+        });
+        w.updateButton->click();
+        QVERIFY(stayedOpen);
+        QCOMPARE(spy.texts(), QStringList{"Cet enregistrement n'existe plus : il a été supprimé sur un autre poste. "
+                                          "Rien n'a été enregistré."});
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt(), 2);
+        QVERIFY(!home.ctx.Data.inTransaction());
     }
 
     void deleteChecksCustomers()

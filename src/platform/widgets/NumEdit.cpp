@@ -1,27 +1,41 @@
 #include "NumEdit.h"
 
-#include <QRegularExpressionValidator>
+#include "Messages.h"
+
+std::optional<Money> parseTypedNumber(const QString& text, int decimals)
+{
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) || c == QLatin1Char('\t')) continue;
+        s += c == QLatin1Char(',') ? QLatin1Char('.') : c;
+    }
+    if (s.isEmpty()) return Money();
+    // Only digits, one separator and a leading sign: Money::parse takes nothing else either,
+    // but the number of digits on each side is the edit's own rule.
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    const qsizetype start = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const qsizetype whole = (point < 0 ? s.size() : point) - start;
+    const qsizetype fraction = point < 0 ? 0 : s.size() - point - 1;
+    if (whole > 13 || fraction > decimals) return std::nullopt;
+    return Money::parse(s);
+}
 
 NumEdit::NumEdit(QWidget* parent, int decimals) : QLineEdit(parent), m_decimals(decimals)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // What is typed has at most the edit's decimals.
-    const QString pattern =
-        decimals > 0 ? QStringLiteral("-?\\d{0,13}(\\.\\d{0,%1})?").arg(decimals) : QStringLiteral("-?\\d{0,13}");
-    m_validator = new QRegularExpressionValidator(QRegularExpression(pattern), this);
-    setValidator(m_validator);
     setValue(Money());
-    // The value is shown in its own format again once the user leaves the edit.
-    connect(this, &QLineEdit::editingFinished, this, [this] { setValue(value()); });
+    connect(this, &QLineEdit::editingFinished, this, &NumEdit::editingDone);
 }
 
 Money NumEdit::value() const
 {
-    return Money::parse(text()).value_or(Money());
+    return parseTypedNumber(text(), m_decimals).value_or(m_value);
 }
 
 void NumEdit::setValue(Money v)
 {
+    m_value = v;
     // A stored value with more decimals than the edit shows keeps them: nothing is rounded away.
     QString text = v.toPlainString(m_decimals);
     if (v.rounded(m_decimals) != v) {
@@ -29,7 +43,26 @@ void NumEdit::setValue(Money v)
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
     }
-    setValidator(nullptr); // the typing rule does not apply to a value set by the program
     setText(text);
-    setValidator(m_validator);
+}
+
+void NumEdit::editingDone()
+{
+    const QString typed = text();
+    if (const auto number = parseTypedNumber(typed, m_decimals)) {
+        setValue(*number); // shown in its own format again
+        return;
+    }
+    setValue(m_value);
+    const QString rule = m_decimals > 0
+                             ? QStringLiteral("des chiffres, une virgule avant les décimales (%1 au plus), des "
+                                              "espaces entre les milliers si vous voulez : 1 234,56 par exemple.")
+                                   .arg(m_decimals)
+                             : QStringLiteral("des chiffres, sans décimales, des espaces entre les milliers si vous "
+                                              "voulez : 1 234 par exemple.");
+    messages::error(this, QStringLiteral("« %1 » n'est pas un nombre : la valeur précédente est rétablie.\nSaisissez ")
+                              .arg(typed) +
+                              rule);
+    setFocus();
+    selectAll();
 }

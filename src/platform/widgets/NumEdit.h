@@ -3,19 +3,31 @@
 #include "../Money.h"
 
 #include <QLineEdit>
+#include <optional>
+
+// A number as typed or pasted by the user: blanks group thousands ("1 234"), a comma or a point
+// separates the decimals ("0,5", "1234.56"), a leading minus. At most `decimals` decimals and 13
+// digits before them. Empty text is zero. Anything else is no number (empty result): never
+// another number made of the characters that happen to be digits.
+std::optional<Money> parseTypedNumber(const QString& text, int decimals);
 
 // A numeric edit holding a fixed-point value (four decimals at most, never a double), shown with
-// its number of decimals and "." as the decimal separator.
+// its number of decimals and "." as the decimal separator. What the user types is read when the
+// edit is left or Enter is pressed: text that is no number is refused with a message and the
+// edit gets its last value back.
 class NumEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit NumEdit(QWidget* parent = nullptr, int decimals = 0);
 
-    Money value() const; // 0 when the text is empty or not a number
+    // The number the text reads as; the last accepted value while the text is no number.
+    Money value() const;
     void setValue(Money value);
     int decimals() const { return m_decimals; }
 
 private:
+    void editingDone();
+
     int m_decimals;
-    const QValidator* m_validator = nullptr;
+    Money m_value;
 };

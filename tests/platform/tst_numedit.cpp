@@ -1,0 +1,85 @@
+#include "platform/widgets/NumEdit.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QVBoxLayout>
+
+// Amounts typed or pasted the French way read as what was meant; anything else is refused aloud.
+class TstNumEdit : public QObject {
+    Q_OBJECT
+
+    static Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+private slots:
+    void typedAndPasted_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("value"); // the edit's value afterwards
+        QTest::addColumn<QString>("shown");
+        for (bool paste : {false, true}) {
+            const char* how = paste ? "pasted" : "typed";
+            auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s %s", how, name); };
+            row("thousands and comma") << QString("1 234,56") << paste << true << QString("1234.56") << QString("1234.56");
+            row("comma") << QString("0,5") << paste << true << QString("0.5") << QString("0.50");
+            row("point") << QString("1234.5") << paste << true << QString("1234.5") << QString("1234.50");
+            row("negative") << QString("-12") << paste << true << QString("-12") << QString("-12.00");
+            if (paste) // a keyboard has no such keys
+                row("no-break blanks") << QString::fromUtf8("12\u00a0345\u202f678") << paste << true << QString("12345678")
+                                   << QString("12345678.00");
+            row("exponent") << QString("1e5") << paste << false << QString("7") << QString("7.00");
+            row("letter") << QString("12a") << paste << false << QString("7") << QString("7.00");
+            row("two separators") << QString("1.234,56") << paste << false << QString("7") << QString("7.00");
+            row("three decimals") << QString("0,125") << paste << false << QString("7") << QString("7.00");
+            row("fourteen digits") << QString("12345678901234") << paste << false << QString("7") << QString("7.00");
+        }
+    }
+    void typedAndPasted()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, paste);
+        QFETCH(bool, accepted);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* edit = new NumEdit(&window, 2);
+        auto* other = new NumEdit(&window, 2);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        edit->setValue(money("7"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        edit->setFocus();
+        edit->selectAll();
+        if (paste) {
+            QApplication::clipboard()->setText(input);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(edit, input);
+        }
+        MessageSpy spy;
+        QTest::keyClick(edit, Qt::Key_Tab); // leaving the edit reads it
+        QCOMPARE(edit->value(), money(qPrintable(value)));
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(spy.shown.size(), size_t(accepted ? 0 : 1));
+        if (!accepted) {
+            QCOMPARE(spy.shown[0].kind, messages::Kind::Error);
+            QVERIFY2(spy.texts()[0].startsWith(QString::fromUtf8("« ") + input + QString::fromUtf8(" » n'est pas un nombre")),
+                     qPrintable(spy.texts()[0]));
+        }
+    }
+
+    void wholeNumbersHaveNoDecimals()
+    {
+        QCOMPARE(parseTypedNumber("1 500", 0), Money::fromInt(1500));
+        QVERIFY(!parseTypedNumber("1,5", 0));
+        QCOMPARE(parseTypedNumber("", 0), Money());
+    }
+};
+
+QTEST_MAIN(TstNumEdit)
+#include "tst_numedit.moc"
