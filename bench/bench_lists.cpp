@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         rows = ctx.Data.select(QStringLiteral("SELECT *  FROM CLIENT\nORDER BY CLIENT.ID_CLIENT DESC"));
         model.setResult(rows);
     });
-    const auto filter = listquery::literalPrefix({QStringLiteral("NOM_CLIENT")}, QStringLiteral("CLIENT 12"));
+    const auto filter = listquery::prefixSearch({QStringLiteral("NOM_CLIENT")}, QStringLiteral("client 12"), 60);
     const double search = timed([&] {
         ctx.Data.select(
             listquery::withCondition(QStringLiteral("SELECT *  FROM CLIENT ORDER BY ID_CLIENT DESC"), filter.condition),

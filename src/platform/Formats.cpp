@@ -36,14 +36,6 @@ std::optional<double> parseNumber(const QString& text)
     return v;
 }
 
-QString asciiUpper(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 'a' + 'A');
-    return out;
-}
-
 void applyToApplication()
 {
     // French names for months and days in calendars and Qt's own dialogs; numbers and dates

@@ -20,9 +20,6 @@ std::optional<QDate> parseDate(const QString& text);
 // Empty when the text is not such a number.
 std::optional<double> parseNumber(const QString& text);
 
-// ASCII letters in upper case, every other character unchanged (how names are typed).
-QString asciiUpper(const QString& text);
-
 // Applies the formats to the program itself (Qt's default locale): the desktop settings are left alone.
 void applyToApplication();
 

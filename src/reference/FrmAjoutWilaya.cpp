@@ -118,6 +118,11 @@ void FrmAjoutWilaya::updateRecord()
                         {QStringLiteral("ID_WILAYA"), Labid_wilaya->text().toLongLong()}});
 }
 
+void FrmAjoutWilaya::afterInsert()
+{
+    if (m_list) m_list->refresh(m_insertedKey); // the new town becomes the current row
+}
+
 void FrmAjoutWilaya::afterUpdate()
 {
     if (m_list) m_list->refresh(Labid_wilaya->text().toLongLong());

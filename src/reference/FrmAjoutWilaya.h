@@ -35,6 +35,7 @@ protected:
     void insertRecord() override;
     void updateRecord() override;
     void afterUpdate() override;
+    void afterInsert() override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -43,7 +43,6 @@ ListConfig customersConfig(std::shared_ptr<QHash<qint64, QString>> towns)
     c.searchName = QStringLiteral("EdNom");
     c.placeholder = QStringLiteral("Rechercher un Client...");
     c.searchFields = {QStringLiteral("NOM_CLIENT")};
-    c.searchAsTyped = true;
     c.requeryOnPlaceholder = true;
     c.dependentQueries = {QStringLiteral("SELECT ID_CLIENT FROM RESERVATION WHERE ID_CLIENT=:ID_CLIENT"),
                           QStringLiteral("SELECT ID_CLIENT FROM LOCATION WHERE ID_CLIENT=:ID_CLIENT")};
@@ -96,13 +95,12 @@ FrmClient::FrmClient(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash<qin
     DBLwilaya->setMinimumWidth(180);
     addToSearchStrip(townLabel);
     addToSearchStrip(DBLwilaya);
-    connect(DBLwilaya, &LookupCombo::closedUp, this, [this] { requery(); });
+    connect(DBLwilaya, &LookupCombo::choiceMade, this, [this] { requery(); });
 }
 
 FrmClient::~FrmClient()
 {
-    // The combo closes its list while the window's children go: nothing may requery then.
-    DBLwilaya->disconnect(this);
+    DBLwilaya->disconnect(this); // nothing may requery while the window's children go
 }
 
 void FrmClient::showEvent(QShowEvent* event)

@@ -21,7 +21,6 @@ ListConfig townsConfig()
     c.searchName = QStringLiteral("EdWilaya");
     c.placeholder = QStringLiteral("Rechercher une Ville...");
     c.searchFields = {QStringLiteral("WILAYA")};
-    c.searchAlsoLowerCase = true;
     c.band = QColor(243, 243, 243);
     c.dependentQueries = {QStringLiteral("SELECT ID_WILAYA FROM CLIENT WHERE ID_WILAYA =:ID_WILAYA")};
     c.refusedText = QStringLiteral("Suppression impossible pour la ville : ");

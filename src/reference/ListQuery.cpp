@@ -1,6 +1,5 @@
 #include "ListQuery.h"
 
-#include "platform/Formats.h"
 
 namespace listquery {
 
@@ -31,34 +30,21 @@ QString sortedBy(const QString& sql, const QString& field)
     return head + QStringLiteral(" ORDER BY ") + clause;
 }
 
-namespace {
-Filter prefixOf(const QStringList& fields, const QStringList& forms)
+Filter prefixSearch(const QStringList& fields, const QString& typed, int maxLength)
 {
     Filter f;
+    if (maxLength > 0 && typed.size() > maxLength) {
+        f.condition = QStringLiteral("1 = 0");
+        return f;
+    }
     QStringList parts;
-    int n = 0;
-    for (const QString& field : fields) {
-        for (const QString& form : forms) {
-            const QString name = QStringLiteral("SEARCH%1").arg(n++);
-            parts << field + QStringLiteral(" STARTING WITH :") + name;
-            f.params.emplace_back(name, form);
-        }
+    for (int n = 0; n < fields.size(); ++n) {
+        const QString name = QStringLiteral("SEARCH%1").arg(n);
+        parts << fields[n] + QStringLiteral(" COLLATE UNICODE_CI_AI STARTING WITH :") + name;
+        f.params.emplace_back(name, typed);
     }
     f.condition = parts.join(QStringLiteral(" OR "));
     return f;
-}
-} // namespace
-
-Filter prefixSearch(const QStringList& fields, const QString& typed, bool alsoLowerCase)
-{
-    QStringList forms{formats::asciiUpper(typed)};
-    if (alsoLowerCase) forms << typed.toLower();
-    return prefixOf(fields, forms);
-}
-
-Filter literalPrefix(const QStringList& fields, const QString& text)
-{
-    return prefixOf(fields, {text});
 }
 
 } // namespace listquery

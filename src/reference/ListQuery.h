@@ -17,15 +17,14 @@ QString withCondition(const QString& baseSql, const QString& condition);
 // returned unchanged.
 QString sortedBy(const QString& sql, const QString& field);
 
-// Rows whose fields begin with the typed text in upper case (ASCII letters, as names are typed)
-// and, when asked, with it in lower case too. The
-// text is a bound parameter matched literally: quotes, "%" and "_" find themselves.
+// Rows whose fields begin with the typed text, whatever the case and the accents of either
+// ("élo" and "ELO" find "ÉLODIE" and an older "élodie"). The text is a bound parameter matched
+// literally: quotes, "%" and "_" find themselves. A text longer than `maxLength` characters
+// (the widest searched column; 0 when unknown) cannot begin any of them: it finds nothing.
 struct Filter {
     QString condition;
     fb::Params params;
 };
-Filter prefixSearch(const QStringList& fields, const QString& typed, bool alsoLowerCase);
-// Rows whose fields begin with the text exactly as given.
-Filter literalPrefix(const QStringList& fields, const QString& text);
+Filter prefixSearch(const QStringList& fields, const QString& typed, int maxLength = 0);
 
 } // namespace listquery

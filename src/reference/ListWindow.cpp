@@ -356,9 +356,11 @@ void ListWindow::requery()
     m_params.clear();
     const bool searching = searchBox && !m_placeholderShown && searchBox->text() != m_cfg.placeholder;
     if (searching) {
-        listquery::Filter f = m_cfg.searchAsTyped ? listquery::literalPrefix(m_cfg.searchFields, searchBox->text())
-                                                  : listquery::prefixSearch(m_cfg.searchFields, searchBox->text(),
-                                                                            m_cfg.searchAlsoLowerCase);
+        // The widest searched column, as the last read described it.
+        int widest = 0;
+        for (const fb::Column& c : m_read.columns)
+            if (m_cfg.searchFields.contains(c.name, Qt::CaseInsensitive)) widest = qMax(widest, c.length);
+        listquery::Filter f = listquery::prefixSearch(m_cfg.searchFields, searchBox->text(), widest);
         conditions << f.condition;
         m_params.insert(m_params.end(), f.params.begin(), f.params.end());
     }
@@ -438,8 +440,9 @@ void ListWindow::addClick()
         dialog->exec();
     }
     afterDialog();
-    refresh();
-    if (model->rowCount() > 0) grid->selectRow(0);
+    // The save made the new record current (or, cancelled, the current row stays): it stays so.
+    const fb::Value key = current(m_cfg.keyField);
+    refresh(key.isNull() ? std::nullopt : std::optional<qint64>(key.toInt()));
 }
 
 void ListWindow::updateClick()

@@ -44,12 +44,10 @@ struct ListConfig {
     int countPanel = 0;
     std::vector<int> panelWidths{200};
 
-    // Search box: its name, placeholder, the searched columns and case handling.
+    // Search box: its name, placeholder and the searched columns (case and accents ignored).
     QString searchName;
     QString placeholder;
     QStringList searchFields;
-    bool searchAlsoLowerCase = false;
-    bool searchAsTyped = false;        // match the text exactly as the box holds it
     bool requeryOnPlaceholder = false; // a change back to the placeholder lists without the name filter
 
     QColor band = QColor(232, 232, 255); // even rows

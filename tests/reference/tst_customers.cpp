@@ -10,9 +10,12 @@
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -42,11 +45,34 @@ void seed(AppContext& ctx)
     QVERIFY(ctx.CommitChanges());
 }
 
-void chooseTown(LookupCombo* combo, qint64 key)
+// Chooses a town in a drop-down as the user does: the mouse opens the list and clicks the town
+// (an empty name: Escape closes the list without a choice), or the keyboard opens it with F4,
+// walks down to the town and takes it with Enter.
+enum class By { Mouse, Keyboard };
+void chooseTown(LookupCombo* combo, const QString& town, By by = By::Mouse)
 {
-    combo->showPopup(); // opening the list clears the choice
-    if (key >= 0) combo->setKey(key);
-    combo->hidePopup();
+    combo->window()->activateWindow();
+    combo->setFocus();
+    if (by == By::Mouse)
+        QTest::mouseClick(combo, Qt::LeftButton);
+    else
+        QTest::keyClick(combo, Qt::Key_F4);
+    QTRY_VERIFY(combo->view()->isVisible());
+    QCOMPARE(combo->key(), -1); // opening the list clears the choice
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // the list ignores a click at once
+    if (town.isEmpty()) {
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+    } else if (by == By::Mouse) {
+        const QModelIndex item = combo->model()->index(combo->findText(town), 0);
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+    } else {
+        for (int i = 0; i < combo->count() && combo->view()->currentIndex().data().toString() != town; ++i)
+            QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+    }
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QCOMPARE(combo->currentText(), town);
+    QTest::qWait(20); // the list window filters once the box holds the choice
 }
 
 int customersNamed(AppContext& ctx, const QString& name)
@@ -95,13 +121,13 @@ private slots:
         QCOMPARE(columnTexts(w, 1), QStringList({"KACI", "BELKACEM", "BOUZID", "BENALI"}));
         QCOMPARE(w.model->index(0, 3).data().toString(), QStringLiteral("ALGER")); // the town looked up
 
-        chooseTown(w.DBLwilaya, 1);
+        chooseTown(w.DBLwilaya, "ORAN");
         QCOMPARE(columnTexts(w, 1), QStringList({"BELKACEM", "BENALI"}));
         QTest::mouseClick(w.searchBox, Qt::LeftButton);
         QTest::keyClicks(w.searchBox, "ben");
         QCOMPARE(w.searchBox->text(), QStringLiteral("BEN"));
         QCOMPARE(columnTexts(w, 1), QStringList{"BENALI"}); // the town filter holds
-        chooseTown(w.DBLwilaya, 2);
+        chooseTown(w.DBLwilaya, "ALGER", By::Keyboard);
         QCOMPARE(w.panelText(1), QStringLiteral("0 Client(s)"));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -109,10 +135,74 @@ private slots:
         w.searchBox->clear();
         w.grid->setFocus();
         QCOMPARE(w.searchBox->text(), QStringLiteral("Rechercher un Client..."));
-        chooseTown(w.DBLwilaya, -1); // opened and closed without a choice: every customer again
+        chooseTown(w.DBLwilaya, ""); // opened and closed without a choice: every customer again
         QCOMPARE(w.panelText(1), QStringLiteral("4 Client(s)"));
         QVERIFY(spy.shown.empty());
         saveScreenshot(w, "clients");
+
+        // Closing the window reads nothing again (a customer added meanwhile stays unseen).
+        home.ctx.Data.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER) "
+                              "VALUES (9, 'NOUVEAU', 'RUE', 1)");
+        QVERIFY(home.ctx.CommitChanges());
+        w.reject();
+        QTest::qWait(20);
+        QCOMPARE(w.model->rowCount(), 4);
+    }
+
+    void searchIgnoresCaseAndAccentsAndFindsNothingTooLong()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        // Names typed before upper-casing took accents: the lower-case "élodie" among them.
+        for (const auto& [id, name] : {std::pair{5, "ÉLODIE"}, {6, "élodie"}, {7, "ELOISE"}})
+            home.ctx.Data.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER) "
+                                  "VALUES (:ID, :N, 'RUE', 1)",
+                                  {{"ID", id}, {"N", QString::fromUtf8(name)}});
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        FrmClient w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.searchBox, Qt::LeftButton);
+        // "é" as a French keyboard sends it (no key of its own in the test tool's table).
+        QTest::sendKeyEvent(QTest::Click, w.searchBox, Qt::Key_Eacute, QString::fromUtf8("é"), Qt::NoModifier);
+        QTest::keyClicks(w.searchBox, "lo");
+        QCOMPARE(w.searchBox->text(), QString::fromUtf8("ÉLO")); // every letter upper-cased as typed
+        QCOMPARE(columnTexts(w, 1), QStringList({"ELOISE", "élodie", "ÉLODIE"}));
+        w.searchBox->clear();
+        QTest::keyClicks(w.searchBox, "elod");
+        QCOMPARE(columnTexts(w, 1), QStringList({"élodie", "ÉLODIE"}));
+
+        // Past the 60 characters of a name: nothing is found, and nothing goes wrong.
+        w.searchBox->clear();
+        QTest::keyClicks(w.searchBox, QString(61, 'B'));
+        QCOMPARE(w.searchBox->text().size(), 61);
+        QCOMPARE(w.panelText(1), QStringLiteral("0 Client(s)"));
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+    }
+
+    void newCustomerIsCurrentAfterAdd()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmClient w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QHeaderView* header = w.grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+        QCOMPARE(columnTexts(w, 1), QStringList({"BELKACEM", "BENALI", "BOUZID", "KACI"})); // by name
+        onNextDialog([](QDialog* d) {
+            auto* c = qobject_cast<FrmAjoutClient*>(d);
+            QTest::keyClicks(c->Ednom, "bravo");
+            c->DBLwilaya->setKey(1);
+            c->BtnSave->click();
+        });
+        w.addButton->click();
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(columnTexts(w, 1), QStringList({"BELKACEM", "BENALI", "BOUZID", "BRAVO", "KACI"}));
+        QCOMPARE(w.currentRow(), 3);
+        QCOMPARE(w.current("NOM_CLIENT").toString(), QStringLiteral("BRAVO"));
     }
 
     void doubleClickPicksOrModifies()

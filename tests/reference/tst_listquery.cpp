@@ -38,11 +38,15 @@ private slots:
 
     void searchIsABoundPrefix()
     {
-        const auto f = listquery::prefixSearch({"WILAYA"}, "bé'%", true);
-        QCOMPARE(f.condition, QStringLiteral("WILAYA STARTING WITH :SEARCH0 OR WILAYA STARTING WITH :SEARCH1"));
+        const auto f = listquery::prefixSearch({"NOM", "PRENOM"}, "bé'%", 60);
+        QCOMPARE(f.condition, QStringLiteral("NOM COLLATE UNICODE_CI_AI STARTING WITH :SEARCH0 OR "
+                                             "PRENOM COLLATE UNICODE_CI_AI STARTING WITH :SEARCH1"));
         QCOMPARE(f.params.size(), size_t(2));
-        QCOMPARE(f.params[0].second.toString(), QStringLiteral("Bé'%")); // ASCII letters only, as typed
-        QCOMPARE(f.params[1].second.toString(), QStringLiteral("bé'%"));
+        QCOMPARE(f.params[0].second.toString(), QStringLiteral("bé'%")); // a value, as typed
+        // Longer than the column: it cannot begin any name.
+        const auto tooLong = listquery::prefixSearch({"NOM"}, QString(61, 'A'), 60);
+        QCOMPARE(tooLong.condition, QStringLiteral("1 = 0"));
+        QVERIFY(tooLong.params.empty());
     }
 };
 

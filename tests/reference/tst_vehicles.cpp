@@ -263,7 +263,7 @@ private slots:
             QCOMPARE(v->DtpControle->date(), today.addDays(180));
             QCOMPARE(v->PBKM->value(), Money::fromInt(250));
             QCOMPARE(v->PbKMPlus->text(), QStringLiteral("20.00"));
-            v->EdMarque->setText(" FIAT ");
+            v->EdMarque->setText(" SEAT ");
             v->EdModel->setText("PANDA");
             v->EdMatricule->setText("12345-124-16");
             v->PBTarif->setText("3800.5");
@@ -276,14 +276,14 @@ private slots:
         });
         w.addButton->click();
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
-        QCOMPARE(w.current("MARQUE").toString(), QStringLiteral("FIAT")); // the new vehicle is current
+        QCOMPARE(w.current("MARQUE").toString(), QStringLiteral("SEAT")); // the new vehicle is current, though it sorts third
         QCOMPARE(w.current("TARIF").toMoney(), Money::parse("3800.50").value());
         QCOMPARE(w.LabelMat->text(), QStringLiteral("12345-124-16"));
         QVERIFY(w.BtnZoom->isEnabled());
         QCOMPARE(w.photo().pixelColor(5, 5), QColor(Qt::red));
         saveScreenshot(w, "vehicules-photo");
         onNextDialog([](QDialog* d) {
-            QCOMPARE(d->windowTitle(), QStringLiteral("FIAT PANDA 12345-124-16"));
+            QCOMPARE(d->windowTitle(), QStringLiteral("SEAT PANDA 12345-124-16"));
             QVERIFY(qobject_cast<FrmImage*>(d));
             d->reject();
         });
@@ -299,16 +299,16 @@ private slots:
             w.updateButton->click();
         };
         modify([](FrmAjoutVehicule* v) { v->EdModel->setText("PANDA CROSS"); }); // photo untouched
-        QCOMPARE(storedPhotoColour(home.ctx, "FIAT"), QColor(Qt::red));
+        QCOMPARE(storedPhotoColour(home.ctx, "SEAT"), QColor(Qt::red));
         chosen = sameName;
         modify([](FrmAjoutVehicule* v) { v->SpeedButton2->click(); }); // another file, same name: kept
-        QCOMPARE(storedPhotoColour(home.ctx, "FIAT"), QColor(Qt::red));
+        QCOMPARE(storedPhotoColour(home.ctx, "SEAT"), QColor(Qt::red));
         chosen = blue;
         modify([](FrmAjoutVehicule* v) { v->SpeedButton2->click(); });
-        QCOMPARE(storedPhotoColour(home.ctx, "FIAT"), QColor(Qt::blue));
+        QCOMPARE(storedPhotoColour(home.ctx, "SEAT"), QColor(Qt::blue));
         QCOMPARE(w.photo().pixelColor(5, 5), QColor(Qt::blue));
         modify([](FrmAjoutVehicule* v) { v->SpeedButton1->click(); }); // "Effacer"
-        QVERIFY(!storedPhotoColour(home.ctx, "FIAT").isValid());
+        QVERIFY(!storedPhotoColour(home.ctx, "SEAT").isValid());
         QVERIFY(!w.BtnZoom->isEnabled());
         QVERIFY(spy.shown.empty());
         choosers::setHook({});

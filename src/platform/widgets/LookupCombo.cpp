@@ -1,9 +1,12 @@
 #include "LookupCombo.h"
 
+#include <QTimer>
+
 LookupCombo::LookupCombo(QWidget* parent, bool clearOnDropDown) : QComboBox(parent), m_clearOnDropDown(clearOnDropDown)
 {
     setInsertPolicy(QComboBox::NoInsert);
     setCurrentIndex(-1);
+    connect(this, &QComboBox::activated, this, &LookupCombo::reportChoice);
 }
 
 void LookupCombo::setItems(const std::vector<std::pair<qint64, QString>>& items)
@@ -29,11 +32,27 @@ void LookupCombo::setKey(qint64 k)
 void LookupCombo::showPopup()
 {
     if (m_clearOnDropDown) setCurrentIndex(-1);
+    m_listOpen = true;
     QComboBox::showPopup();
 }
 
 void LookupCombo::hidePopup()
 {
+    // Also called when the box is hidden with its window: only a list the user opened counts.
+    const bool wasOpen = m_listOpen;
+    m_listOpen = false;
     QComboBox::hidePopup();
-    emit closedUp();
+    if (wasOpen) reportChoice();
+}
+
+void LookupCombo::reportChoice()
+{
+    // A choice in the list closes it and then activates the entry: one report, once the box
+    // holds the entry chosen.
+    if (m_reportPending) return;
+    m_reportPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reportPending = false;
+        emit choiceMade();
+    });
 }

@@ -1,14 +1,13 @@
 #include "UpperCaseEdit.h"
 
-#include "../Formats.h"
-
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
-// Hands the edit each typed key with its ASCII letter in upper case; text set by the program
-// (a placeholder, a stored name) is left as it is.
+// Hands the edit each typed key with its letter in upper case, accented letters included ("é"
+// gives "É": one name, one spelling); text set by the program (a placeholder, a stored name) is
+// left as it is.
 class UpperCaseFilter : public QObject {
 public:
     using QObject::QObject;
@@ -16,7 +15,7 @@ public:
     {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        const QString upper = formats::asciiUpper(key->text());
+        const QString upper = key->text().toUpper();
         if (upper == key->text()) return false;
         QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), upper, key->isAutoRepeat(),
                         ushort(key->count()));

@@ -2,5 +2,5 @@
 
 class QLineEdit;
 
-// Makes typing into the edit upper-case ASCII letters (accented letters pass unchanged).
+// Makes typing into the edit upper-case every letter, accented ones included.
 void upperCaseTyping(QLineEdit* edit);
