@@ -3,6 +3,8 @@
 #include "platform/report/PrintChooser.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -125,6 +127,54 @@ private slots:
         QCOMPARE(familyFor("Arial"), QStringLiteral("Liberation Sans"));
         QVERIFY(!familyFor("Tahoma").isEmpty());
         QCOMPARE(familyFor("Minion Pro"), QStringLiteral("Liberation Serif"));
+    }
+
+    void textsFitTheirBoxAtEveryZoom_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("dpi");
+        for (double dpi : {48.0, 96.0, 144.0, 300.0}) {
+            for (const char* family : {"Tahoma", "Arial"}) {
+                QTest::addRow("count %s %g dpi", family, dpi) << "90 Client(s)" << family << dpi;
+                QTest::addRow("title %s %g dpi", family, dpi) << "Civilité" << family << dpi;
+                QTest::addRow("capital accents %s %g dpi", family, dpi) << "ÈLODIE ÉLIANE ÂGÉE" << family << dpi;
+            }
+        }
+    }
+    void textsFitTheirBoxAtEveryZoom()
+    {
+        // A text in a box just as wide as the layout measured it and lower than its line prints
+        // exactly as in a roomy box around the same middle: no letter, no accent cut.
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QFETCH(double, dpi);
+        Font font;
+        font.family = family;
+        font.size = 9;
+        const QSizeF size = textSizeMm(text, font);
+        auto render = [&](const QRectF& box) {
+            Page page;
+            page.paper = QSizeF(60, 20);
+            Op op;
+            op.rect = box;
+            op.text = text;
+            op.font = font;
+            op.color = Qt::black;
+            op.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+            page.ops.push_back(op);
+            QImage image(qRound(60 * dpi / 25.4), qRound(20 * dpi / 25.4), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            paintPage(p, page, dpi, dpi);
+            p.end();
+            return image;
+        };
+        const QRectF tight(5, 10 - size.height() * 0.3, size.width(), size.height() * 0.6);
+        const QRectF roomy(5, 10 - size.height() * 2, size.width() * 3, size.height() * 4);
+        const QImage a = render(tight), b = render(roomy);
+        QVERIFY(a != render(QRectF())); // something was drawn
+        QVERIFY(a == b);
     }
 
     void previewPagesZoomsAndPrintsARange()

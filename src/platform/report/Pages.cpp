@@ -36,6 +36,15 @@ QSizeF measure(const QString& text, const Font& font, double widthMm, bool wrap)
     return {r.width() / k, qMax(r.height(), fm.height()) / k};
 }
 
+} // namespace
+
+QSizeF textSizeMm(const QString& text, const Font& font)
+{
+    return measure(text, font, 0, false);
+}
+
+namespace {
+
 // Text of a field: the value as the grids show it; a mask of digits and blanks formats numbers
 // as "### ### ### ##0.00" does (blank-grouped thousands, two decimals).
 QString fieldText(const Context& ctx, const Item& item)
@@ -354,12 +363,33 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
         QPen pen = op.penColor.alpha() > 0 ? QPen(op.penColor, qMax(1.0, op.penWidth * kx)) : QPen(Qt::NoPen);
         switch (op.kind) {
         case Op::Kind::Text: {
-            p.setFont(qfont(op.font));
+            const QFont font = qfont(op.font);
+            p.setFont(font);
             p.setPen(op.color);
-            int flags = int(op.alignment);
+            int flags = int(op.alignment) | Qt::TextDontClip;
             if (op.wordWrap) flags |= Qt::TextWordWrap;
             // A text laid out without a width keeps to its line.
-            p.drawText(r.width() > 0 ? r : QRectF(r.topLeft(), QSizeF(1e6, r.height())), flags, op.text);
+            QRectF box = r.width() > 0 ? r : QRectF(r.topLeft(), QSizeF(1e6, r.height()));
+            p.save();
+            // Cut to the box's width only (and the few pixels a last letter's stroke may pass its
+            // advance): a line keeps its accents and descenders whole.
+            const QFontMetricsF fm(font, p.device());
+            const double overhang = fm.height() * 0.2;
+            p.setClipRect(box.adjusted(-overhang, -fm.height(), overhang, fm.height()), Qt::IntersectClip);
+            // Glyphs come out wider at some resolutions than at the one the layout measured: the
+            // line is narrowed back to its measured width, so what fitted its box still does.
+            if (!op.wordWrap && r.width() > 0) {
+                const double drawn = fm.horizontalAdvance(op.text);
+                const double measured = measure(op.text, op.font, 0, false).width() * kx;
+                if (drawn > measured && measured > 0) {
+                    const double sx = measured / drawn;
+                    p.translate(box.left(), 0);
+                    p.scale(sx, 1);
+                    box = QRectF(0, box.top(), box.width() / sx, box.height());
+                }
+            }
+            p.drawText(box, flags, op.text);
+            p.restore();
             break;
         }
         case Op::Kind::Rect:

@@ -133,5 +133,7 @@ struct Page {
 QString familyFor(const QString& family);
 // A QFont for an item font at its point size.
 QFont qfont(const Font& f);
+// Width and line height in millimetres of a one-line text, as the layout measures it.
+QSizeF textSizeMm(const QString& text, const Font& font);
 
 } // namespace report
