@@ -1,7 +1,8 @@
 // Times the work a clerk waits for on a large agency: reading the customer list, searching it,
-// and laying out its printed listing. Run: build/bench/roulix_bench [customers]
+// and laying out its printed listing; and reading an oversized settings file. Run: build/bench/roulix_bench [customers]
 #include "core/AppContext.h"
 #include "core/Startup.h"
+#include "platform/IniFile.h"
 #include "platform/fb/ResultModel.h"
 #include "platform/report/Pages.h"
 #include "reference/FrmRptListClient.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -62,10 +64,20 @@ int main(int argc, char** argv)
         generator.runToEnd();
         pages = generator.pageCount();
     });
+    // A settings file grown far past any real one: read in one pass.
+    {
+        QFile f(dir.filePath(QStringLiteral("big.ini")));
+        f.open(QIODevice::WriteOnly);
+        f.write("[Param]\r\n");
+        for (int i = 0; i < 100000; ++i)
+            f.write("Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n");
+    }
+    const double settings = timed([&] { IniFile ini(dir.filePath(QStringLiteral("big.ini"))); });
     std::printf("%d customers\n", customers);
     std::printf("insert, one statement each: %9.1f ms\n", insert);
     std::printf("list read into the grid:    %9.1f ms\n", list);
     std::printf("search by name prefix:      %9.1f ms\n", search);
     std::printf("listing laid out (%d pages): %9.1f ms\n", pages, listing);
+    std::printf("settings of 100000 keys read: %7.1f ms\n", settings);
     return 0;
 }

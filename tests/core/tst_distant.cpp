@@ -26,6 +26,18 @@ class TstDistant : public QObject {
     QTemporaryDir localHome; // the database file, as a Local workstation made it
     QString dbFile;
 
+    // A Distant workstation's main window on `home`, with the server's account for its start only.
+    std::unique_ptr<FrmAccueil> startDistant(const QString& home)
+    {
+        writeDistantSettings(home);
+        qputenv("ROULIX_DB_USER", server.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
+        auto main = std::make_unique<FrmAccueil>(home + "/");
+        qunsetenv("ROULIX_DB_USER");
+        qunsetenv("ROULIX_DB_PASSWORD");
+        return main;
+    }
+
     void writeDistantSettings(const QString& home)
     {
         QFile f(home + "/Paramètres.INI");
@@ -51,14 +63,10 @@ private slots:
     void startsReadsAndWritesThroughTheServer()
     {
         QTemporaryDir home;
-        writeDistantSettings(home.path());
-        qputenv("ROULIX_DB_USER", server.user.toUtf8());
-        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
         MessageSpy spy;
         {
-            FrmAccueil main(home.path() + "/");
-            qunsetenv("ROULIX_DB_USER");
-            qunsetenv("ROULIX_DB_PASSWORD");
+            const auto started = startDistant(home.path());
+            FrmAccueil& main = *started;
             QVERIFY(main.startup().connected);
             QVERIFY(!main.startup().databaseCreated);
             QCOMPARE(main.LPoste->text(), QStringLiteral("Client "));
@@ -75,10 +83,7 @@ private slots:
             // The financial year is changed on the workstation that holds the databases only.
             bool yearWindowOpened = false;
             windows::registerOpener("FrmChangeYear", [&](AppContext&, QWidget*) { yearWindowOpened = true; });
-            main.CmbUtilisateur->setEditText("MANAGER");
-            main.EdMotPass->clear();
-            main.BitBtn3->click();
-            QVERIFY(main.isLoggedIn());
+            QVERIFY(logInAsManager(main));
             main.ChangerLanne1->trigger();
             QVERIFY(!yearWindowOpened);
             windows::registerOpener("FrmChangeYear", {});
@@ -159,19 +164,12 @@ private slots:
     void idleWorkstationLetsOldVersionsGo()
     {
         QTemporaryDir home;
-        writeDistantSettings(home.path());
-        qputenv("ROULIX_DB_USER", server.user.toUtf8());
-        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
         MessageSpy spy;
-        FrmAccueil main(home.path() + "/");
-        qunsetenv("ROULIX_DB_USER");
-        qunsetenv("ROULIX_DB_PASSWORD");
+        const auto started = startDistant(home.path());
+        FrmAccueil& main = *started;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.CmbUtilisateur->setEditText("MANAGER");
-        main.EdMotPass->clear();
-        main.BitBtn3->click();
-        QVERIFY(main.isLoggedIn());
+        QVERIFY(logInAsManager(main));
         QVERIFY(!main.context().Data.inTransaction());
 
         // Meanwhile another workstation changes one row many times.

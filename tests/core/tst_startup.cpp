@@ -1,4 +1,5 @@
 #include "core/DatabaseSetup.h"
+#include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "core/Helpers.h"
 #include "core/InstallSettings.h"
@@ -141,10 +142,7 @@ void managerLogsIn(const QString& home)
     QVERIFY(main.startup().connected);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.CmbUtilisateur->setEditText("MANAGER");
-    main.EdMotPass->clear();
-    main.BitBtn3->click();
-    QVERIFY(main.isLoggedIn());
+    QVERIFY(logInAsManager(main));
     QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
 }
 
@@ -463,6 +461,31 @@ private slots:
         QCOMPARE(db.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt(), 0);
         db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')"); // a new transaction works
         QVERIFY(home.ctx.CommitChanges());
+    }
+
+    void databaseRefusalsReadInFrench()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        auto messageOf = [&](auto&& action) {
+            try {
+                action();
+            } catch (const fb::FbError& e) {
+                return databaseErrorMessage(e);
+            }
+            return QString();
+        };
+        const QString conversion = messageOf([&] { db.select("SELECT CAST('douze' AS INTEGER) FROM RDB$DATABASE"); });
+        QVERIFY2(conversion.startsWith("Une valeur ne correspond pas au type de sa zone.\n\n"), qPrintable(conversion));
+        QVERIFY(conversion.contains("conversion error")); // the database's own text below
+
+        // Another workstation (or the administrator) ends this connection.
+        fb::Database other;
+        other.attach(home.ctx.connectParams(home.dbPath()));
+        other.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        other.commit();
+        const QString lost = messageOf([&] { db.select("SELECT COUNT(*) FROM WILAYA"); });
+        QVERIFY2(lost.startsWith("La connexion à la base de données est perdue.\n\n"), qPrintable(lost));
     }
 
     void nextNumberAndServerDate()

@@ -285,9 +285,7 @@ private slots:
         MessageSpy spy;
         FrmAccueil main(dir.path() + "/");
         main.show();
-        main.CmbUtilisateur->setEditText("MANAGER");
-        main.BitBtn3->click();
-        QVERIFY(main.isLoggedIn());
+        QVERIFY(logInAsManager(main));
         QString opened;
         onNextDialog([&](QDialog* d) {
             opened = d->objectName();

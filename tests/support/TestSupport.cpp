@@ -1,8 +1,12 @@
 #include "TestSupport.h"
 
+#include "core/FrmAccueil.h"
 #include "core/Startup.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -46,6 +50,14 @@ std::unique_ptr<AppContext> startIn(const QString& appDir)
     ctx->rt.AppDir = appDir.endsWith(QLatin1Char('/')) ? appDir : appDir + QLatin1Char('/');
     StartUp(*ctx);
     return ctx;
+}
+
+bool logInAsManager(FrmAccueil& main)
+{
+    main.CmbUtilisateur->setEditText(QStringLiteral("MANAGER"));
+    main.EdMotPass->clear();
+    main.BitBtn3->click();
+    return main.isLoggedIn();
 }
 
 void saveScreenshot(QWidget& widget, const QString& name)

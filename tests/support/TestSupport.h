@@ -38,6 +38,10 @@ public:
 // Runs the start-up on `appDir` into a new context.
 std::unique_ptr<AppContext> startIn(const QString& appDir);
 
+class FrmAccueil;
+// MANAGER (no password) logs in on the main window's login panel; true when logged in.
+bool logInAsManager(FrmAccueil& main);
+
 // Saves a picture of the widget when ROULIX_SCREENSHOTS names a folder (to look at the windows).
 void saveScreenshot(QWidget& widget, const QString& name);
 
