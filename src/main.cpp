@@ -5,6 +5,7 @@
 #include "platform/Formats.h"
 #include "platform/StopSignals.h"
 #include "reference/Register.h"
+#include "rentals/Register.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
         app.installTranslator(&qtFrench);
     formats::applyToApplication();
     registerReferenceWindows();
+    registerRentalWindows();
 
     {
         FrmSplash splash;

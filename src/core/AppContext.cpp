@@ -71,7 +71,7 @@ bool AppContext::CommitChanges(QWidget* parent)
     return ok;
 }
 
-int AppContext::NextNumber(const QString& table, const QString& column)
+int nextNumber(fb::Database& db, const QString& table, const QString& column)
 {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     Q_ASSERT(ident.match(table).hasMatch() && ident.match(column).hasMatch());
@@ -79,14 +79,19 @@ int AppContext::NextNumber(const QString& table, const QString& column)
         throw fb::FbError(QStringLiteral("Nom de table ou de colonne invalide."));
     // The greatest value among the numbers made of digits only, compared as numbers: "10000"
     // comes after "9999" although it sorts before it as text.
-    int result = 1;
-    fb::ResultSet rs = Data.select(QStringLiteral("SELECT MAX(CAST(TRIM(%1) AS BIGINT)) AS NEXT_NUM FROM %2 "
-                                                  "WHERE TRIM(%1) SIMILAR TO '[0-9]{1,18}'")
-                                       .arg(column, table));
+    const fb::ResultSet rs = db.select(QStringLiteral("SELECT MAX(CAST(TRIM(%1) AS BIGINT)) AS NEXT_NUM FROM %2 "
+                                                      "WHERE TRIM(%1) SIMILAR TO '[0-9]{1,18}'")
+                                           .arg(column, table));
     if (!rs.isEmpty() && !rs.rows[0][0].isNull()) {
         const qint64 n = rs.rows[0][0].toInt();
-        if (n >= 0 && n < std::numeric_limits<int>::max()) result = int(n) + 1;
+        if (n >= 0 && n < std::numeric_limits<int>::max()) return int(n) + 1;
     }
+    return 1;
+}
+
+int AppContext::NextNumber(const QString& table, const QString& column)
+{
+    const int result = nextNumber(Data, table, column);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return result;
 }

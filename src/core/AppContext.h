@@ -31,6 +31,10 @@ struct RunTimeValues {
     bool isLocal() const { return Server != 1; }
 };
 
+// Greatest number stored in table.column (a text column; values of 1 to 18 digits only, compared
+// as numbers) plus 1; 1 when there is none. Table and column are names fixed by the caller.
+int nextNumber(fb::Database& db, const QString& table, const QString& column);
+
 // What the main window owns and shares with every window it opens: the connection `Data`,
 // the company profile `QHome`, the run-time values and the settings file. Windows get it in
 // their constructor.
@@ -62,8 +66,7 @@ public:
     // Commits `Data`'s transaction; on failure rolls it back and tells the user. The failure is
     // not passed on. Returns whether the commit succeeded.
     bool CommitChanges(QWidget* parent = nullptr);
-    // Greatest number stored in table.column (a text column of digits) plus 1; 1 when there is
-    // none. Table and column are names fixed by the caller, never user input.
+    // nextNumber on `Data`.
     int NextNumber(const QString& table, const QString& column);
     // The database server's date, dd/MM/yyyy.
     QString ServerDate();

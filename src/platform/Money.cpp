@@ -111,6 +111,14 @@ Money Money::rounded(int decimals) const
     return fromUnits(divRound(m_units, step) * step);
 }
 
+Money Money::percent(Money rate, int decimals) const
+{
+    decimals = qBound(0, decimals, Decimals);
+    // units × rate.units / Scale / 100 is the result in units; rounded at `decimals` places.
+    const qint64 step = pow10(Decimals - decimals);
+    return fromUnits(divRound(static_cast<Wide>(m_units) * rate.m_units, Wide(Scale) * 100 * step) * step);
+}
+
 QString Money::toPlainString(int decimals) const
 {
     decimals = qBound(0, decimals, Decimals);

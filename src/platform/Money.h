@@ -45,6 +45,9 @@ public:
 
     // Rounded to `decimals` places, halves away from zero.
     Money rounded(int decimals) const;
+    // this × rate / 100, rounded once to `decimals` places (halves away from zero), with no
+    // rounding on the way: 19 % of 1 234.57 is 234.57 (234.5683).
+    Money percent(Money rate, int decimals = 2) const;
     bool isZero() const { return m_units == 0; }
 
     // "1234.50": plain text with exactly `decimals` places (rounded), no grouping.

@@ -40,6 +40,7 @@ protected:
         QColor colour = row % 2 == 1 ? m_list.m_cfg.band : m_list.palette().color(QPalette::Base);
         if (auto state = m_list.stateColour(row)) colour = *state;
         option->backgroundBrush = colour;
+        if (auto text = m_list.textColour(row, index.column())) option->palette.setColor(QPalette::Text, *text);
     }
 
 private:
@@ -111,6 +112,11 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
         upperCaseTyping(searchBox);
         searchBox->installEventFilter(this);
         line->addWidget(magnifier);
+        if (!m_cfg.searchLabel.isEmpty()) {
+            auto* label = new QLabel(m_cfg.searchLabel, strip);
+            label->setObjectName(QStringLiteral("Label1"));
+            line->addWidget(label);
+        }
         line->addWidget(searchBox, 1);
         m_searchRow = line;
         column->addWidget(strip);
@@ -323,6 +329,7 @@ void ListWindow::writeCount()
 
 void ListWindow::showPlaceholder()
 {
+    if (m_cfg.placeholder.isEmpty()) return; // a plain search box
     m_placeholderShown = true;
     QPalette pal = searchBox->palette();
     pal.setColor(QPalette::Text, Qt::gray);
@@ -345,7 +352,7 @@ void ListWindow::searchLeft()
 
 void ListWindow::searchChanged(const QString& text)
 {
-    const bool placeholder = m_placeholderShown || text == m_cfg.placeholder;
+    const bool placeholder = m_placeholderShown || (!m_cfg.placeholder.isEmpty() && text == m_cfg.placeholder);
     if (placeholder && !m_cfg.requeryOnPlaceholder) return;
     requery();
 }

@@ -44,8 +44,10 @@ struct ListConfig {
     int countPanel = 0;
     std::vector<int> panelWidths{200};
 
-    // Search box: its name, placeholder and the searched columns (case and accents ignored).
+    // Search box: its name, the label before it, its grey placeholder (none when empty) and the
+    // searched columns (case and accents ignored).
     QString searchName;
+    QString searchLabel;
     QString placeholder;
     QStringList searchFields;
     bool requeryOnPlaceholder = false; // a change back to the placeholder lists without the name filter
@@ -123,6 +125,13 @@ protected:
     virtual std::optional<QColor> stateColour(int row) const
     {
         (void)row;
+        return std::nullopt;
+    }
+    // Text colour of a cell, painted over the row's colours (none: the grid's own).
+    virtual std::optional<QColor> textColour(int row, int column) const
+    {
+        (void)row;
+        (void)column;
         return std::nullopt;
     }
     // The rows shown: a filter of the window's own over the rows read (the query is unchanged).

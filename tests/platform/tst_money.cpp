@@ -94,6 +94,15 @@ private slots:
         QVERIFY(!Money::parse("12.345")->toDecimal(-2).has_value());
     }
 
+    void percentRoundsOnce()
+    {
+        QCOMPARE(Money::parse("1234.57")->percent(Money::fromInt(19)).toPlainString(), QStringLiteral("234.57"));
+        QCOMPARE(Money::parse("7500")->percent(Money::fromInt(19)), Money::fromInt(1425));
+        // 0.004950 rounds down once; rounding through four decimals (0.0050) would give 0.01.
+        QCOMPARE(Money::parse("0.0495")->percent(Money::fromInt(10)), Money());
+        QCOMPARE(Money::parse("-2.5")->percent(Money::fromInt(1)).toPlainString(), QStringLiteral("-0.03"));
+    }
+
     void overflowIsAnErrorNeverAWrappedAmount()
     {
         const Money top = *Money::parse("922337203685477.5807");

@@ -746,6 +746,13 @@ ResultSet Database::select(const QString& sql, const Params& params)
     return rs;
 }
 
+ResultSet Database::selectLocked(const QString& sql, const Params& params)
+{
+    d->transaction();
+    d->wrote = true;
+    return select(sql, params);
+}
+
 qint64 Database::execute(const QString& sql, const Params& params)
 {
     return d->run(sql, params, nullptr);

@@ -75,6 +75,9 @@ public:
 
     // Statements with named parameters; every parameter of the text must be given.
     ResultSet select(const QString& sql, const Params& params = {});
+    // Runs a SELECT ... WITH LOCK: the rows it reads stay locked against other transactions until
+    // commit() or rollback(), the transaction being held open as one with writes.
+    ResultSet selectLocked(const QString& sql, const Params& params = {});
     // Runs a statement that returns no rows; gives the number of rows it changed.
     qint64 execute(const QString& sql, const Params& params = {});
     // Next value of a generator (increment 1). The name must be a plain identifier.

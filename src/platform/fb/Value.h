@@ -34,9 +34,19 @@ public:
     Value(double v) : m_v(v) {}
     Value(const QString& s) : m_v(s) {}
     Value(const char* s) : m_v(QString::fromUtf8(s)) {}
-    Value(const QDate& d) : m_v(d) {}
-    Value(const QTime& t) : m_v(t) {}
-    Value(const QDateTime& t) : m_v(t) {}
+    // An invalid date or time is no value: NULL.
+    Value(const QDate& d)
+    {
+        if (d.isValid()) m_v = d;
+    }
+    Value(const QTime& t)
+    {
+        if (t.isValid()) m_v = t;
+    }
+    Value(const QDateTime& t)
+    {
+        if (t.isValid()) m_v = t;
+    }
     Value(bool b) : m_v(b) {}
     static Value blob(const QByteArray& bytes)
     {

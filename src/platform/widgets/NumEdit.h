@@ -9,7 +9,8 @@
 // separates the decimals ("0,5", "1234.56"), a leading minus. At most `decimals` decimals and 13
 // digits before them. Empty text is zero. Anything else is no number (empty result): never
 // another number made of the characters that happen to be digits.
-std::optional<Money> parseTypedNumber(const QString& text, int decimals);
+// With `negativeAllowed` false a minus sign is no number either.
+std::optional<Money> parseTypedNumber(const QString& text, int decimals, bool negativeAllowed = true);
 
 // A numeric edit holding a fixed-point value (four decimals at most, never a double), shown with
 // its number of decimals and "." as the decimal separator. What the user types is read when the
@@ -24,10 +25,18 @@ public:
     Money value() const;
     void setValue(Money value);
     int decimals() const { return m_decimals; }
+    // Days, prices, rates and kilometres are never below zero.
+    void setNegativeAllowed(bool allowed) { m_negativeAllowed = allowed; }
+
+signals:
+    // The user changed the value: typed a number, or had a refused text replaced by the last value.
+    void valueEdited();
 
 private:
     void editingDone();
 
     int m_decimals;
+    bool m_negativeAllowed = true;
     Money m_value;
+    QString m_shown; // the text of the last value set or accepted
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace fb {
+class Database;
+}
+
+// A rental contract as it is stored (one LOCATION row), and its writes.
+namespace contracts {
+
+struct Contract {
+    qint64 id = 0; // ID_LOCATION; 0 for a new contract
+    QString number;
+    QDate date;
+    qint64 customer = 0, vehicle = 0;
+    QDate departure, returnDate;
+    QTime departureTime, returnTime;
+    Money days, tariff, supplement, taxRate, deposit;
+    Money kmDeparture, kmPerDay, kmAllowed, kmReturn, kmExtra, extraKmPrice;
+    int mode = 1;
+    QString bank, cheque;
+    bool returned = false, paid = false;
+    int user = 0;
+};
+
+// "12" -> "0012": the form contract numbers are checked and stored in.
+QString paddedNumber(const QString& typed);
+// The next free contract number, padded.
+QString nextContractNumber(fb::Database& db);
+
+enum class SaveOutcome { Saved, NumberTaken };
+// Writes the contract (insert when its id is 0, giving it its id; else update) in `db`'s
+// transaction, without committing. Number checks and writes of all workstations are taken one
+// at a time (a lock held until the caller commits or rolls back), so two saves never store the
+// same number: the later one finds the number taken, writes nothing and holds no lock then.
+// Throws fb::FbError on a refusal (nothing is then left written).
+SaveOutcome save(fb::Database& db, Contract& c);
+
+// The vehicle's odometer becomes the greatest return mileage of its returned contracts (the
+// others hold estimates); with none it is left as it is. Not committed.
+void updateOdometer(fb::Database& db, qint64 vehicle);
+
+} // namespace contracts

@@ -1,0 +1,615 @@
+#include "FrmAjoutLocation.h"
+
+#include "core/DbErrors.h"
+#include "platform/Formats.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/NumEdit.h"
+#include "reference/FrmClient.h"
+#include "reference/FrmVehicule.h"
+#include "reference/ListWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using contracts::Input;
+
+namespace {
+
+NumEdit* number(QWidget* parent, const QString& name, int decimals, bool readOnly = false)
+{
+    auto* e = new NumEdit(parent, decimals);
+    e->setObjectName(name);
+    e->setNegativeAllowed(false);
+    e->setReadOnly(readOnly);
+    if (readOnly) e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, int maxLength, bool readOnly = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    e->setReadOnly(readOnly);
+    if (readOnly) e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+QDateEdit* datePicker(QWidget* parent, const QString& name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QLatin1String(formats::DateFormat));
+    d->setCalendarPopup(true);
+    d->setDate(QDate::currentDate());
+    return d;
+}
+
+QTimeEdit* timePicker(QWidget* parent, const QString& name)
+{
+    auto* t = new QTimeEdit(parent);
+    t->setObjectName(name);
+    t->setDisplayFormat(QStringLiteral("HH:mm"));
+    t->setTime(QTime::currentTime());
+    return t;
+}
+
+QLabel* label(QWidget* parent, const QString& text)
+{
+    return new QLabel(text, parent);
+}
+
+QToolButton* chooser(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    return b;
+}
+
+void colour(QWidget* w, const char* css)
+{
+    w->setStyleSheet(QString::fromLatin1(css));
+}
+
+QString amountText(Money m)
+{
+    return m.toDisplayString() + QStringLiteral(" DA");
+}
+
+} // namespace
+
+FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow* list)
+    : QDialog(parent), m_ctx(ctx), m_list(list)
+{
+    setObjectName(QStringLiteral("FrmAjoutLocation"));
+    setWindowTitle(QStringLiteral("Ajouter une location"));
+    setFixedSize(565, 538);
+
+    auto* band = new QLabel(QStringLiteral("CONTRAT DE LOCATION"), this);
+    band->setObjectName(QStringLiteral("Label15"));
+    band->setAlignment(Qt::AlignCenter);
+    band->setFixedHeight(30);
+    QFont bandFont = band->font();
+    bandFont.setBold(true);
+    bandFont.setPointSize(bandFont.pointSize() + 3);
+    band->setFont(bandFont);
+    band->setStyleSheet(QStringLiteral("color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                       "stop:0 #a01010, stop:1 #1d3f73);"));
+
+    EdNo = edit(this, QStringLiteral("EdNo"), 15);
+    EdNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), EdNo));
+    colour(EdNo, "background: #ffff80;");
+    EdNo->setFixedWidth(90);
+    DTPDate = datePicker(this, QStringLiteral("DTPDate"));
+    auto* header = new QHBoxLayout;
+    header->addWidget(label(this, QStringLiteral("N°")));
+    header->addWidget(EdNo);
+    header->addStretch(1);
+    header->addWidget(label(this, QStringLiteral("Date")));
+    header->addWidget(DTPDate);
+
+    IdClient = new QLabel(this);
+    IdClient->setObjectName(QStringLiteral("IdClient"));
+    IdClient->hide();
+    IdVehicule = new QLabel(this);
+    IdVehicule->setObjectName(QStringLiteral("IdVehicule"));
+    IdVehicule->hide();
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(buildLeft(), 1);
+    columns->addWidget(buildRight(), 1);
+
+    BitBtn4 = new QPushButton(QStringLiteral("Enregistrer"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn4->setAutoDefault(false);
+    BitBtn3 = new QPushButton(QStringLiteral("Annuler"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn3->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn4);
+    buttons->addWidget(BitBtn3);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(6, 0, 6, 0);
+    v->addWidget(band);
+    v->addLayout(header);
+    v->addLayout(columns, 1);
+    v->addLayout(buttons);
+    v->addWidget(status);
+
+    connect(BitBtn4, &QPushButton::clicked, this, &FrmAjoutLocation::BitBtn4Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnLook, &QToolButton::clicked, this, &FrmAjoutLocation::btnLookClick);
+    connect(btnClients, &QToolButton::clicked, this, &FrmAjoutLocation::btnClientsClick);
+    const std::pair<NumEdit*, Input> inputs[] = {
+        {PbJour, Input::Days},         {PbTarif, Input::Tariff},          {PbSuppliment, Input::Supplement},
+        {PBTva, Input::TaxRate},       {PbKmAutorise, Input::KmPerDay},   {PbKmRetour, Input::KmReturn},
+        {PbPrixKmPlus, Input::ExtraKmPrice}, {PbKmDepart, Input::KmDeparture},
+    };
+    for (const auto& [e, input] : inputs)
+        connect(e, &NumEdit::valueEdited, this, [this, input = input] { changed(input); });
+    connect(DTPDD, &QDateEdit::dateChanged, this, [this] { changed(Input::Departure); });
+    connect(CmbMode, &QComboBox::currentIndexChanged, this, [this] {
+        modeChanged();
+        changed(Input::Mode);
+    });
+    PbMontantKmPlus->installEventFilter(this);
+    modeChanged();
+    PbJour->setFocus();
+}
+
+QWidget* FrmAjoutLocation::buildLeft()
+{
+    auto* left = new QWidget(this);
+    auto* column = new QVBoxLayout(left);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* customer = new QGroupBox(QStringLiteral("Client:"), left);
+    btnLook = chooser(customer, QStringLiteral("btnLook"), QStringLiteral("Chercher un client"),
+                      QStyle::SP_FileDialogContentsView);
+    BtnReservation = chooser(customer, QStringLiteral("BtnReservation"), QStringLiteral("Réservations"),
+                             QStyle::SP_FileDialogDetailedView);
+    BtnReservation->setEnabled(false); // the reservation planning hands its bookings here once it exists
+    EdNom = edit(customer, QStringLiteral("EdNom"), 60, true);
+    EdAdresse = edit(customer, QStringLiteral("EdAdresse"), 60, true);
+    auto* c = new QGridLayout(customer);
+    c->addWidget(EdNom, 0, 0, 1, 2);
+    c->addWidget(btnLook, 0, 2);
+    c->addWidget(BtnReservation, 0, 3);
+    c->addWidget(label(customer, QStringLiteral("Adresse ")), 1, 0);
+    c->addWidget(EdAdresse, 1, 1, 1, 3);
+
+    auto* vehicle = new QGroupBox(QStringLiteral("Véhicule :"), left);
+    btnClients = chooser(vehicle, QStringLiteral("btnClients"), QStringLiteral("Chercher un véhicule"),
+                         QStyle::SP_FileDialogContentsView);
+    EdMarque = edit(vehicle, QStringLiteral("EdMarque"), 30, true);
+    EdModel = edit(vehicle, QStringLiteral("EdModel"), 30, true);
+    auto* ve = new QGridLayout(vehicle);
+    ve->addWidget(EdMarque, 0, 0, 1, 2);
+    ve->addWidget(btnClients, 0, 2);
+    ve->addWidget(label(vehicle, QStringLiteral("Model")), 1, 0);
+    ve->addWidget(EdModel, 1, 1, 1, 2);
+
+    auto* dates = new QGroupBox(QStringLiteral("Dates et Horaires :"), left);
+    DTPDD = datePicker(dates, QStringLiteral("DTPDD"));
+    DTPHD = timePicker(dates, QStringLiteral("DTPHD"));
+    DTPDR = datePicker(dates, QStringLiteral("DTPDR"));
+    DTPDR->setDate(QDate::currentDate().addDays(1));
+    DTPHR = timePicker(dates, QStringLiteral("DTPHR"));
+    auto* d = new QGridLayout(dates);
+    d->addWidget(label(dates, QStringLiteral("Date Départ")), 0, 0);
+    d->addWidget(DTPDD, 0, 1);
+    d->addWidget(label(dates, QStringLiteral("à")), 0, 2);
+    d->addWidget(DTPHD, 0, 3);
+    d->addWidget(label(dates, QStringLiteral("Date Retour")), 1, 0);
+    d->addWidget(DTPDR, 1, 1);
+    d->addWidget(label(dates, QStringLiteral("à")), 1, 2);
+    d->addWidget(DTPHR, 1, 3);
+
+    auto* km = new QGroupBox(QStringLiteral("Kilométrage :"), left);
+    PbKmDepart = number(km, QStringLiteral("PbKmDepart"), 0);
+    colour(PbKmDepart, "background: #e0e0e0;");
+    PbKmAutorise = number(km, QStringLiteral("PbKmAutorise"), 0);
+    PbJour1 = number(km, QStringLiteral("PbJour1"), 0, true);
+    PbJour1->setValue(Money::fromInt(1));
+    PbKmAutoriseTotal = number(km, QStringLiteral("PbKmAutoriseTotal"), 0, true);
+    PbKmRetour = number(km, QStringLiteral("PbKmRetour"), 0);
+    colour(PbKmRetour, "background: #ffff80; font-weight: bold;");
+    PbKmPlus = number(km, QStringLiteral("PbKmPlus"), 0, true);
+    PbPrixKmPlus = number(km, QStringLiteral("PbPrixKmPlus"), 2);
+    PbMontantKmPlus = number(km, QStringLiteral("PbMontantKmPlus"), 2, true);
+    colour(PbMontantKmPlus, "color: red; font-weight: bold;");
+    PbMontantKmPlus->setToolTip(QStringLiteral("Double-cliquer pour le reporter en supplément"));
+    auto* k = new QGridLayout(km);
+    k->addWidget(label(km, QStringLiteral("Km Départ")), 0, 0);
+    k->addWidget(PbKmDepart, 0, 1);
+    k->addWidget(label(km, QStringLiteral("Km Autorisé")), 1, 0);
+    k->addWidget(PbKmAutorise, 1, 1);
+    k->addWidget(label(km, QStringLiteral("*")), 1, 2);
+    k->addWidget(PbJour1, 1, 3);
+    k->addWidget(label(km, QStringLiteral("=")), 1, 4);
+    k->addWidget(PbKmAutoriseTotal, 1, 5);
+    k->addWidget(label(km, QStringLiteral("KM")), 1, 6);
+    k->addWidget(label(km, QStringLiteral("Km  Prochain")), 2, 0);
+    k->addWidget(PbKmRetour, 2, 1);
+    k->addWidget(label(km, QStringLiteral("Km Plus")), 3, 0);
+    k->addWidget(PbKmPlus, 3, 1);
+    k->addWidget(label(km, QStringLiteral("*")), 3, 2);
+    k->addWidget(PbPrixKmPlus, 3, 3);
+    k->addWidget(label(km, QStringLiteral("=")), 3, 4);
+    k->addWidget(PbMontantKmPlus, 3, 5);
+    k->addWidget(label(km, QStringLiteral("DA")), 3, 6);
+
+    column->addWidget(customer);
+    column->addWidget(vehicle);
+    column->addWidget(dates);
+    column->addWidget(km);
+    column->addStretch(1);
+    return left;
+}
+
+QWidget* FrmAjoutLocation::buildRight()
+{
+    auto* right = new QFrame(this);
+    right->setObjectName(QStringLiteral("PanelMontant"));
+    right->setStyleSheet(QStringLiteral("#PanelMontant { border: 2px solid #2e9a2e; border-radius: 4px; }"));
+    PbTarif = number(right, QStringLiteral("PbTarif"), 2);
+    PbJour = number(right, QStringLiteral("PbJour"), 0);
+    PbSuppliment = number(right, QStringLiteral("PbSuppliment"), 2);
+    PbSuppliment->setNegativeAllowed(true); // a discount
+    PBTva = number(right, QStringLiteral("PBTva"), 2);
+    PbTimbre = number(right, QStringLiteral("PbTimbre"), 2, true);
+    PbCaution = number(right, QStringLiteral("PbCaution"), 2);
+    LMontant = new QLabel(QStringLiteral("00.00"), right);
+    LMontant->setObjectName(QStringLiteral("LMontant"));
+    LMontant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LMontant->setMinimumHeight(34);
+    LMontant->setStyleSheet(QStringLiteral("color: lime; background: black; font-size: 16pt; font-weight: bold; "
+                                           "padding: 2px 6px;"));
+    CmbMode = new QComboBox(right);
+    CmbMode->setObjectName(QStringLiteral("CmbMode"));
+    CmbMode->addItems({QStringLiteral("Espèces"), QStringLiteral("Terme"), QStringLiteral("Chèque"),
+                       QStringLiteral("Virement")});
+    CmbMode->setCurrentIndex(contracts::Term);
+    EdBanque = edit(right, QStringLiteral("EdBanque"), 30);
+    EdPiece = edit(right, QStringLiteral("EdPiece"), 30);
+    LBanque = label(right, QStringLiteral("Banque "));
+    LPiece = label(right, QStringLiteral("N° Chèque"));
+    ChRegler = new QCheckBox(QStringLiteral("Réglé"), right);
+    ChRegler->setObjectName(QStringLiteral("ChRegler"));
+    ChRestituer = new QCheckBox(QStringLiteral("Restitué"), right);
+    ChRestituer->setObjectName(QStringLiteral("ChRestituer"));
+
+    auto* g = new QGridLayout(right);
+    int r = 0;
+    auto row = [&](const QString& caption, QWidget* w, const QString& after = {}) {
+        g->addWidget(label(right, caption), r, 0);
+        g->addWidget(w, r, 1);
+        if (!after.isEmpty()) g->addWidget(label(right, after), r, 2);
+        ++r;
+    };
+    row(QStringLiteral("Tarif/Jour"), PbTarif);
+    row(QStringLiteral("Nbre Jour(s)"), PbJour);
+    row(QStringLiteral("Suppliment"), PbSuppliment);
+    row(QStringLiteral("TVA"), PBTva, QStringLiteral("%"));
+    row(QStringLiteral("Timbre 1%"), PbTimbre);
+    g->addWidget(label(right, QStringLiteral("Montant TTC")), r++, 0, 1, 3);
+    g->addWidget(LMontant, r++, 0, 1, 3);
+    row(QStringLiteral("Caution"), PbCaution);
+    row(QStringLiteral("Mode"), CmbMode);
+    g->addWidget(LBanque, r, 0);
+    g->addWidget(EdBanque, r++, 1);
+    g->addWidget(LPiece, r, 0);
+    g->addWidget(EdPiece, r++, 1);
+    auto* state = new QHBoxLayout;
+    state->addWidget(ChRegler);
+    state->addWidget(ChRestituer);
+    g->addLayout(state, r++, 0, 1, 3);
+    g->setRowStretch(r, 1);
+    return right;
+}
+
+bool FrmAjoutLocation::creating() const
+{
+    return m_ctx.EditMode != QLatin1String("U");
+}
+
+void FrmAjoutLocation::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+    BtnReservation->setEnabled(false); // and in modification mode it stays so
+    PbJour->setFocus();
+}
+
+void FrmAjoutLocation::prepareAdd()
+{
+    m_loading = true;
+    m_id = 0;
+    try {
+        EdNo->setText(contracts::nextContractNumber(m_ctx.Data));
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+    }
+    const QDate today = QDate::currentDate();
+    DTPDate->setDate(today);
+    DTPDD->setDate(today);
+    DTPDR->setDate(today.addDays(1));
+    DTPHD->setTime(QTime::currentTime());
+    DTPHR->setTime(QTime::currentTime());
+    m_loading = false;
+}
+
+void FrmAjoutLocation::prepareModify(const fb::ResultSet& rs, int row)
+{
+    m_loading = true;
+    setWindowTitle(QStringLiteral("Modifications Location"));
+    auto value = [&](const char* column) { return rs.value(row, QLatin1String(column)); };
+    auto text = [&](const char* column) { return value(column).toString().trimmed(); };
+    auto money = [&](const char* column) { return value(column).toMoney(); };
+    m_id = value("ID_LOCATION").toInt();
+    m_storedNumber = text("NO_LOCATION");
+    EdNo->setText(m_storedNumber);
+    DTPDate->setDate(value("DATE_LOCATION").toDate());
+    IdClient->setText(text("ID_CLIENT"));
+    EdNom->setText(text("NOM_CLIENT"));
+    EdAdresse->setText(text("ADRESSE_CLIENT"));
+    IdVehicule->setText(text("ID_VEHICULE"));
+    try {
+        const fb::ResultSet vehicle =
+            m_ctx.Data.select(QStringLiteral("SELECT MARQUE, MODEL FROM VEHICULE WHERE ID_VEHICULE =:ID_VEHICULE"),
+                              {{QStringLiteral("ID_VEHICULE"), value("ID_VEHICULE")}});
+        if (!vehicle.isEmpty()) {
+            EdMarque->setText(vehicle.value(0, QStringLiteral("MARQUE")).toString().trimmed());
+            EdModel->setText(vehicle.value(0, QStringLiteral("MODEL")).toString().trimmed());
+        }
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+    }
+    PbCaution->setValue(money("CAUTION"));
+    DTPDD->setDate(value("DATE_DEPART").toDate());
+    DTPHD->setTime(value("HEURE_DEPART").toTime());
+    DTPDR->setDate(value("DATE_RETOUR").toDate());
+    DTPHR->setTime(value("HEURE_RETOUR").toTime());
+    PbJour->setValue(money("NBRE_JOUR"));
+    PbJour1->setValue(money("NBRE_JOUR"));
+    PbTarif->setValue(money("TARIF"));
+    PBTva->setValue(money("TVA"));
+    PbKmDepart->setValue(money("KM_DEPART"));
+    PbKmAutorise->setValue(money("KM_AUTORISE"));
+    PbKmAutoriseTotal->setValue(money("TOTAL_KMAUTORISE"));
+    PbKmRetour->setValue(money("KM_ARRIVEE"));
+    const int mode = int(value("MODE").toInt());
+    CmbMode->setCurrentIndex(mode >= 0 && mode < CmbMode->count() ? mode : int(contracts::Term));
+    EdBanque->setText(text("BANQUE"));
+    EdPiece->setText(text("CHEQUE"));
+    PbSuppliment->setValue(money("SUPPLIMENT"));
+    PbPrixKmPlus->setValue(money("PRIXKM_PLUS"));
+    PbKmPlus->setValue(money("KM_PLUS"));
+    PbMontantKmPlus->setValue((money("KM_PLUS") * money("PRIXKM_PLUS")).rounded(2));
+    PbTimbre->setValue(money("TIMBRE"));
+    m_ttc = money("MONTANT_TTC");
+    LMontant->setText(amountText(m_ttc));
+    ChRestituer->setChecked(value("RESTITUER").toInt() == 1);
+    ChRegler->setChecked(value("REGLER").toInt() == 1);
+    modeChanged();
+    m_loading = false;
+}
+
+contracts::ContractValues FrmAjoutLocation::gather() const
+{
+    contracts::ContractValues v;
+    v.days = PbJour->value();
+    v.days1 = PbJour1->value();
+    v.tariff = PbTarif->value();
+    v.supplement = PbSuppliment->value();
+    v.taxRate = PBTva->value();
+    v.mode = CmbMode->currentIndex();
+    v.departure = DTPDD->date();
+    v.returnDate = DTPDR->date();
+    v.kmDeparture = PbKmDepart->value();
+    v.kmPerDay = PbKmAutorise->value();
+    v.kmAllowed = PbKmAutoriseTotal->value();
+    v.kmReturn = PbKmRetour->value();
+    v.kmExtra = PbKmPlus->value();
+    v.extraKmPrice = PbPrixKmPlus->value();
+    v.extraKmAmount = PbMontantKmPlus->value();
+    v.stamp = PbTimbre->value();
+    v.ttc = m_ttc;
+    return v;
+}
+
+void FrmAjoutLocation::showValues(const contracts::ContractValues& v)
+{
+    m_loading = true;
+    // Only what a rule changed is written back: the field being typed in keeps its text.
+    auto set = [](NumEdit* e, Money m) {
+        if (e->value() != m) e->setValue(m);
+    };
+    set(PbJour1, v.days1);
+    set(PbSuppliment, v.supplement);
+    set(PbKmAutoriseTotal, v.kmAllowed);
+    set(PbKmRetour, v.kmReturn);
+    set(PbKmPlus, v.kmExtra);
+    set(PbMontantKmPlus, v.extraKmAmount);
+    set(PbTimbre, v.stamp);
+    if (DTPDR->date() != v.returnDate) DTPDR->setDate(v.returnDate);
+    m_ttc = v.ttc;
+    LMontant->setText(amountText(v.ttc));
+    m_loading = false;
+}
+
+void FrmAjoutLocation::changed(Input input)
+{
+    if (m_loading) return;
+    contracts::ContractValues v = gather();
+    try {
+        contracts::apply(v, input);
+    } catch (const MoneyOverflow&) {
+        messages::error(this, MoneyOverflow::text());
+        return;
+    }
+    showValues(v);
+}
+
+void FrmAjoutLocation::modeChanged()
+{
+    const int mode = CmbMode->currentIndex();
+    const bool bank = mode == contracts::Cheque || mode == contracts::Transfer;
+    for (QWidget* w : std::initializer_list<QWidget*>{EdBanque, EdPiece, LBanque, LPiece})
+        w->setVisible(bank);
+}
+
+bool FrmAjoutLocation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PbMontantKmPlus && event->type() == QEvent::MouseButtonDblClick) {
+        changed(Input::ExtraKmAmountTaken);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmAjoutLocation::btnLookClick()
+{
+    FrmClient list(m_ctx, this);
+    list.T->setText(QStringLiteral("Ajoutlocation"));
+    list.exec();
+}
+
+void FrmAjoutLocation::btnClientsClick()
+{
+    int accepted = QDialog::Rejected;
+    {
+        FrmVehicule list(m_ctx, this);
+        list.T->setText(QStringLiteral("AjoutLocation"));
+        m_loading = true; // the list fills several fields; the rules run once, on all of them
+        accepted = list.exec();
+        m_loading = false;
+    }
+    if (accepted == QDialog::Accepted) changed(Input::VehicleChosen);
+}
+
+contracts::Contract FrmAjoutLocation::contract() const
+{
+    contracts::Contract c;
+    c.id = m_id;
+    c.number = EdNo->text();
+    c.date = DTPDate->date();
+    c.customer = IdClient->text().toLongLong();
+    c.vehicle = IdVehicule->text().toLongLong();
+    c.departure = DTPDD->date();
+    c.returnDate = DTPDR->date();
+    c.departureTime = DTPHD->time();
+    c.returnTime = DTPHR->time();
+    c.days = PbJour->value();
+    c.tariff = PbTarif->value();
+    c.supplement = PbSuppliment->value();
+    c.taxRate = PBTva->value();
+    c.deposit = PbCaution->value();
+    c.kmDeparture = PbKmDepart->value();
+    c.kmPerDay = PbKmAutorise->value();
+    c.kmAllowed = PbKmAutoriseTotal->value();
+    c.kmReturn = PbKmRetour->value();
+    c.kmExtra = PbKmPlus->value();
+    c.extraKmPrice = PbPrixKmPlus->value();
+    c.mode = CmbMode->currentIndex();
+    c.bank = EdBanque->text().trimmed();
+    c.cheque = EdPiece->text().trimmed();
+    c.returned = ChRestituer->isChecked();
+    c.paid = ChRegler->isChecked();
+    c.user = m_ctx.rt.CurrentUserId;
+    return c;
+}
+
+void FrmAjoutLocation::BitBtn4Click()
+{
+    EdNom->setText(EdNom->text().trimmed());
+    if (EdNom->text().isEmpty()) {
+        desktop::beep();
+        messages::information(this, QStringLiteral("Choisir un Client SVP!"));
+        btnLookClick();
+        return;
+    }
+    EdMarque->setText(EdMarque->text().trimmed());
+    if (EdMarque->text().isEmpty()) {
+        desktop::beep();
+        messages::information(this, QStringLiteral("Choisir un Véhicule SVP!"));
+        btnClientsClick();
+        return;
+    }
+    if (DTPDR->date() <= DTPDD->date()) {
+        desktop::beep();
+        messages::information(this,
+                              QStringLiteral(" Incohérence de dates, La date de retour est inferieure à celle de départ !!"));
+        return;
+    }
+    if (PbJour->value() <= Money()) {
+        messages::information(this, QStringLiteral("Le Nombre de jour est érroné !"));
+        PbJour->setFocus();
+        return;
+    }
+
+    contracts::Contract c = contract();
+    const bool adding = creating();
+    if (adding) c.id = 0;
+    try {
+        BusyCursor cursor;
+        if (contracts::save(m_ctx.Data, c) == contracts::SaveOutcome::NumberTaken) {
+            messages::information(this, QStringLiteral("Ce numéro est déja attribué !"));
+            EdNo->setText(adding ? contracts::nextContractNumber(m_ctx.Data) : m_storedNumber);
+            EdNo->setFocus();
+            return;
+        }
+    } catch (const fb::FbError& e) {
+        try {
+            m_ctx.Data.rollback();
+        } catch (const fb::FbError&) {
+        }
+        messages::error(this, databaseErrorMessage(e));
+        return;
+    } catch (const MoneyOverflow&) {
+        m_ctx.Data.rollback();
+        messages::error(this, MoneyOverflow::text());
+        return;
+    }
+    if (!m_ctx.CommitChanges(this)) return; // restored: the dialog stays open with what was typed
+    m_id = c.id;
+    EdNo->setText(contracts::paddedNumber(c.number));
+    if (m_list) m_list->refresh(c.id);
+    if (!adding) {
+        try {
+            BusyCursor cursor;
+            contracts::updateOdometer(m_ctx.Data, c.vehicle);
+            m_ctx.CommitChanges(this);
+        } catch (const fb::FbError& e) {
+            m_ctx.Data.rollback();
+            messages::error(this, databaseErrorMessage(e));
+        }
+    }
+    accept();
+}

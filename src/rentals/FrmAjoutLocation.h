@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ContractRules.h"
+#include "Contracts.h"
+#include "core/AppContext.h"
+
+#include <QDialog>
+
+class ListWindow;
+class NumEdit;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class QToolButton;
+
+// One rental contract: its customer and vehicle (chosen in their lists), dates, kilometres,
+// money, payment and state. The amounts follow the rules of ContractRules as the user types;
+// the save checks, numbers and writes the LOCATION row. The mode comes from the shared
+// edit-mode flag ("I" / "U").
+class FrmAjoutLocation : public QDialog {
+    Q_OBJECT
+public:
+    // `list`: the contract list to refresh and put on the saved contract.
+    FrmAjoutLocation(AppContext& ctx, QWidget* parent = nullptr, ListWindow* list = nullptr);
+
+    // Creation: the next number, today's dates and times.
+    void prepareAdd();
+    // Modification: the stored values of the contract list's row, shown as they are.
+    void prepareModify(const fb::ResultSet& rs, int row);
+
+    void btnLookClick();    // customer chooser
+    void btnClientsClick(); // vehicle chooser
+    void BitBtn4Click();    // save
+
+    QLineEdit *EdNo, *EdNom, *EdAdresse, *EdMarque, *EdModel, *EdBanque, *EdPiece;
+    QDateEdit *DTPDate, *DTPDD, *DTPDR;
+    QTimeEdit *DTPHD, *DTPHR;
+    NumEdit *PbKmDepart, *PbKmAutorise, *PbJour1, *PbKmAutoriseTotal, *PbKmRetour, *PbKmPlus, *PbPrixKmPlus,
+        *PbMontantKmPlus, *PbTarif, *PbJour, *PbSuppliment, *PBTva, *PbTimbre, *PbCaution;
+    QLabel *LMontant, *IdClient, *IdVehicule, *LBanque, *LPiece;
+    QComboBox* CmbMode;
+    QCheckBox *ChRegler, *ChRestituer;
+    QToolButton *btnLook, *btnClients, *BtnReservation;
+    QPushButton *BitBtn3, *BitBtn4;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool creating() const;
+    QWidget* buildLeft();
+    QWidget* buildRight();
+    contracts::ContractValues gather() const;
+    void showValues(const contracts::ContractValues& v);
+    void changed(contracts::Input input);
+    void modeChanged();
+    contracts::Contract contract() const;
+
+    AppContext& m_ctx;
+    ListWindow* m_list;
+    qint64 m_id = 0;
+    QString m_storedNumber;
+    Money m_ttc; // what LMontant shows
+    bool m_loading = false; // values set by the program run no rule
+};

@@ -1,0 +1,308 @@
+#include "FrmLocation.h"
+
+#include "FrmAjoutLocation.h"
+#include "core/Artwork.h"
+#include "core/DbErrors.h"
+#include "platform/Formats.h"
+#include "platform/widgets/LookupCombo.h"
+#include "platform/widgets/Messages.h"
+#include "reference/FrmClient.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QColor Late(Qt::red);
+const QColor InProgress(255, 165, 74);
+const QColor LegendInProgress(255, 128, 0);
+
+ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> vehicles)
+{
+    ListConfig c;
+    c.name = QStringLiteral("FrmLocation");
+    c.caption = QStringLiteral("Locations");
+    c.designSize = QSize(939, 531);
+    c.baseSql = QStringLiteral(
+        "SELECT A.ID_LOCATION, A.ID_CLIENT, A.ID_VEHICULE, A.DATE_LOCATION, A.NO_LOCATION, A.DATE_DEPART, "
+        "A.HEURE_DEPART, A.DATE_RETOUR, A.KM_DEPART, A.KM_ARRIVEE, A.KM_AUTORISE, A.TVA, A.MONTANT_TVA, "
+        "A.MONTANT_TTC, A.HEURE_RETOUR, A.NBRE_JOUR, A.CAUTION, A.TARIF, A.MONTANT_HT, A.TIMBRE, A.MODE, A.BANQUE, "
+        "A.CHEQUE, A.SUPPLIMENT, A.KM_PLUS, A.PRIXKM_PLUS, A.TOTAL_KMAUTORISE, A.RESTITUER, A.REGLER, "
+        "B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS\n"
+        "FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT=B.ID_CLIENT\n"
+        "ORDER BY A.NO_LOCATION DESC");
+    c.keyField = QStringLiteral("ID_LOCATION");
+    c.nameField = QStringLiteral("NO_LOCATION");
+    auto vehicle = [vehicles](const fb::ResultSet& rs, int row) {
+        const fb::Value key = rs.value(row, QStringLiteral("ID_VEHICULE"));
+        const auto it = key.isNull() ? vehicles->cend() : vehicles->constFind(key.toInt());
+        return it == vehicles->cend() ? QString() : it->caption();
+    };
+    auto paid = [](const fb::ResultSet& rs, int row) {
+        return rs.value(row, QStringLiteral("REGLER")).toInt() == 1 ? QStringLiteral("Oui") : QStringLiteral("Non");
+    };
+    c.columns = {
+        {QStringLiteral("NO_LOCATION"), QStringLiteral("N°"), 36},
+        {QStringLiteral("DATE_LOCATION"), QStringLiteral("Date"), 69},
+        {QStringLiteral("NOM_CLIENT"), QStringLiteral("Client"), 150},
+        {QString(), QStringLiteral("Véhicule"), 153, false, vehicle},
+        {QStringLiteral("DATE_DEPART"), QStringLiteral("Date départ"), 75},
+        {QStringLiteral("DATE_RETOUR"), QStringLiteral("Date retour"), 75},
+        {QStringLiteral("NBRE_JOUR"), QStringLiteral("Jours"), 34, true},
+        {QStringLiteral("TARIF"), QStringLiteral("Tarif"), 65},
+        {QString(), QStringLiteral("Réglé"), 48, false, paid},
+        {QStringLiteral("MONTANT_HT"), QStringLiteral("Total H.T"), 85},
+        {QStringLiteral("MONTANT_TVA"), QStringLiteral("Total T.V.A"), 81},
+        {QStringLiteral("TIMBRE"), QStringLiteral("Timbre"), 60},
+        {QStringLiteral("MONTANT_TTC"), QStringLiteral("Total T.T.C"), 90},
+    };
+    c.countLabel = QStringLiteral(" Location(s)");
+    c.countPanel = 0;
+    c.panelWidths = {200};
+    c.searchName = QStringLiteral("EdNom");
+    c.searchLabel = QStringLiteral("Client");
+    c.searchFields = {QStringLiteral("NOM_CLIENT")};
+    c.confirmations = [](const QString& number) {
+        return QStringList{
+            QStringLiteral("Etes-vous sûr de vouloir Annuler la Location n° :\n") + number + QStringLiteral(" ?"),
+            QStringLiteral("Confirmez-vous l'annulation de la réservation n° :\n") + number + QStringLiteral(" ?")};
+    };
+    c.deleteSql = QStringLiteral("DELETE FROM LOCATION WHERE ID_LOCATION=:ID_LOCATION");
+    c.resizable = true;
+    c.stretchField = QStringLiteral("NOM_CLIENT");
+    c.addCaption = QStringLiteral("Ajouter");
+    c.updateCaption = QStringLiteral("Modifier");
+    c.deleteCaption = QStringLiteral("Supprimer");
+    c.addHint = QStringLiteral("Ajouter une location");
+    c.updateHint = QStringLiteral("Modifier une location");
+    c.deleteHint = QStringLiteral("Supprimer une location");
+    return c;
+}
+
+QLabel* legend(QWidget* parent, const QColor& colour, const QString& text)
+{
+    auto* l = new QLabel(QStringLiteral("<span style='background:%1; border:1px solid gray;'>&nbsp;&nbsp;&nbsp;&nbsp;"
+                                        "</span> %2")
+                             .arg(colour.name(), text),
+                         parent);
+    return l;
+}
+
+} // namespace
+
+FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent)
+    : FrmLocation(ctx, parent, std::make_shared<QHash<qint64, Vehicle>>())
+{
+}
+
+FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash<qint64, Vehicle>> vehicles)
+    : ListWindow(ctx, contractsConfig(vehicles), parent), m_vehicles(std::move(vehicles))
+{
+    closeButton->setToolTip(QStringLiteral("Fermer"));
+    Imprimer = addToolButton(QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStringLiteral("Imprimer"),
+                             artwork::toolIcon(artwork::Tool::Print));
+    PopupMenu1 = buildPrintMenu();
+    connect(Imprimer, &QToolButton::clicked, this, [this] {
+        // The menu opens at the lower right corner of the button, right-aligned.
+        const QPoint corner = Imprimer->mapToGlobal(QPoint(Imprimer->width(), Imprimer->height()));
+        PopupMenu1->popup(corner - QPoint(PopupMenu1->sizeHint().width(), 0));
+    });
+    btnPath = findChild<QToolButton*>(QStringLiteral("btnPath"));
+    btnPath->setToolTip(QStringLiteral("Chercher un client"));
+    connect(btnPath, &QToolButton::clicked, this, &FrmLocation::btnPathClick);
+    addAboveGrid(buildFilters());
+}
+
+FrmLocation::~FrmLocation()
+{
+    DblVehicule->disconnect(this); // nothing may requery while the window's children go
+}
+
+QWidget* FrmLocation::buildFilters()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("PanelFiltre"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 2, 4, 2);
+    SpeedButton1 = new QToolButton(strip);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setToolTip(QStringLiteral("Période"));
+    SpeedButton1->setIcon(artwork::toolIcon(artwork::Tool::Reservations));
+    SpeedButton1->setAutoRaise(true);
+    Label9 = new QLabel(QStringLiteral("Du"), strip);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    Label10 = new QLabel(QStringLiteral("Au"), strip);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    auto picker = [&](const QString& name, const QDate& date) {
+        auto* d = new QDateEdit(date, strip);
+        d->setObjectName(name);
+        d->setDisplayFormat(QLatin1String(formats::DateFormat));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    const QDate today = QDate::currentDate();
+    Datedebut = picker(QStringLiteral("Datedebut"), QDate(today.year(), today.month(), 1));
+    Datefin = picker(QStringLiteral("Datefin"), today);
+    Label2 = new QLabel(QStringLiteral("Véhicule"), strip);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    DblVehicule = new LookupCombo(strip, true);
+    DblVehicule->setObjectName(QStringLiteral("DblVehicule"));
+    DblVehicule->setMinimumWidth(200);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label9, Datedebut, Label10, Datefin})
+        w->setEnabled(false); // the period filter starts off
+    row->addWidget(SpeedButton1);
+    row->addWidget(Label9);
+    row->addWidget(Datedebut);
+    row->addWidget(Label10);
+    row->addWidget(Datefin);
+    row->addSpacing(12);
+    row->addWidget(Label2);
+    row->addWidget(DblVehicule);
+    row->addStretch(1);
+    row->addWidget(legend(strip, Qt::white, QStringLiteral("Restitués")));
+    row->addWidget(legend(strip, LegendInProgress, QStringLiteral("En cours")));
+    row->addWidget(legend(strip, Late, QStringLiteral("En retard")));
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &FrmLocation::SpeedButton1Click);
+    for (QDateEdit* d : {Datedebut, Datefin})
+        connect(d, &QDateEdit::dateChanged, this, [this] {
+            if (periodOn()) requery();
+        });
+    connect(DblVehicule, &LookupCombo::choiceMade, this, [this] { requery(); });
+    return strip;
+}
+
+QMenu* FrmLocation::buildPrintMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [](QMenu* m, const QString& name, const QString& text) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(name);
+        return a;
+    };
+    Contratdelocation1 = menu->addMenu(QStringLiteral("Contrat de location"));
+    Contratdelocation1->setObjectName(QStringLiteral("Contratdelocation1"));
+    Modelavecconditions1 = item(Contratdelocation1, QStringLiteral("Modelavecconditions1"),
+                                QStringLiteral("Model avec conditions"));
+    Model21 = item(Contratdelocation1, QStringLiteral("Model21"), QStringLiteral("Model 2"));
+    Model21->setVisible(false); // a layout made for one other agency
+    Modelsansconditions1 = item(Contratdelocation1, QStringLiteral("Modelsansconditions1"),
+                                QStringLiteral("Model sans conditions"));
+    Bondelivraison1 = item(menu, QStringLiteral("Bondelivraison1"), QStringLiteral("Bon de livraison"));
+    Facture1 = item(menu, QStringLiteral("Facture1"), QStringLiteral("Facture"));
+    Fichedescriptive1 = item(menu, QStringLiteral("Fichedescriptive1"), QStringLiteral("Fiche déscriptive"));
+    Listedeslocations1 = item(menu, QStringLiteral("Listedeslocations1"), QStringLiteral("Liste des locations"));
+    menu->addSeparator();
+    Fermer1 = item(menu, QStringLiteral("Fermer1"), QStringLiteral("Fermer"));
+    // The printed documents come with their layouts; until then their entries wait, greyed.
+    for (QAction* a : {Modelavecconditions1, Modelsansconditions1, Bondelivraison1, Facture1, Fichedescriptive1,
+                       Listedeslocations1})
+        a->setEnabled(false);
+    return menu;
+}
+
+void FrmLocation::showEvent(QShowEvent* event)
+{
+    if (!m_started) {
+        m_started = true;
+        readVehicles();
+    }
+    ListWindow::showEvent(event);
+}
+
+void FrmLocation::readVehicles()
+{
+    try {
+        const fb::ResultSet rs = m_ctx.Data.select(
+            QStringLiteral("SELECT ID_VEHICULE, PRIX_KMP, MARQUE, MATRICULE,MODEL,MARQUE ||' - '||MODEL AS "
+                           "CONCATENATION, POLICE, CHASSIS FROM VEHICULE"));
+        m_vehicles->clear();
+        std::vector<std::pair<qint64, QString>> items;
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            Vehicle v{rs.value(r, QStringLiteral("MARQUE")).toString(), rs.value(r, QStringLiteral("MODEL")).toString(),
+                      rs.value(r, QStringLiteral("MATRICULE")).toString(),
+                      rs.value(r, QStringLiteral("POLICE")).toString(),
+                      rs.value(r, QStringLiteral("CHASSIS")).toString()};
+            const qint64 key = rs.value(r, QStringLiteral("ID_VEHICULE")).toInt();
+            m_vehicles->insert(key, v);
+            items.emplace_back(key, rs.value(r, QStringLiteral("CONCATENATION")).toString());
+        }
+        DblVehicule->setItems(items);
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+    }
+    grid->viewport()->update();
+}
+
+void FrmLocation::afterDialog()
+{
+    readVehicles();
+}
+
+bool FrmLocation::periodOn() const
+{
+    return Label9->isEnabled();
+}
+
+void FrmLocation::SpeedButton1Click()
+{
+    const bool on = !periodOn();
+    for (QWidget* w : std::initializer_list<QWidget*>{Label9, Datedebut, Label10, Datefin})
+        w->setEnabled(on);
+    requery();
+}
+
+void FrmLocation::btnPathClick()
+{
+    FrmClient list(m_ctx, this);
+    list.T->setText(QStringLiteral("Location"));
+    list.exec();
+}
+
+std::optional<listquery::Filter> FrmLocation::extraFilter() const
+{
+    QStringList parts;
+    fb::Params params;
+    if (periodOn()) {
+        parts << QStringLiteral("A.DATE_LOCATION >=:DATE1 AND A.DATE_LOCATION <=:DATE2");
+        params.emplace_back(QStringLiteral("DATE1"), Datedebut->date());
+        params.emplace_back(QStringLiteral("DATE2"), Datefin->date());
+    }
+    if (DblVehicule->key() >= 0) {
+        parts << QStringLiteral("A.ID_VEHICULE=:ID_VEHICULE");
+        params.emplace_back(QStringLiteral("ID_VEHICULE"), DblVehicule->key());
+    }
+    if (parts.isEmpty()) return std::nullopt;
+    return listquery::Filter{parts.join(QStringLiteral(" AND ")), params};
+}
+
+std::optional<QColor> FrmLocation::stateColour(int row) const
+{
+    const fb::ResultSet& rs = model->result();
+    if (rs.value(row, QStringLiteral("RESTITUER")).toInt() == 1) return std::nullopt; // banded
+    const QDate due = rs.value(row, QStringLiteral("DATE_RETOUR")).toDate();
+    return due.isValid() && QDate::currentDate() > due ? Late : InProgress;
+}
+
+std::optional<QColor> FrmLocation::textColour(int row, int column) const
+{
+    if (config().columns[size_t(column)].title != QLatin1String("Réglé")) return std::nullopt;
+    return model->result().value(row, QStringLiteral("REGLER")).toInt() == 1 ? QColor(0, 128, 0) : QColor(Qt::red);
+}
+
+std::unique_ptr<QDialog> FrmLocation::createDialog(bool adding)
+{
+    m_ctx.EditMode = adding ? QStringLiteral("I") : QStringLiteral("U");
+    auto dialog = std::make_unique<FrmAjoutLocation>(m_ctx, this, this);
+    if (adding)
+        dialog->prepareAdd();
+    else
+        dialog->prepareModify(model->result(), currentRow());
+    return dialog;
+}
