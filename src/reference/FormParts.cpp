@@ -1,5 +1,9 @@
 #include "FormParts.h"
 
+#include "platform/Formats.h"
+#include "platform/widgets/NumEdit.h"
+
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +14,23 @@ QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength)
     e->setObjectName(name);
     e->setMaxLength(maxLength);
     return e;
+}
+
+NumEdit* namedNumber(QWidget* parent, const QString& name, int decimals)
+{
+    auto* e = new NumEdit(parent, decimals);
+    e->setObjectName(name);
+    return e;
+}
+
+QDateEdit* namedDatePicker(QWidget* parent, const QString& name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QLatin1String(formats::DateFormat));
+    d->setCalendarPopup(true);
+    d->setDate(QDate::currentDate());
+    return d;
 }
 
 QWidget* titleStrip(QWidget* parent, const QString& text, const QPixmap& picture)

@@ -27,27 +27,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-NumEdit* number(QWidget* parent, const QString& name, int decimals)
-{
-    auto* e = new NumEdit(parent, decimals);
-    e->setObjectName(name);
-    return e;
-}
-
-QDateEdit* datePicker(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QLatin1String(formats::DateFormat));
-    d->setCalendarPopup(true);
-    d->setDate(QDate::currentDate());
-    return d;
-}
-
-} // namespace
-
 FrmAjoutVehicule::FrmAjoutVehicule(AppContext& ctx, QWidget* parent, ListWindow* list)
     : EditDialog(ctx, parent), m_list(list)
 {
@@ -89,7 +68,7 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     EdModel = namedEdit(page, QStringLiteral("EdModel"), 30);
     EdMatricule = namedEdit(page, QStringLiteral("EdMatricule"), 30);
     EdChassis = namedEdit(page, QStringLiteral("EdChassis"), 30);
-    PBPuissance = number(page, QStringLiteral("PBPuissance"), 0);
+    PBPuissance = namedNumber(page, QStringLiteral("PBPuissance"), 0);
     CmbEnergie = new QComboBox(page);
     CmbEnergie->setObjectName(QStringLiteral("CmbEnergie"));
     CmbEnergie->addItems({QStringLiteral("Essence"), QStringLiteral("Diesel")});
@@ -98,9 +77,9 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     CmbType->addItems({QStringLiteral("Lourd"), QStringLiteral("Léger")});
     ChCacher = new QCheckBox(QStringLiteral("Cacher"), page);
     ChCacher->setObjectName(QStringLiteral("ChCacher"));
-    PBTarif = number(page, QStringLiteral("PBTarif"), 2);
-    PBKM = number(page, QStringLiteral("PBKM"), 0);
-    PbKMPlus = number(page, QStringLiteral("PbKMPlus"), 2);
+    PBTarif = namedNumber(page, QStringLiteral("PBTarif"), 2);
+    PBKM = namedNumber(page, QStringLiteral("PBKM"), 0);
+    PbKMPlus = namedNumber(page, QStringLiteral("PbKMPlus"), 2);
 
     auto* identity = new QFormLayout;
     identity->addRow(QStringLiteral("Marque"), EdMarque);
@@ -162,12 +141,12 @@ QWidget* FrmAjoutVehicule::buildMaintenance()
     auto* page = new QWidget;
     EdSociete = namedEdit(page, QStringLiteral("EdSociete"), 30);
     EdPolice = namedEdit(page, QStringLiteral("EdPolice"), 30);
-    DTPDebut = datePicker(page, QStringLiteral("DTPDebut"));
-    DtpFin = datePicker(page, QStringLiteral("DtpFin"));
-    DtpControle = datePicker(page, QStringLiteral("DtpControle"));
-    PBKilo = number(page, QStringLiteral("PBKilo"), 0);
-    PbVidange = number(page, QStringLiteral("PbVidange"), 0);
-    PbChaine = number(page, QStringLiteral("PbChaine"), 0);
+    DTPDebut = namedDatePicker(page, QStringLiteral("DTPDebut"));
+    DtpFin = namedDatePicker(page, QStringLiteral("DtpFin"));
+    DtpControle = namedDatePicker(page, QStringLiteral("DtpControle"));
+    PBKilo = namedNumber(page, QStringLiteral("PBKilo"), 0);
+    PbVidange = namedNumber(page, QStringLiteral("PbVidange"), 0);
+    PbChaine = namedNumber(page, QStringLiteral("PbChaine"), 0);
     auto* insurance = new QFormLayout;
     insurance->addRow(QStringLiteral("Socièté Assur."), EdSociete);
     insurance->addRow(QStringLiteral("N° Police"), EdPolice);

@@ -6,6 +6,7 @@
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/NumEdit.h"
+#include "reference/FormParts.h"
 #include "reference/FrmClient.h"
 #include "reference/FrmVehicule.h"
 #include "reference/ListWindow.h"
@@ -34,8 +35,7 @@ namespace {
 
 NumEdit* number(QWidget* parent, const QString& name, int decimals, bool readOnly = false)
 {
-    auto* e = new NumEdit(parent, decimals);
-    e->setObjectName(name);
+    NumEdit* e = namedNumber(parent, name, decimals);
     e->setNegativeAllowed(false);
     e->setReadOnly(readOnly);
     if (readOnly) e->setFocusPolicy(Qt::NoFocus);
@@ -44,22 +44,10 @@ NumEdit* number(QWidget* parent, const QString& name, int decimals, bool readOnl
 
 QLineEdit* edit(QWidget* parent, const QString& name, int maxLength, bool readOnly = false)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    QLineEdit* e = namedEdit(parent, name, maxLength);
     e->setReadOnly(readOnly);
     if (readOnly) e->setFocusPolicy(Qt::NoFocus);
     return e;
-}
-
-QDateEdit* datePicker(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QLatin1String(formats::DateFormat));
-    d->setCalendarPopup(true);
-    d->setDate(QDate::currentDate());
-    return d;
 }
 
 QTimeEdit* timePicker(QWidget* parent, const QString& name)
@@ -120,7 +108,7 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     EdNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), EdNo));
     colour(EdNo, "background: #ffff80;");
     EdNo->setFixedWidth(90);
-    DTPDate = datePicker(this, QStringLiteral("DTPDate"));
+    DTPDate = namedDatePicker(this, QStringLiteral("DTPDate"));
     auto* header = new QHBoxLayout;
     header->addWidget(label(this, QStringLiteral("N°")));
     header->addWidget(EdNo);
@@ -216,9 +204,9 @@ QWidget* FrmAjoutLocation::buildLeft()
     ve->addWidget(EdModel, 1, 1, 1, 2);
 
     auto* dates = new QGroupBox(QStringLiteral("Dates et Horaires :"), left);
-    DTPDD = datePicker(dates, QStringLiteral("DTPDD"));
+    DTPDD = namedDatePicker(dates, QStringLiteral("DTPDD"));
     DTPHD = timePicker(dates, QStringLiteral("DTPHD"));
-    DTPDR = datePicker(dates, QStringLiteral("DTPDR"));
+    DTPDR = namedDatePicker(dates, QStringLiteral("DTPDR"));
     DTPDR->setDate(QDate::currentDate().addDays(1));
     DTPHR = timePicker(dates, QStringLiteral("DTPHR"));
     auto* d = new QGridLayout(dates);
