@@ -77,9 +77,7 @@ void seed(AppContext& ctx)
 // Picks a row of a list window opened by the dialog, by its text in `column`, with a double click.
 void pickNext(const QString& text, int column)
 {
-    onNextDialog([text, column](QDialog* d) {
-        auto* list = qobject_cast<ListWindow*>(d);
-        QVERIFY(list);
+    onNextModal<ListWindow>([text, column](ListWindow* list) {
         const int row = columnTexts(*list, column).indexOf(text);
         QVERIFY2(row >= 0, qPrintable(text));
         list->grid->selectRow(row);
@@ -117,8 +115,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.panelText(0), QStringLiteral("3 Location(s)"));
         bool checked = false;
-        onNextDialog([&](QDialog* d) {
-            auto* c = qobject_cast<FrmAjoutLocation*>(d);
+        onNextModal<FrmAjoutLocation>([&](FrmAjoutLocation* c) {
             QCOMPARE(c->windowTitle(), QStringLiteral("Ajouter une location"));
             QCOMPARE(c->EdNo->text(), QStringLiteral("0004"));
             QCOMPARE(c->DTPDR->date(), today.addDays(1));
@@ -211,8 +208,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&c));
 
         bool customerListOpened = false;
-        onNextDialog([&](QDialog* d) {
-            customerListOpened = qobject_cast<FrmClient*>(d);
+        onNextModal<FrmClient>([&](FrmClient* d) {
+            customerListOpened = true;
             d->reject();
         });
         c.BitBtn4->click();
@@ -223,8 +220,8 @@ private slots:
         c.IdClient->setText("1");
         c.EdNom->setText("DUPONT");
         bool vehicleListOpened = false;
-        onNextDialog([&](QDialog* d) {
-            vehicleListOpened = qobject_cast<FrmVehicule*>(d);
+        onNextModal<FrmVehicule>([&](FrmVehicule* d) {
+            vehicleListOpened = true;
             d->reject();
         });
         c.BitBtn4->click();
@@ -295,8 +292,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.grid->selectRow(columnTexts(w, 0).indexOf("0003"));
         bool checked = false;
-        onNextDialog([&](QDialog* d) {
-            auto* c = qobject_cast<FrmAjoutLocation*>(d);
+        onNextModal<FrmAjoutLocation>([&](FrmAjoutLocation* c) {
             QCOMPARE(c->windowTitle(), QStringLiteral("Modifications Location"));
             QCOMPARE(c->EdNo->text(), QStringLiteral("0003"));
             QCOMPARE(c->EdNom->text(), QStringLiteral("DUPRE"));

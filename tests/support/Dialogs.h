@@ -10,22 +10,29 @@
 #include <functional>
 #include <memory>
 
-// Runs `action` on the next modal dialog once it is shown (tests drive modal windows this way).
-// Gives up after ten seconds, so a dialog that never came cannot catch a later test's dialog.
-inline void onNextDialog(std::function<void(QDialog*)> action)
+// Runs `action` on the next modal window of type T once it is shown (tests drive modal windows
+// this way). Gives up after ten seconds, so a window that never came cannot catch a later test's.
+template <class T = QDialog> void onNextModal(std::function<void(T*)> action)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
     auto tries = std::make_shared<int>(1000);
     QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if ((d && d->isVisible()) || --*tries <= 0) {
+        auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+        const bool shown = d && d->isVisible();
+        if (shown || --*tries <= 0) {
             timer->stop();
             timer->deleteLater();
-            if (d && d->isVisible()) action(d);
+            if (shown) action(d);
         }
     });
     timer->start();
+}
+
+// Runs `action` on the next modal dialog once it is shown.
+inline void onNextDialog(std::function<void(QDialog*)> action)
+{
+    onNextModal<QDialog>(std::move(action));
 }
 
 // A double click on a row of a list window as the user makes it (a click, then the double click).
