@@ -124,8 +124,8 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     IdVehicule->hide();
 
     auto* columns = new QHBoxLayout;
-    columns->addWidget(buildLeft(), 1);
-    columns->addWidget(buildRight(), 1);
+    columns->addWidget(buildLeft(), 3);
+    columns->addWidget(buildRight(), 2);
 
     BitBtn4 = new QPushButton(QStringLiteral("Enregistrer"), this);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
@@ -233,7 +233,17 @@ QWidget* FrmAjoutLocation::buildLeft()
     PbMontantKmPlus = number(km, QStringLiteral("PbMontantKmPlus"), 2, true);
     colour(PbMontantKmPlus, "color: red; font-weight: bold;");
     PbMontantKmPlus->setToolTip(QStringLiteral("Double-cliquer pour le reporter en supplément"));
+    PbKmDepart->setFixedWidth(78);
+    PbKmRetour->setFixedWidth(78);
+    PbKmAutorise->setFixedWidth(58);
+    PbKmPlus->setFixedWidth(58);
+    PbJour1->setFixedWidth(28);
+    PbKmAutoriseTotal->setFixedWidth(56);
+    PbPrixKmPlus->setFixedWidth(50);
+    PbMontantKmPlus->setFixedWidth(56);
     auto* k = new QGridLayout(km);
+    k->setHorizontalSpacing(4);
+    k->setColumnStretch(7, 1);
     k->addWidget(label(km, QStringLiteral("Km Départ")), 0, 0);
     k->addWidget(PbKmDepart, 0, 1);
     k->addWidget(label(km, QStringLiteral("Km Autorisé")), 1, 0);

@@ -4,11 +4,13 @@
 #include "core/Artwork.h"
 #include "core/DbErrors.h"
 #include "platform/Formats.h"
+#include "platform/report/Report.h"
 #include "platform/widgets/LookupCombo.h"
 #include "platform/widgets/Messages.h"
 #include "reference/FrmClient.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,14 +53,14 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
         {QStringLiteral("DATE_LOCATION"), QStringLiteral("Date"), 69},
         {QStringLiteral("NOM_CLIENT"), QStringLiteral("Client"), 150},
         {QString(), QStringLiteral("Véhicule"), 153, false, vehicle},
-        {QStringLiteral("DATE_DEPART"), QStringLiteral("Date départ"), 75},
-        {QStringLiteral("DATE_RETOUR"), QStringLiteral("Date retour"), 75},
+        {QStringLiteral("DATE_DEPART"), QStringLiteral("Date départ"), 66},
+        {QStringLiteral("DATE_RETOUR"), QStringLiteral("Date retour"), 66},
         {QStringLiteral("NBRE_JOUR"), QStringLiteral("Jours"), 34, true},
         {QStringLiteral("TARIF"), QStringLiteral("Tarif"), 65},
         {QString(), QStringLiteral("Réglé"), 48, false, paid},
         {QStringLiteral("MONTANT_HT"), QStringLiteral("Total H.T"), 85},
         {QStringLiteral("MONTANT_TVA"), QStringLiteral("Total T.V.A"), 81},
-        {QStringLiteral("TIMBRE"), QStringLiteral("Timbre"), 60},
+        {QStringLiteral("TIMBRE"), QStringLiteral("Timbre"), 50},
         {QStringLiteral("MONTANT_TTC"), QStringLiteral("Total T.T.C"), 90},
     };
     c.countLabel = QStringLiteral(" Location(s)");
@@ -116,6 +118,11 @@ FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     btnPath->setToolTip(QStringLiteral("Chercher un client"));
     connect(btnPath, &QToolButton::clicked, this, &FrmLocation::btnPathClick);
     addAboveGrid(buildFilters());
+    // Thirteen columns at their set widths: the grid's compact font keeps numbers and dates whole.
+    QFont compact(report::familyFor(QStringLiteral("Tahoma")));
+    compact.setPointSize(8);
+    grid->setFont(compact);
+    grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(compact).height() + 6);
 }
 
 FrmLocation::~FrmLocation()
@@ -292,8 +299,10 @@ std::optional<QColor> FrmLocation::stateColour(int row) const
 
 std::optional<QColor> FrmLocation::textColour(int row, int column) const
 {
-    if (config().columns[size_t(column)].title != QLatin1String("Réglé")) return std::nullopt;
-    return model->result().value(row, QStringLiteral("REGLER")).toInt() == 1 ? QColor(0, 128, 0) : QColor(Qt::red);
+    if (config().columns[size_t(column)].title != QStringLiteral("Réglé")) return std::nullopt;
+    if (model->result().value(row, QStringLiteral("REGLER")).toInt() == 1) return QColor(0, 128, 0);
+    // Red on a late contract's red row could not be read: white there.
+    return stateColour(row) == Late ? QColor(Qt::white) : QColor(Qt::red);
 }
 
 std::unique_ptr<QDialog> FrmLocation::createDialog(bool adding)

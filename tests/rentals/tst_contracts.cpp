@@ -349,6 +349,21 @@ private slots:
         w.grid->setCurrentIndex({});
         QCOMPARE(background(2), QColor(255, 165, 74));
         QCOMPARE(background(1), QColor(232, 232, 255));
+        // "Réglé": "Non" in red, "Oui" in green.
+        auto inks = [&](int row, auto isInk) {
+            const QRect cell = w.grid->visualRect(w.model->index(row, 8));
+            const QImage image = w.grid->viewport()->grab(cell).toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += isInk(image.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        auto reddish = [](const QColor& c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; };
+        auto greenish = [](const QColor& c) { return c.green() > 80 && c.red() < 80 && c.blue() < 80; };
+        QVERIFY(inks(0, reddish) > 5);
+        QVERIFY(inks(1, greenish) > 5);
+        QCOMPARE(inks(1, reddish), 0);
         home.ctx.Data.execute("UPDATE LOCATION SET DATE_RETOUR = :D WHERE ID_LOCATION = 1", {{"D", today.addDays(-1)}});
         QVERIFY(home.ctx.CommitChanges());
         w.refresh();
