@@ -122,6 +122,7 @@ FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     QFont compact(report::familyFor(QStringLiteral("Tahoma")));
     compact.setPointSize(8);
     grid->setFont(compact);
+    grid->horizontalHeader()->setFont(compact);
     grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(compact).height() + 6);
 }
 
