@@ -2,6 +2,7 @@
 #include "core/FrmSplash.h"
 #include "core/Passwords.h"
 #include "core/Startup.h"
+#include "finance/Register.h"
 #include "platform/Formats.h"
 #include "platform/StopSignals.h"
 #include "reference/Register.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
     formats::applyToApplication();
     registerReferenceWindows();
     registerRentalWindows();
+    registerFinanceWindows();
 
     {
         FrmSplash splash;

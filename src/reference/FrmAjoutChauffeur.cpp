@@ -146,9 +146,9 @@ void FrmAjoutChauffeur::updateRecord()
     fb::Params p = values();
     p.emplace_back(QStringLiteral("ID_CHAUFFEUR"), m_driver);
     updateExisting(QStringLiteral(" UPDATE CHAUFFEUR SET NOM =:NOM,  DATE_NAIS=:DATE_NAIS, LIEU_NAIS=:LIEU_NAIS, "
-                                      "PERMIS =:PERMIS,  DATE_PERMIS=:DATE_PERMIS, LIEU_PERMIS =:LIEU_PERMIS  WHERE "
-                                      "ID_CHAUFFEUR=:ID_CHAUFFEUR"),
-                       p);
+                                  "PERMIS =:PERMIS,  DATE_PERMIS=:DATE_PERMIS, LIEU_PERMIS =:LIEU_PERMIS  WHERE "
+                                  "ID_CHAUFFEUR=:ID_CHAUFFEUR"),
+                   p);
 }
 
 void FrmAjoutChauffeur::afterSave()

@@ -114,8 +114,8 @@ void FrmAjoutWilaya::insertRecord()
 void FrmAjoutWilaya::updateRecord()
 {
     updateExisting(QStringLiteral("UPDATE WILAYA SET WILAYA=:WILAYA WHERE ID_WILAYA =:ID_WILAYA"),
-                       {{QStringLiteral("WILAYA"), EdLibelle->text().trimmed()},
-                        {QStringLiteral("ID_WILAYA"), Labid_wilaya->text().toLongLong()}});
+                   {{QStringLiteral("WILAYA"), EdLibelle->text().trimmed()},
+                    {QStringLiteral("ID_WILAYA"), Labid_wilaya->text().toLongLong()}});
 }
 
 void FrmAjoutWilaya::afterInsert()

@@ -1,6 +1,5 @@
 #include "ListQuery.h"
 
-
 namespace listquery {
 
 namespace {

@@ -447,6 +447,7 @@ void ListWindow::addClick()
         dialog->exec();
     }
     afterDialog();
+    if (!m_cfg.refreshAfterAdd) return;
     // The save made the new record current (or, cancelled, the current row stays): it stays so.
     const fb::Value key = current(m_cfg.keyField);
     refresh(key.isNull() ? std::nullopt : std::optional<qint64>(key.toInt()));

@@ -61,6 +61,7 @@ struct ListConfig {
     std::function<QStringList(const QString& name)> confirmations;
     QString deleteSql;
     bool refreshAfterEveryDelete = false; // also when refused or declined
+    bool refreshAfterAdd = true;          // false: the dialog refreshes the list itself
 
     // Resizable windows keep their geometry in the settings file and stretch one column.
     bool resizable = false;

@@ -65,7 +65,8 @@ SaveOutcome saveOnce(fb::Database& db, Contract& c)
     // the lock, held until the save is committed or rolled back.
     db.selectLocked(QStringLiteral("SELECT NOM FROM HOME WITH LOCK"));
     const fb::ResultSet same = db.select(
-        QStringLiteral("SELECT NO_LOCATION FROM LOCATION WHERE NO_LOCATION =:NO_LOCATION  AND ID_LOCATION <>:ID_LOCATION"),
+        QStringLiteral(
+            "SELECT NO_LOCATION FROM LOCATION WHERE NO_LOCATION =:NO_LOCATION  AND ID_LOCATION <>:ID_LOCATION"),
         {{QStringLiteral("NO_LOCATION"), paddedNumber(c.number)}, {QStringLiteral("ID_LOCATION"), c.id}});
     if (!same.isEmpty()) {
         db.rollback();

@@ -155,9 +155,14 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     connect(btnLook, &QToolButton::clicked, this, &FrmAjoutLocation::btnLookClick);
     connect(btnClients, &QToolButton::clicked, this, &FrmAjoutLocation::btnClientsClick);
     const std::pair<NumEdit*, Input> inputs[] = {
-        {PbJour, Input::Days},         {PbTarif, Input::Tariff},          {PbSuppliment, Input::Supplement},
-        {PBTva, Input::TaxRate},       {PbKmAutorise, Input::KmPerDay},   {PbKmRetour, Input::KmReturn},
-        {PbPrixKmPlus, Input::ExtraKmPrice}, {PbKmDepart, Input::KmDeparture},
+        {PbJour, Input::Days},
+        {PbTarif, Input::Tariff},
+        {PbSuppliment, Input::Supplement},
+        {PBTva, Input::TaxRate},
+        {PbKmAutorise, Input::KmPerDay},
+        {PbKmRetour, Input::KmReturn},
+        {PbPrixKmPlus, Input::ExtraKmPrice},
+        {PbKmDepart, Input::KmDeparture},
     };
     for (const auto& [e, input] : inputs)
         connect(e, &NumEdit::valueEdited, this, [this, input = input] { changed(input); });
@@ -291,8 +296,8 @@ QWidget* FrmAjoutLocation::buildRight()
                                            "padding: 2px 6px;"));
     CmbMode = new QComboBox(right);
     CmbMode->setObjectName(QStringLiteral("CmbMode"));
-    CmbMode->addItems({QStringLiteral("Espèces"), QStringLiteral("Terme"), QStringLiteral("Chèque"),
-                       QStringLiteral("Virement")});
+    CmbMode->addItems(
+        {QStringLiteral("Espèces"), QStringLiteral("Terme"), QStringLiteral("Chèque"), QStringLiteral("Virement")});
     CmbMode->setCurrentIndex(contracts::Term);
     EdBanque = edit(right, QStringLiteral("EdBanque"), 30);
     EdPiece = edit(right, QStringLiteral("EdPiece"), 30);
@@ -562,8 +567,8 @@ void FrmAjoutLocation::BitBtn4Click()
     }
     if (DTPDR->date() <= DTPDD->date()) {
         desktop::beep();
-        messages::information(this,
-                              QStringLiteral(" Incohérence de dates, La date de retour est inferieure à celle de départ !!"));
+        messages::information(
+            this, QStringLiteral(" Incohérence de dates, La date de retour est inferieure à celle de départ !!"));
         return;
     }
     if (PbJour->value() <= Money()) {

@@ -65,6 +65,6 @@ private:
     ListWindow* m_list;
     qint64 m_id = 0;
     QString m_storedNumber;
-    Money m_ttc; // what LMontant shows
+    Money m_ttc;            // what LMontant shows
     bool m_loading = false; // values set by the program run no rule
 };

@@ -10,8 +10,8 @@
 #include "reference/FrmClient.h"
 
 #include <QDateEdit>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -196,12 +196,12 @@ QMenu* FrmLocation::buildPrintMenu()
     };
     Contratdelocation1 = menu->addMenu(QStringLiteral("Contrat de location"));
     Contratdelocation1->setObjectName(QStringLiteral("Contratdelocation1"));
-    Modelavecconditions1 = item(Contratdelocation1, QStringLiteral("Modelavecconditions1"),
-                                QStringLiteral("Model avec conditions"));
+    Modelavecconditions1 =
+        item(Contratdelocation1, QStringLiteral("Modelavecconditions1"), QStringLiteral("Model avec conditions"));
     Model21 = item(Contratdelocation1, QStringLiteral("Model21"), QStringLiteral("Model 2"));
     Model21->setVisible(false); // a layout made for one other agency
-    Modelsansconditions1 = item(Contratdelocation1, QStringLiteral("Modelsansconditions1"),
-                                QStringLiteral("Model sans conditions"));
+    Modelsansconditions1 =
+        item(Contratdelocation1, QStringLiteral("Modelsansconditions1"), QStringLiteral("Model sans conditions"));
     Bondelivraison1 = item(menu, QStringLiteral("Bondelivraison1"), QStringLiteral("Bon de livraison"));
     Facture1 = item(menu, QStringLiteral("Facture1"), QStringLiteral("Facture"));
     Fichedescriptive1 = item(menu, QStringLiteral("Fichedescriptive1"), QStringLiteral("Fiche déscriptive"));
@@ -209,8 +209,8 @@ QMenu* FrmLocation::buildPrintMenu()
     menu->addSeparator();
     Fermer1 = item(menu, QStringLiteral("Fermer1"), QStringLiteral("Fermer"));
     // The printed documents come with their layouts; until then their entries wait, greyed.
-    for (QAction* a : {Modelavecconditions1, Modelsansconditions1, Bondelivraison1, Facture1, Fichedescriptive1,
-                       Listedeslocations1})
+    for (QAction* a :
+         {Modelavecconditions1, Modelsansconditions1, Bondelivraison1, Facture1, Fichedescriptive1, Listedeslocations1})
         a->setEnabled(false);
     return menu;
 }

@@ -6,10 +6,10 @@
 #include "core/Startup.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QFile>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>

@@ -71,19 +71,20 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("BASE_2019.FDB");
         // An older release: kilometre columns exist, payment and state columns do not yet.
-        makeOldDatabase(path, 6,
-                        {"INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (1, 'MANAGER', 'Actif')",
-                         "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (2, 'KARIM', 'Actif', 'k@rim 2019')",
-                         "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (3, 'NORA', 'Inactif', 'nora')",
-                         "INSERT INTO HOME (NOM, ANNEE) VALUES ('AGENCE', '2019')",
-                         "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, KILOMETRAGE, DATE_F_ASSUR, CONTROLE) "
-                         "VALUES (1, 'Clio', 45210.50, DATE '2019-06-30', DATE '2019-03-01')",
-                         "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, NBRE_JOUR, TARIF, "
-                         "MONTANT_HT, KM_DEPART, KM_ARRIVEE, KM_AUTORISE, ID_USER) "
-                         "VALUES (1, '0001', 1, 1, 3, 4000, 12000.00, 100, 1000, 200, 1)",
-                         "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, NBRE_JOUR, TARIF, "
-                         "MONTANT_HT, KM_DEPART, KM_ARRIVEE, KM_AUTORISE, ID_USER) "
-                         "VALUES (2, '0002', 1, 1, 2, 3500.50, 7001.00, 0, 300, 250, 1)"});
+        makeOldDatabase(
+            path, 6,
+            {"INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (1, 'MANAGER', 'Actif')",
+             "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (2, 'KARIM', 'Actif', 'k@rim 2019')",
+             "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT, PW) VALUES (3, 'NORA', 'Inactif', 'nora')",
+             "INSERT INTO HOME (NOM, ANNEE) VALUES ('AGENCE', '2019')",
+             "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, KILOMETRAGE, DATE_F_ASSUR, CONTROLE) "
+             "VALUES (1, 'Clio', 45210.50, DATE '2019-06-30', DATE '2019-03-01')",
+             "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, NBRE_JOUR, TARIF, "
+             "MONTANT_HT, KM_DEPART, KM_ARRIVEE, KM_AUTORISE, ID_USER) "
+             "VALUES (1, '0001', 1, 1, 3, 4000, 12000.00, 100, 1000, 200, 1)",
+             "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, NBRE_JOUR, TARIF, "
+             "MONTANT_HT, KM_DEPART, KM_ARRIVEE, KM_AUTORISE, ID_USER) "
+             "VALUES (2, '0002', 1, 1, 2, 3500.50, 7001.00, 0, 300, 250, 1)"});
 
         MessageSpy spy;
         AppContext ctx;

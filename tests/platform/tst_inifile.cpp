@@ -92,11 +92,21 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("value") << "PARAM" << "DbDir" << "/srv/x\r\nDbPath=/tmp/autre.FDB";
-        QTest::newRow("bare line feed") << "PARAM" << "DbDir" << "/srv/x\nDbPath=/tmp/autre.FDB";
-        QTest::newRow("key") << "PARAM" << "DbDir\nDbPath" << "/tmp/autre.FDB";
-        QTest::newRow("key with =") << "PARAM" << "DbPath=/tmp/autre.FDB;x" << "1";
-        QTest::newRow("section") << "PARAM]\r\n[PARAM" << "DbPath" << "/tmp/autre.FDB";
+        QTest::newRow("value") << "PARAM"
+                               << "DbDir"
+                               << "/srv/x\r\nDbPath=/tmp/autre.FDB";
+        QTest::newRow("bare line feed") << "PARAM"
+                                        << "DbDir"
+                                        << "/srv/x\nDbPath=/tmp/autre.FDB";
+        QTest::newRow("key") << "PARAM"
+                             << "DbDir\nDbPath"
+                             << "/tmp/autre.FDB";
+        QTest::newRow("key with =") << "PARAM"
+                                    << "DbPath=/tmp/autre.FDB;x"
+                                    << "1";
+        QTest::newRow("section") << "PARAM]\r\n[PARAM"
+                                 << "DbPath"
+                                 << "/tmp/autre.FDB";
     }
     void lineBreaksNeverMakeASecondKey()
     {

@@ -23,13 +23,14 @@ private slots:
         for (bool paste : {false, true}) {
             const char* how = paste ? "pasted" : "typed";
             auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s %s", how, name); };
-            row("thousands and comma") << QString("1 234,56") << paste << true << QString("1234.56") << QString("1234.56");
+            row("thousands and comma") << QString("1 234,56") << paste << true << QString("1234.56")
+                                       << QString("1234.56");
             row("comma") << QString("0,5") << paste << true << QString("0.5") << QString("0.50");
             row("point") << QString("1234.5") << paste << true << QString("1234.5") << QString("1234.50");
             row("negative") << QString("-12") << paste << true << QString("-12") << QString("-12.00");
             if (paste) // a keyboard has no such keys
-                row("no-break blanks") << QString::fromUtf8("12\u00a0345\u202f678") << paste << true << QString("12345678")
-                                   << QString("12345678.00");
+                row("no-break blanks") << QString::fromUtf8("12\u00a0345\u202f678") << paste << true
+                                       << QString("12345678") << QString("12345678.00");
             row("exponent") << QString("1e5") << paste << false << QString("7") << QString("7.00");
             row("letter") << QString("12a") << paste << false << QString("7") << QString("7.00");
             row("two separators") << QString("1.234,56") << paste << false << QString("7") << QString("7.00");
@@ -68,7 +69,8 @@ private slots:
         QCOMPARE(spy.shown.size(), size_t(accepted ? 0 : 1));
         if (!accepted) {
             QCOMPARE(spy.shown[0].kind, messages::Kind::Error);
-            QVERIFY2(spy.texts()[0].startsWith(QString::fromUtf8("« ") + input + QString::fromUtf8(" » n'est pas un nombre")),
+            QVERIFY2(spy.texts()[0].startsWith(QString::fromUtf8("« ") + input +
+                                               QString::fromUtf8(" » n'est pas un nombre")),
                      qPrintable(spy.texts()[0]));
         }
     }

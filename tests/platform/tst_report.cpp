@@ -4,8 +4,8 @@
 
 #include <QComboBox>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>

@@ -58,7 +58,7 @@ void chooseTown(LookupCombo* combo, const QString& town, By by = By::Mouse)
     else
         QTest::keyClick(combo, Qt::Key_F4);
     QTRY_VERIFY(combo->view()->isVisible());
-    QCOMPARE(combo->key(), -1); // opening the list clears the choice
+    QCOMPARE(combo->key(), -1);                             // opening the list clears the choice
     QTest::qWait(QApplication::doubleClickInterval() + 50); // the list ignores a click at once
     if (town.isEmpty()) {
         QTest::keyClick(combo->view(), Qt::Key_Escape);

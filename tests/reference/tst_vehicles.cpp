@@ -276,7 +276,8 @@ private slots:
         });
         w.addButton->click();
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
-        QCOMPARE(w.current("MARQUE").toString(), QStringLiteral("SEAT")); // the new vehicle is current, though it sorts third
+        QCOMPARE(w.current("MARQUE").toString(),
+                 QStringLiteral("SEAT")); // the new vehicle is current, though it sorts third
         QCOMPARE(w.current("TARIF").toMoney(), Money::parse("3800.50").value());
         QCOMPARE(w.LabelMat->text(), QStringLiteral("12345-124-16"));
         QVERIFY(w.BtnZoom->isEnabled());

@@ -19,9 +19,9 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("stamp");
         const char* table[][2] = {
-            {"0", "0"},           {"-50", "0"},               {"0.01", "5"},           {"250.00", "5"},
-            {"299.99", "5"},      {"300.00", "3"},            {"8925", "89.25"},       {"30000.00", "300"},
-            {"30000.01", "450"},  {"100000.00", "1500"},      {"100000.01", "2000"},   {"1234.56", "12.35"},
+            {"0", "0"},          {"-50", "0"},          {"0.01", "5"},         {"250.00", "5"},
+            {"299.99", "5"},     {"300.00", "3"},       {"8925", "89.25"},     {"30000.00", "300"},
+            {"30000.01", "450"}, {"100000.00", "1500"}, {"100000.01", "2000"}, {"1234.56", "12.35"},
         };
         for (const auto& row : table)
             QTest::newRow(row[0]) << QString(row[0]) << QString(row[1]);
@@ -45,15 +45,28 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("expected"); // HT, TVA, stamp, TTC
         QTest::newRow("3 days at 2500 in cash, 19 %")
-            << "3" << "2500" << "0" << "19" << int(Cash) << QStringList{"7500", "1425", "89.25", "9014.25"};
+            << "3"
+            << "2500"
+            << "0"
+            << "19" << int(Cash) << QStringList{"7500", "1425", "89.25", "9014.25"};
         QTest::newRow("1 day at 1234.57, 19 %, on term")
-            << "1" << "1234.57" << "0" << "19" << int(Term) << QStringList{"1234.57", "234.57", "0", "1469.14"};
+            << "1"
+            << "1234.57"
+            << "0"
+            << "19" << int(Term) << QStringList{"1234.57", "234.57", "0", "1469.14"};
         QTest::newRow("1 day at 1234.57, 19 %, in cash")
-            << "1" << "1234.57" << "0" << "19" << int(Cash) << QStringList{"1234.57", "234.57", "14.69", "1483.83"};
-        QTest::newRow("a discount") << "2" << "3000" << "-500" << "0" << int(Cash)
-                                    << QStringList{"5500", "0", "55", "5555"};
-        QTest::newRow("discount past the rent") << "1" << "100" << "-200" << "19" << int(Cash)
-                                                << QStringList{"-100", "-19", "0", "-119"};
+            << "1"
+            << "1234.57"
+            << "0"
+            << "19" << int(Cash) << QStringList{"1234.57", "234.57", "14.69", "1483.83"};
+        QTest::newRow("a discount") << "2"
+                                    << "3000"
+                                    << "-500"
+                                    << "0" << int(Cash) << QStringList{"5500", "0", "55", "5555"};
+        QTest::newRow("discount past the rent") << "1"
+                                                << "100"
+                                                << "-200"
+                                                << "19" << int(Cash) << QStringList{"-100", "-19", "0", "-119"};
     }
     void amountsAddUpToTheCent()
     {

@@ -475,7 +475,7 @@ private slots:
         for (const auto& row : rs.rows)
             numbers.insert(row[0].toString());
         QCOMPARE(rs.rowCount(), 3 + 2 * perStation); // no save lost
-        QCOMPARE(numbers.size(), rs.rowCount());      // no number twice
+        QCOMPARE(numbers.size(), rs.rowCount());     // no number twice
         db.detach();
         QFile::remove(file);
     }

@@ -129,7 +129,8 @@ QString decimalText(qint64 mantissa, int scale)
 std::optional<Decimal> exactDecimal(const Value& v)
 {
     QString text = v.kind() == Value::Kind::Double ? QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest)
-                                                   : v.textPtr() ? v.textPtr()->trimmed() : QString();
+                   : v.textPtr()                   ? v.textPtr()->trimmed()
+                                                   : QString();
     static const QRegularExpression number(QStringLiteral("^([-+]?)(\\d*)(?:\\.(\\d*))?$"));
     const auto m = number.match(text);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
@@ -288,9 +289,7 @@ struct Database::Impl {
                 break; // described type, null flag set below
             case Value::Kind::Int:
             case Value::Kind::Decimal: {
-                Decimal dv = exact                           ? *exact
-                             : v.kind() == Value::Kind::Int ? Decimal{v.toInt(), 0}
-                                                            : *v.decimalPtr();
+                Decimal dv = exact ? *exact : v.kind() == Value::Kind::Int ? Decimal{v.toInt(), 0} : *v.decimalPtr();
                 if (!exactColumn) {
                     prep[i].integer = dv.mantissa;
                     setFixed(SQL_INT64, sizeof(ISC_INT64), dv.scale);

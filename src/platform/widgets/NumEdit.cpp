@@ -17,8 +17,7 @@ std::optional<Money> parseTypedNumber(const QString& text, int decimals, bool ne
     const qsizetype start = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
     const qsizetype whole = (point < 0 ? s.size() : point) - start;
     const qsizetype fraction = point < 0 ? 0 : s.size() - point - 1;
-    if (whole > 13 || fraction > decimals || (!negativeAllowed && s.startsWith(QLatin1Char('-'))))
-        return std::nullopt;
+    if (whole > 13 || fraction > decimals || (!negativeAllowed && s.startsWith(QLatin1Char('-')))) return std::nullopt;
     return Money::parse(s);
 }
 
@@ -68,9 +67,9 @@ void NumEdit::editingDone()
                              : QStringLiteral("des chiffres, sans décimales, des espaces entre les milliers si vous "
                                               "voulez : 1 234 par exemple.");
     const QString sign = m_negativeAllowed ? QString() : QStringLiteral(" Cette valeur ne peut être négative.");
-    messages::error(this, QStringLiteral("« %1 » n'est pas un nombre : la valeur précédente est rétablie.\nSaisissez ")
-                              .arg(typed) +
-                              rule + sign);
+    messages::error(
+        this, QStringLiteral("« %1 » n'est pas un nombre : la valeur précédente est rétablie.\nSaisissez ").arg(typed) +
+                  rule + sign);
     setFocus();
     selectAll();
 }

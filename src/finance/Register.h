@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes the finance windows openable by name from the main window.
+void registerFinanceWindows();
