@@ -1,12 +1,17 @@
 #include "Register.h"
 
 #include "FrmFamilleDepense.h"
+#include "FrmTiers.h"
 #include "core/Windows.h"
 
 void registerFinanceWindows()
 {
     windows::registerOpener(QStringLiteral("FrmFamilleDepense"), [](AppContext& ctx, QWidget* parent) {
         FrmFamilleDepense window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmTiers"), [](AppContext& ctx, QWidget* parent) {
+        FrmTiers window(ctx, parent);
         window.exec();
     });
 }

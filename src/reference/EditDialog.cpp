@@ -62,6 +62,7 @@ void EditDialog::BtnSaveClick()
                 const bool goOn = duplicateAsks() && messages::confirm(this, duplicateMessage());
                 if (!duplicateAsks()) messages::information(this, duplicateMessage());
                 if (!goOn) {
+                    duplicateRefused();
                     refuse(name, 0);
                     return;
                 }

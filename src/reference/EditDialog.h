@@ -47,6 +47,8 @@ protected:
     virtual bool validate() { return true; }
     // A duplicate name: refused (towns), or a question whether to go on (customers).
     virtual bool duplicateAsks() const { return false; }
+    // After a duplicate name was refused (a dialog may put the former name back).
+    virtual void duplicateRefused() {}
     // Runs the statements (they may throw fb::FbError); the base commits.
     virtual void insertRecord() = 0;
     virtual void updateRecord() = 0;

@@ -109,7 +109,7 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
         QFont f(report::familyFor(QStringLiteral("Tahoma")));
         f.setPixelSize(16);
         searchBox->setFont(f);
-        upperCaseTyping(searchBox);
+        if (m_cfg.searchUpperCase) upperCaseTyping(searchBox);
         searchBox->installEventFilter(this);
         line->addWidget(magnifier);
         if (!m_cfg.searchLabel.isEmpty()) {
@@ -464,16 +464,26 @@ void ListWindow::updateClick()
     afterDialog();
 }
 
+QWidget* ListWindow::callerControl(const QString& name) const
+{
+    // The caller's own control: this list is the caller's child and may bear the same names.
+    if (!parentWidget()) return nullptr;
+    for (QWidget* w : parentWidget()->findChildren<QWidget*>(name))
+        if (w != this && !isAncestorOf(w)) return w;
+    return nullptr;
+}
+
 bool ListWindow::fillCaller(const std::vector<std::pair<QString, QString>>& controlsAndColumns)
 {
     if (model->rowCount() == 0 || !parentWidget()) return false;
     for (const auto& [control, column] : controlsAndColumns) {
+        QWidget* target = callerControl(control);
         const QString text = current(column).toString().trimmed();
-        if (auto* number = parentWidget()->findChild<NumEdit*>(control))
+        if (auto* number = qobject_cast<NumEdit*>(target))
             number->setValue(current(column).toMoney());
-        else if (auto* edit = parentWidget()->findChild<QLineEdit*>(control))
+        else if (auto* edit = qobject_cast<QLineEdit*>(target))
             edit->setText(text);
-        else if (auto* label = parentWidget()->findChild<QLabel*>(control))
+        else if (auto* label = qobject_cast<QLabel*>(target))
             label->setText(text);
     }
     return true;

@@ -47,6 +47,7 @@ struct ListConfig {
     // Search box: its name, the label before it, its grey placeholder (none when empty) and the
     // searched columns (case and accents ignored).
     QString searchName;
+    bool searchUpperCase = true; // typing upper-cases the letters
     QString searchLabel;
     QString placeholder;
     QStringList searchFields;
@@ -154,6 +155,8 @@ protected:
     // Picker mode: copies columns of the current row into the caller's controls, found by name
     // in the parent window (edits and labels get the text). Returns false when the list is empty.
     bool fillCaller(const std::vector<std::pair<QString, QString>>& controlsAndColumns);
+    // A control of the caller found by name, never one of this list's own.
+    QWidget* callerControl(const QString& name) const;
     // A condition of the window's own (a town filter...), joined to the search with AND.
     virtual std::optional<listquery::Filter> extraFilter() const { return std::nullopt; }
     // A button of the window's own on the tool bar, before the close button.
