@@ -47,6 +47,9 @@ public:
     fb::ResultSet QHome; // "SELECT * FROM HOME": exactly one row on a sound database
     // Set by a list window just before it shows an edit dialog: "I" insert, "U" update.
     QString EditMode;
+    // The kind of period last chosen in the period chooser ("Jour", "Hièr", "Mois", "Année",
+    // "Totale"); empty until the first choice, kept for the rest of the run.
+    QString PeriodKind;
 
     // "Paramètres.INI" in AppDir, read when first asked for after the start or `rereadSettings`.
     IniFile& settings();
