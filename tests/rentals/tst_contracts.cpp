@@ -239,6 +239,16 @@ private slots:
         c.btnClients->click();
         QCOMPARE(c.EdMarque->text(), QStringLiteral("RENAULT"));
 
+        // Extra kilometres enter the totals only when their red amount is double-clicked.
+        const QString total = c.LMontant->text();
+        type(c.PbKmRetour, "12300"); // 50 km past the day's 250
+        QCOMPARE(c.PbKmPlus->value(), m("50"));
+        QCOMPARE(c.PbMontantKmPlus->value(), m("1250"));
+        QCOMPARE(c.LMontant->text(), total);
+        QTest::mouseDClick(c.PbMontantKmPlus, Qt::LeftButton);
+        QCOMPARE(c.PbSuppliment->value(), m("1250"));
+        QCOMPARE(c.LMontant->text(), QStringLiteral("1 250.00 DA")); // no days typed yet: the supplement alone
+
         c.DTPDR->setDate(c.DTPDD->date());
         c.BitBtn4->click();
         QCOMPARE(spy.texts(),
