@@ -16,6 +16,15 @@ QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength)
     return e;
 }
 
+QLabel* colourKey(QWidget* parent, const QString& text, const QColor& colour)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedSize(110, 20);
+    l->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #777; border-radius: 6px;").arg(colour.name()));
+    return l;
+}
+
 NumEdit* namedNumber(QWidget* parent, const QString& name, int decimals)
 {
     auto* e = new NumEdit(parent, decimals);

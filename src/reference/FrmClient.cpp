@@ -3,7 +3,6 @@
 #include "FrmAjoutClient.h"
 #include "FrmRptListClient.h"
 #include "Towns.h"
-#include "core/Artwork.h"
 #include "core/DbErrors.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/widgets/LookupCombo.h"
@@ -74,19 +73,13 @@ FrmClient::FrmClient(AppContext& ctx, QWidget* parent)
 FrmClient::FrmClient(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash<qint64, QString>> towns)
     : ListWindow(ctx, customersConfig(towns), parent), m_towns(std::move(towns))
 {
-    Imprimer = addToolButton(QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStringLiteral("Imprimer"),
-                             artwork::toolIcon(artwork::Tool::Print));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     ListingClients1 = PopupMenu1->addAction(QStringLiteral("Liste des clients"));
     ListingClients1->setObjectName(QStringLiteral("ListingClients1"));
     Fermer1 = PopupMenu1->addAction(QStringLiteral("Fermer"));
     Fermer1->setObjectName(QStringLiteral("Fermer1"));
-    connect(Imprimer, &QToolButton::clicked, this, [this] {
-        // The menu opens at the lower right corner of the button, right-aligned.
-        const QPoint corner = Imprimer->mapToGlobal(QPoint(Imprimer->width(), Imprimer->height()));
-        PopupMenu1->popup(corner - QPoint(PopupMenu1->sizeHint().width(), 0));
-    });
+    Imprimer = addPrintButton(PopupMenu1);
     connect(ListingClients1, &QAction::triggered, this, &FrmClient::ListingClients1Click);
 
     auto* townLabel = new QLabel(QStringLiteral("Ville"), this);

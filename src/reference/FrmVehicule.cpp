@@ -1,5 +1,7 @@
 #include "FrmVehicule.h"
 
+#include "FormParts.h"
+
 #include "FrmAjoutVehicule.h"
 #include "FrmImage.h"
 #include "core/DbErrors.h"
@@ -66,15 +68,6 @@ ListConfig vehiclesConfig()
     return c;
 }
 
-QLabel* swatch(QWidget* parent, const QString& text, const QColor& colour)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFixedSize(110, 20);
-    l->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #777; border-radius: 6px;").arg(colour.name()));
-    return l;
-}
-
 } // namespace
 
 FrmVehicule::FrmVehicule(AppContext& ctx, QWidget* parent) : ListWindow(ctx, vehiclesConfig(), parent)
@@ -134,9 +127,9 @@ FrmVehicule::FrmVehicule(AppContext& ctx, QWidget* parent) : ListWindow(ctx, veh
     row->addLayout(photoBox);
 
     auto* legend = new QVBoxLayout;
-    legend->addWidget(swatch(top, QStringLiteral("Libres"), Qt::white));
-    legend->addWidget(swatch(top, QStringLiteral("Loués"), QColor(255, 128, 0)));
-    legend->addWidget(swatch(top, QStringLiteral("Non restitués"), Qt::red));
+    legend->addWidget(colourKey(top, QStringLiteral("Libres"), Qt::white));
+    legend->addWidget(colourKey(top, QStringLiteral("Loués"), QColor(255, 128, 0)));
+    legend->addWidget(colourKey(top, QStringLiteral("Non restitués"), Qt::red));
     legend->addStretch(1);
     row->addLayout(legend);
     row->addStretch(1);

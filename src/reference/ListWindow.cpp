@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
@@ -396,6 +397,17 @@ QToolButton* ListWindow::addToolButton(const QString& name, const QString& capti
     b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     b->setFixedHeight(40);
     m_toolRow->insertWidget(m_toolRow->indexOf(closeButton), b);
+    return b;
+}
+
+QToolButton* ListWindow::addPrintButton(QMenu* menu)
+{
+    QToolButton* b = addToolButton(QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStringLiteral("Imprimer"),
+                                   artwork::toolIcon(artwork::Tool::Print));
+    connect(b, &QToolButton::clicked, this, [b, menu] {
+        const QPoint corner = b->mapToGlobal(QPoint(b->width(), b->height()));
+        menu->popup(corner - QPoint(menu->sizeHint().width(), 0));
+    });
     return b;
 }
 

@@ -15,6 +15,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStatusBar;
 class QTableView;
 class QToolButton;
@@ -161,6 +162,9 @@ protected:
     virtual std::optional<listquery::Filter> extraFilter() const { return std::nullopt; }
     // A button of the window's own on the tool bar, before the close button.
     QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint, QIcon icon);
+    // The "Imprimer" button, before the close button: it pops `menu` up right-aligned at its
+    // lower right corner.
+    QToolButton* addPrintButton(QMenu* menu);
     // A widget of the window's own on the search strip, after the search box.
     void addToSearchStrip(QWidget* widget);
 

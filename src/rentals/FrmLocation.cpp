@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/widgets/LookupCombo.h"
 #include "platform/widgets/Messages.h"
+#include "reference/FormParts.h"
 #include "reference/FrmClient.h"
 
 #include <QDateEdit>
@@ -86,15 +87,6 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
     return c;
 }
 
-QLabel* legend(QWidget* parent, const QColor& colour, const QString& text)
-{
-    auto* l = new QLabel(QStringLiteral("<span style='background:%1; border:1px solid gray;'>&nbsp;&nbsp;&nbsp;&nbsp;"
-                                        "</span> %2")
-                             .arg(colour.name(), text),
-                         parent);
-    return l;
-}
-
 } // namespace
 
 FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent)
@@ -106,14 +98,8 @@ FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     : ListWindow(ctx, contractsConfig(vehicles), parent), m_vehicles(std::move(vehicles))
 {
     closeButton->setToolTip(QStringLiteral("Fermer"));
-    Imprimer = addToolButton(QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStringLiteral("Imprimer"),
-                             artwork::toolIcon(artwork::Tool::Print));
     PopupMenu1 = buildPrintMenu();
-    connect(Imprimer, &QToolButton::clicked, this, [this] {
-        // The menu opens at the lower right corner of the button, right-aligned.
-        const QPoint corner = Imprimer->mapToGlobal(QPoint(Imprimer->width(), Imprimer->height()));
-        PopupMenu1->popup(corner - QPoint(PopupMenu1->sizeHint().width(), 0));
-    });
+    Imprimer = addPrintButton(PopupMenu1);
     btnPath = findChild<QToolButton*>(QStringLiteral("btnPath"));
     btnPath->setToolTip(QStringLiteral("Chercher un client"));
     connect(btnPath, &QToolButton::clicked, this, &FrmLocation::btnPathClick);
@@ -172,9 +158,9 @@ QWidget* FrmLocation::buildFilters()
     row->addWidget(Label2);
     row->addWidget(DblVehicule);
     row->addStretch(1);
-    row->addWidget(legend(strip, Qt::white, QStringLiteral("Restitués")));
-    row->addWidget(legend(strip, LegendInProgress, QStringLiteral("En cours")));
-    row->addWidget(legend(strip, Late, QStringLiteral("En retard")));
+    row->addWidget(colourKey(strip, QStringLiteral("Restitués"), Qt::white));
+    row->addWidget(colourKey(strip, QStringLiteral("En cours"), LegendInProgress));
+    row->addWidget(colourKey(strip, QStringLiteral("En retard"), Late));
 
     connect(SpeedButton1, &QToolButton::clicked, this, &FrmLocation::SpeedButton1Click);
     for (QDateEdit* d : {Datedebut, Datefin})
