@@ -1,5 +1,6 @@
 #include "Register.h"
 
+#include "FrmDepense.h"
 #include "FrmFamilleDepense.h"
 #include "FrmTiers.h"
 #include "core/Windows.h"
@@ -8,6 +9,10 @@ void registerFinanceWindows()
 {
     windows::registerOpener(QStringLiteral("FrmFamilleDepense"), [](AppContext& ctx, QWidget* parent) {
         FrmFamilleDepense window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmDepense"), [](AppContext& ctx, QWidget* parent) {
+        FrmDepense window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmTiers"), [](AppContext& ctx, QWidget* parent) {

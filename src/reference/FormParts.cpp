@@ -7,13 +7,26 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
-QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength)
+QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength, bool readOnly)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(maxLength);
+    e->setReadOnly(readOnly);
+    if (readOnly) e->setFocusPolicy(Qt::NoFocus);
     return e;
+}
+
+QToolButton* chooserButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    return b;
 }
 
 QLabel* colourKey(QWidget* parent, const QString& text, const QColor& colour)

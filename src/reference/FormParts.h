@@ -2,16 +2,21 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
 
 class NumEdit;
 class QColor;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QWidget;
 
 // Pieces the edit dialogs share.
-QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength);
+// A read-only edit is filled by the program only: it takes no focus.
+QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength, bool readOnly = false);
+// A small button beside an edit that opens a list to choose from.
+QToolButton* chooserButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon);
 NumEdit* namedNumber(QWidget* parent, const QString& name, int decimals);
 // One entry of a list window's colour key: its text on a rounded swatch of the colour.
 QLabel* colourKey(QWidget* parent, const QString& text, const QColor& colour);

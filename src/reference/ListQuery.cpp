@@ -46,4 +46,19 @@ Filter prefixSearch(const QStringList& fields, const QString& typed, int maxLeng
     return f;
 }
 
+std::optional<Filter> allOf(std::initializer_list<std::optional<Filter>> filters)
+{
+    std::optional<Filter> all;
+    for (const std::optional<Filter>& f : filters) {
+        if (!f) continue;
+        if (!all) {
+            all = f;
+            continue;
+        }
+        all->condition += QStringLiteral(" AND ") + f->condition;
+        all->params.insert(all->params.end(), f->params.begin(), f->params.end());
+    }
+    return all;
+}
+
 } // namespace listquery

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
+#include <optional>
 
 // Rewriting of a list window's query text: the text is the only state of its filter and sort.
 namespace listquery {
@@ -26,5 +28,8 @@ struct Filter {
     fb::Params params;
 };
 Filter prefixSearch(const QStringList& fields, const QString& typed, int maxLength = 0);
+
+// The conditions that are present, joined with AND (none present: none).
+std::optional<Filter> allOf(std::initializer_list<std::optional<Filter>> filters);
 
 } // namespace listquery

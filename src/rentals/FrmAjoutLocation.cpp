@@ -42,14 +42,6 @@ NumEdit* number(QWidget* parent, const QString& name, int decimals, bool readOnl
     return e;
 }
 
-QLineEdit* edit(QWidget* parent, const QString& name, int maxLength, bool readOnly = false)
-{
-    QLineEdit* e = namedEdit(parent, name, maxLength);
-    e->setReadOnly(readOnly);
-    if (readOnly) e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
 QTimeEdit* timePicker(QWidget* parent, const QString& name)
 {
     auto* t = new QTimeEdit(parent);
@@ -62,16 +54,6 @@ QTimeEdit* timePicker(QWidget* parent, const QString& name)
 QLabel* label(QWidget* parent, const QString& text)
 {
     return new QLabel(text, parent);
-}
-
-QToolButton* chooser(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    return b;
 }
 
 void colour(QWidget* w, const char* css)
@@ -104,7 +86,7 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     band->setStyleSheet(QStringLiteral("color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
                                        "stop:0 #a01010, stop:1 #1d3f73);"));
 
-    EdNo = edit(this, QStringLiteral("EdNo"), 15);
+    EdNo = namedEdit(this, QStringLiteral("EdNo"), 15);
     EdNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), EdNo));
     colour(EdNo, "background: #ffff80;");
     EdNo->setFixedWidth(90);
@@ -183,13 +165,13 @@ QWidget* FrmAjoutLocation::buildLeft()
     column->setContentsMargins(0, 0, 0, 0);
 
     auto* customer = new QGroupBox(QStringLiteral("Client:"), left);
-    btnLook = chooser(customer, QStringLiteral("btnLook"), QStringLiteral("Chercher un client"),
-                      QStyle::SP_FileDialogContentsView);
-    BtnReservation = chooser(customer, QStringLiteral("BtnReservation"), QStringLiteral("Réservations"),
-                             QStyle::SP_FileDialogDetailedView);
+    btnLook = chooserButton(customer, QStringLiteral("btnLook"), QStringLiteral("Chercher un client"),
+                            QStyle::SP_FileDialogContentsView);
+    BtnReservation = chooserButton(customer, QStringLiteral("BtnReservation"), QStringLiteral("Réservations"),
+                                   QStyle::SP_FileDialogDetailedView);
     BtnReservation->setEnabled(false); // the reservation planning hands its bookings here once it exists
-    EdNom = edit(customer, QStringLiteral("EdNom"), 60, true);
-    EdAdresse = edit(customer, QStringLiteral("EdAdresse"), 60, true);
+    EdNom = namedEdit(customer, QStringLiteral("EdNom"), 60, true);
+    EdAdresse = namedEdit(customer, QStringLiteral("EdAdresse"), 60, true);
     auto* c = new QGridLayout(customer);
     c->addWidget(EdNom, 0, 0, 1, 2);
     c->addWidget(btnLook, 0, 2);
@@ -198,10 +180,10 @@ QWidget* FrmAjoutLocation::buildLeft()
     c->addWidget(EdAdresse, 1, 1, 1, 3);
 
     auto* vehicle = new QGroupBox(QStringLiteral("Véhicule :"), left);
-    btnClients = chooser(vehicle, QStringLiteral("btnClients"), QStringLiteral("Chercher un véhicule"),
-                         QStyle::SP_FileDialogContentsView);
-    EdMarque = edit(vehicle, QStringLiteral("EdMarque"), 30, true);
-    EdModel = edit(vehicle, QStringLiteral("EdModel"), 30, true);
+    btnClients = chooserButton(vehicle, QStringLiteral("btnClients"), QStringLiteral("Chercher un véhicule"),
+                               QStyle::SP_FileDialogContentsView);
+    EdMarque = namedEdit(vehicle, QStringLiteral("EdMarque"), 30, true);
+    EdModel = namedEdit(vehicle, QStringLiteral("EdModel"), 30, true);
     auto* ve = new QGridLayout(vehicle);
     ve->addWidget(EdMarque, 0, 0, 1, 2);
     ve->addWidget(btnClients, 0, 2);
@@ -299,8 +281,8 @@ QWidget* FrmAjoutLocation::buildRight()
     CmbMode->addItems(
         {QStringLiteral("Espèces"), QStringLiteral("Terme"), QStringLiteral("Chèque"), QStringLiteral("Virement")});
     CmbMode->setCurrentIndex(contracts::Term);
-    EdBanque = edit(right, QStringLiteral("EdBanque"), 30);
-    EdPiece = edit(right, QStringLiteral("EdPiece"), 30);
+    EdBanque = namedEdit(right, QStringLiteral("EdBanque"), 30);
+    EdPiece = namedEdit(right, QStringLiteral("EdPiece"), 30);
     LBanque = label(right, QStringLiteral("Banque "));
     LPiece = label(right, QStringLiteral("N° Chèque"));
     ChRegler = new QCheckBox(QStringLiteral("Réglé"), right);

@@ -1,16 +1,14 @@
 #include "FrmLocation.h"
 
 #include "FrmAjoutLocation.h"
-#include "core/Artwork.h"
 #include "core/DbErrors.h"
-#include "platform/Formats.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/LookupCombo.h"
 #include "platform/widgets/Messages.h"
 #include "reference/FormParts.h"
 #include "reference/FrmClient.h"
+#include "reference/PeriodFrame.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -123,37 +121,17 @@ QWidget* FrmLocation::buildFilters()
     strip->setObjectName(QStringLiteral("PanelFiltre"));
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(4, 2, 4, 2);
-    SpeedButton1 = new QToolButton(strip);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setToolTip(QStringLiteral("Période"));
-    SpeedButton1->setIcon(artwork::toolIcon(artwork::Tool::Reservations));
-    SpeedButton1->setAutoRaise(true);
-    Label9 = new QLabel(QStringLiteral("Du"), strip);
-    Label9->setObjectName(QStringLiteral("Label9"));
-    Label10 = new QLabel(QStringLiteral("Au"), strip);
-    Label10->setObjectName(QStringLiteral("Label10"));
-    auto picker = [&](const QString& name, const QDate& date) {
-        auto* d = new QDateEdit(date, strip);
-        d->setObjectName(name);
-        d->setDisplayFormat(QLatin1String(formats::DateFormat));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    const QDate today = QDate::currentDate();
-    Datedebut = picker(QStringLiteral("Datedebut"), QDate(today.year(), today.month(), 1));
-    Datefin = picker(QStringLiteral("Datefin"), today);
+    period = new PeriodFrame(strip, row, QStringLiteral("Label9"), QStringLiteral("Label10"));
+    SpeedButton1 = period->toggle;
+    Label9 = period->fromLabel;
+    Label10 = period->toLabel;
+    Datedebut = period->start;
+    Datefin = period->end;
     Label2 = new QLabel(QStringLiteral("Véhicule"), strip);
     Label2->setObjectName(QStringLiteral("Label2"));
     DblVehicule = new LookupCombo(strip, true);
     DblVehicule->setObjectName(QStringLiteral("DblVehicule"));
     DblVehicule->setMinimumWidth(200);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label9, Datedebut, Label10, Datefin})
-        w->setEnabled(false); // the period filter starts off
-    row->addWidget(SpeedButton1);
-    row->addWidget(Label9);
-    row->addWidget(Datedebut);
-    row->addWidget(Label10);
-    row->addWidget(Datefin);
     row->addSpacing(12);
     row->addWidget(Label2);
     row->addWidget(DblVehicule);
@@ -162,11 +140,7 @@ QWidget* FrmLocation::buildFilters()
     row->addWidget(colourKey(strip, QStringLiteral("En cours"), LegendInProgress));
     row->addWidget(colourKey(strip, QStringLiteral("En retard"), Late));
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &FrmLocation::SpeedButton1Click);
-    for (QDateEdit* d : {Datedebut, Datefin})
-        connect(d, &QDateEdit::dateChanged, this, [this] {
-            if (periodOn()) requery();
-        });
+    connect(period, &PeriodFrame::changed, this, [this] { requery(); });
     connect(DblVehicule, &LookupCombo::choiceMade, this, [this] { requery(); });
     return strip;
 }
@@ -239,19 +213,6 @@ void FrmLocation::afterDialog()
     readVehicles();
 }
 
-bool FrmLocation::periodOn() const
-{
-    return Label9->isEnabled();
-}
-
-void FrmLocation::SpeedButton1Click()
-{
-    const bool on = !periodOn();
-    for (QWidget* w : std::initializer_list<QWidget*>{Label9, Datedebut, Label10, Datefin})
-        w->setEnabled(on);
-    requery();
-}
-
 void FrmLocation::btnPathClick()
 {
     FrmClient list(m_ctx, this);
@@ -261,19 +222,11 @@ void FrmLocation::btnPathClick()
 
 std::optional<listquery::Filter> FrmLocation::extraFilter() const
 {
-    QStringList parts;
-    fb::Params params;
-    if (periodOn()) {
-        parts << QStringLiteral("A.DATE_LOCATION >=:DATE1 AND A.DATE_LOCATION <=:DATE2");
-        params.emplace_back(QStringLiteral("DATE1"), Datedebut->date());
-        params.emplace_back(QStringLiteral("DATE2"), Datefin->date());
-    }
-    if (DblVehicule->key() >= 0) {
-        parts << QStringLiteral("A.ID_VEHICULE=:ID_VEHICULE");
-        params.emplace_back(QStringLiteral("ID_VEHICULE"), DblVehicule->key());
-    }
-    if (parts.isEmpty()) return std::nullopt;
-    return listquery::Filter{parts.join(QStringLiteral(" AND ")), params};
+    std::optional<listquery::Filter> vehicle;
+    if (DblVehicule->key() >= 0)
+        vehicle = listquery::Filter{QStringLiteral("A.ID_VEHICULE=:ID_VEHICULE"),
+                                    {{QStringLiteral("ID_VEHICULE"), DblVehicule->key()}}};
+    return listquery::allOf({period->condition(QStringLiteral("A.DATE_LOCATION")), vehicle});
 }
 
 std::optional<QColor> FrmLocation::stateColour(int row) const

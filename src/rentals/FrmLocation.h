@@ -6,6 +6,7 @@
 #include <memory>
 
 class LookupCombo;
+class PeriodFrame;
 class QAction;
 class QDateEdit;
 class QMenu;
@@ -27,14 +28,13 @@ public:
     QToolButton *Imprimer, *btnPath, *SpeedButton1;
     QLabel *Label9, *Label10, *Label2;
     QDateEdit *Datedebut, *Datefin;
+    PeriodFrame* period;
     LookupCombo* DblVehicule;
     QMenu *PopupMenu1, *Contratdelocation1;
     QAction *Modelavecconditions1, *Model21, *Modelsansconditions1, *Bondelivraison1, *Facture1, *Fichedescriptive1,
         *Listedeslocations1, *Fermer1;
 
-    bool periodOn() const;
-    void SpeedButton1Click(); // period switch
-    void btnPathClick();      // the search name picked in the customer list
+    void btnPathClick(); // the search name picked in the customer list
 
 protected:
     std::unique_ptr<QDialog> createDialog(bool adding) override;

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/report/PrintChooser.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -81,14 +82,6 @@ QStringList textsOf(const Page& p)
     for (const Op& op : p.ops)
         if (op.kind == Op::Kind::Text) out << op.text;
     return out;
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace

@@ -45,36 +45,6 @@ void seed(AppContext& ctx)
     QVERIFY(ctx.CommitChanges());
 }
 
-// Chooses a town in a drop-down as the user does: the mouse opens the list and clicks the town
-// (an empty name: Escape closes the list without a choice), or the keyboard opens it with F4,
-// walks down to the town and takes it with Enter.
-enum class By { Mouse, Keyboard };
-void chooseTown(LookupCombo* combo, const QString& town, By by = By::Mouse)
-{
-    combo->window()->activateWindow();
-    combo->setFocus();
-    if (by == By::Mouse)
-        QTest::mouseClick(combo, Qt::LeftButton);
-    else
-        QTest::keyClick(combo, Qt::Key_F4);
-    QTRY_VERIFY(combo->view()->isVisible());
-    QCOMPARE(combo->key(), -1);                             // opening the list clears the choice
-    QTest::qWait(QApplication::doubleClickInterval() + 50); // the list ignores a click at once
-    if (town.isEmpty()) {
-        QTest::keyClick(combo->view(), Qt::Key_Escape);
-    } else if (by == By::Mouse) {
-        const QModelIndex item = combo->model()->index(combo->findText(town), 0);
-        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
-    } else {
-        for (int i = 0; i < combo->count() && combo->view()->currentIndex().data().toString() != town; ++i)
-            QTest::keyClick(combo->view(), Qt::Key_Down);
-        QTest::keyClick(combo->view(), Qt::Key_Return);
-    }
-    QTRY_VERIFY(!combo->view()->isVisible());
-    QCOMPARE(combo->currentText(), town);
-    QTest::qWait(20); // the list window filters once the box holds the choice
-}
-
 int customersNamed(AppContext& ctx, const QString& name)
 {
     return int(ctx.Data.select("SELECT COUNT(*) FROM CLIENT WHERE NOM_CLIENT = :N", {{"N", name}}).rows[0][0].toInt());
@@ -121,13 +91,13 @@ private slots:
         QCOMPARE(columnTexts(w, 1), QStringList({"KACI", "BELKACEM", "BOUZID", "BENALI"}));
         QCOMPARE(w.model->index(0, 3).data().toString(), QStringLiteral("ALGER")); // the town looked up
 
-        chooseTown(w.DBLwilaya, "ORAN");
+        chooseInList(w.DBLwilaya, "ORAN");
         QCOMPARE(columnTexts(w, 1), QStringList({"BELKACEM", "BENALI"}));
         QTest::mouseClick(w.searchBox, Qt::LeftButton);
         QTest::keyClicks(w.searchBox, "ben");
         QCOMPARE(w.searchBox->text(), QStringLiteral("BEN"));
         QCOMPARE(columnTexts(w, 1), QStringList{"BENALI"}); // the town filter holds
-        chooseTown(w.DBLwilaya, "ALGER", By::Keyboard);
+        chooseInList(w.DBLwilaya, "ALGER", By::Keyboard);
         QCOMPARE(w.panelText(1), QStringLiteral("0 Client(s)"));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -135,7 +105,7 @@ private slots:
         w.searchBox->clear();
         w.grid->setFocus();
         QCOMPARE(w.searchBox->text(), QStringLiteral("Rechercher un Client..."));
-        chooseTown(w.DBLwilaya, ""); // opened and closed without a choice: every customer again
+        chooseInList(w.DBLwilaya, ""); // opened and closed without a choice: every customer again
         QCOMPARE(w.panelText(1), QStringLiteral("4 Client(s)"));
         QVERIFY(spy.shown.empty());
         saveScreenshot(w, "clients");
@@ -281,26 +251,9 @@ private slots:
         QTest::mouseClick(w.searchBox, Qt::LeftButton);
         QTest::keyClicks(w.searchBox, "B");
         QCOMPARE(w.panelText(1), QStringLiteral("3 Client(s)"));
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath("clients.pdf");
-        choosers::setHook([&](choosers::Kind, const QString&) { return pdf; });
         QString status;
-        onNextDialog([&](QDialog* d) {
-            auto* preview = qobject_cast<FrmPreview*>(d);
-            QVERIFY(preview);
-            QTRY_COMPARE(preview->statusText(1), QStringLiteral("Prêt à imprimer"));
-            status = preview->statusText(0);
-            saveScreenshot(*preview, "liste-clients");
-            preview->Pdf->click();
-            preview->btnClose->click();
-        });
-        w.ListingClients1->trigger();
-        choosers::setHook({});
+        const QString printed = printedThroughPreview([&] { w.ListingClients1->trigger(); }, &status);
         QCOMPARE(status, QStringLiteral("1 page"));
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        QVERIFY(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY2(printed.contains("Liste des clients") && printed.contains("BENALI") && printed.contains("BOUZID") &&
                      printed.contains("BELKACEM"),
                  qPrintable(printed));

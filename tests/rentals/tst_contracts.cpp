@@ -399,18 +399,9 @@ private slots:
         QCOMPARE(w.panelText(0), QStringLiteral("3 Location(s)"));
 
         // The vehicle: chosen in its list, then the list closed empty.
-        w.activateWindow();
-        w.DblVehicule->setFocus();
-        QTest::keyClick(w.DblVehicule, Qt::Key_F4);
-        QTRY_VERIFY(w.DblVehicule->view()->isVisible());
-        QTest::keyClick(w.DblVehicule->view(), Qt::Key_Down);
-        while (w.DblVehicule->view()->currentIndex().data().toString() != "PEUGEOT - 208")
-            QTest::keyClick(w.DblVehicule->view(), Qt::Key_Down);
-        QTest::keyClick(w.DblVehicule->view(), Qt::Key_Return);
+        chooseInList(w.DblVehicule, "PEUGEOT - 208");
         QTRY_COMPARE(w.panelText(0), QStringLiteral("1 Location(s)"));
-        QTest::keyClick(w.DblVehicule, Qt::Key_F4);
-        QTRY_VERIFY(w.DblVehicule->view()->isVisible());
-        QTest::keyClick(w.DblVehicule->view(), Qt::Key_Escape);
+        chooseInList(w.DblVehicule, {});
         QTRY_COMPARE(w.panelText(0), QStringLiteral("3 Location(s)"));
 
         // Titles sort, but not the looked-up vehicle nor "Réglé".

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/widgets/LookupCombo.h"
 #include "reference/ListWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QTableView>
 #include <QTest>
@@ -50,4 +53,36 @@ inline QStringList columnTexts(const ListWindow& w, int column)
     for (int r = 0; r < w.model->rowCount(); ++r)
         out << w.model->index(r, column).data().toString();
     return out;
+}
+
+// Chooses an entry of a drop-down list as the user does: the mouse opens the list and clicks the
+// entry (an empty text: Escape closes the list without a choice), or the keyboard opens it with
+// F4, walks down to the entry and takes it with Enter. A lookup box that clears its choice on
+// opening is checked to have done so.
+enum class By { Mouse, Keyboard };
+inline void chooseInList(QComboBox* box, const QString& text, By by = By::Mouse)
+{
+    box->window()->activateWindow();
+    box->setFocus();
+    if (by == By::Mouse)
+        QTest::mouseClick(box, Qt::LeftButton);
+    else
+        QTest::keyClick(box, Qt::Key_F4);
+    QTRY_VERIFY(box->view()->isVisible());
+    if (auto* lookup = qobject_cast<LookupCombo*>(box); lookup && lookup->clearsOnDropDown())
+        QCOMPARE(lookup->key(), -1);
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // the list ignores a click at once
+    if (text.isEmpty()) {
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+    } else if (by == By::Mouse) {
+        const QModelIndex item = box->model()->index(box->findText(text), 0);
+        QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {}, box->view()->visualRect(item).center());
+    } else {
+        for (int i = 0; i < box->count() && box->view()->currentIndex().data().toString() != text; ++i)
+            QTest::keyClick(box->view(), Qt::Key_Down);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+    }
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentText(), text);
+    QTest::qWait(20); // a list window filters once the box holds the choice
 }

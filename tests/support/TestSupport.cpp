@@ -1,13 +1,18 @@
 #include "TestSupport.h"
 
+#include "Dialogs.h"
 #include "core/FrmAccueil.h"
 #include "core/Startup.h"
+#include "platform/report/FrmPreview.h"
+#include "platform/widgets/Choosers.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 MessageSpy::MessageSpy()
@@ -85,4 +90,33 @@ PrivateServer privateServer()
         if (key == "FB_PASSWORD") s.password = QString::fromUtf8(value);
     }
     return s;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString printedThroughPreview(const std::function<void()>& trigger, QString* status)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    choosers::setHook([&](choosers::Kind, const QString&) { return pdf; });
+    bool shown = false;
+    onNextDialog([&](QDialog* d) {
+        auto* preview = qobject_cast<FrmPreview*>(d);
+        if (!preview) return;
+        shown = true;
+        QTRY_COMPARE(preview->statusText(1), QStringLiteral("Prêt à imprimer"));
+        if (status) *status = preview->statusText(0);
+        saveScreenshot(*preview, QString::fromUtf8(QTest::currentTestFunction()));
+        preview->Pdf->click();
+        preview->btnClose->click();
+    });
+    trigger();
+    choosers::setHook({});
+    return shown ? pdfText(pdf) : QString();
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // Records every message box instead of showing it, and answers confirmations from a queue
@@ -44,6 +45,12 @@ bool logInAsManager(FrmAccueil& main);
 
 // Saves a picture of the widget when ROULIX_SCREENSHOTS names a folder (to look at the windows).
 void saveScreenshot(QWidget& widget, const QString& name);
+
+// The text of a PDF file as pdftotext lays it out (empty when it cannot be read).
+QString pdfText(const QString& path);
+// Runs `trigger`, which opens a report's preview; once the report is laid out, saves it as PDF
+// from the preview and closes it. Returns the PDF's text; `status` gets the preview's page count.
+QString printedThroughPreview(const std::function<void()>& trigger, QString* status = nullptr);
 
 // The private Firebird server started for the tests (port 0 when none runs).
 struct PrivateServer {

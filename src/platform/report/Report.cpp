@@ -54,6 +54,74 @@ Item* Report::item(const QString& name)
     return nullptr;
 }
 
+Font font(const QString& family, double points, bool bold, bool underline)
+{
+    Font f;
+    f.family = family;
+    f.size = points;
+    f.bold = bold;
+    f.underline = underline;
+    return f;
+}
+
+Item label(const QString& text, const QRectF& rect, const Font& font, Qt::Alignment alignment, const QColor& colour)
+{
+    Item i;
+    i.text = text;
+    i.rect = rect;
+    i.font = font;
+    i.alignment = alignment;
+    i.color = colour;
+    return i;
+}
+
+Item field(const QString& column, const QRectF& rect, const Font& font, Qt::Alignment alignment, const QString& mask)
+{
+    Item i = label(QString(), rect, font, alignment);
+    i.kind = Item::Kind::Field;
+    i.column = column;
+    i.mask = mask;
+    return i;
+}
+
+Item computed(std::function<QString(const Context&)> expression, const QRectF& rect, const Font& font,
+              Qt::Alignment alignment)
+{
+    Item i = label(QString(), rect, font, alignment);
+    i.kind = Item::Kind::Expression;
+    i.expression = std::move(expression);
+    return i;
+}
+
+Item systemData(Item::System system, const QRectF& rect, const Font& font, const QColor& colour)
+{
+    Item i = label(QString(), rect, font, Qt::AlignLeft | Qt::AlignVCenter, colour);
+    i.kind = Item::Kind::SysData;
+    i.system = system;
+    return i;
+}
+
+Band& addPageFooter(Report& report, double height, double y, double pageX, double numberX, double dateX,
+                    const Font& font, const QColor& pageColour, const QColor& dateColour)
+{
+    Band& footer = report.addBand(Band::Type::PageFooter, height);
+    footer.add(
+        label(QStringLiteral("Page:"), QRectF(pageX, y, 0, 0), font, Qt::AlignLeft | Qt::AlignVCenter, pageColour));
+    footer.add(systemData(Item::System::PageNumber, QRectF(numberX, y, 0, 0), font, pageColour));
+    footer.add(systemData(Item::System::DateTime, QRectF(dateX, y, 0, 0), font, dateColour));
+    return footer;
+}
+
+Money columnSum(const fb::ResultSet& rows, const QString& column)
+{
+    Money total;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const fb::Value v = rows.value(r, column);
+        if (!v.isNull()) total += v.toMoney();
+    }
+    return total;
+}
+
 QString familyFor(const QString& family)
 {
     // Chosen once: the fonts the layouts name, and the installed fonts that stand for them.

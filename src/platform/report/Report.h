@@ -129,6 +129,26 @@ struct Page {
     std::vector<Op> ops;
 };
 
+// Building blocks of the layouts, in the report's units.
+Font font(const QString& family, double points, bool bold = false, bool underline = false);
+// A fixed text; a zero-width rectangle takes the width the text needs.
+Item label(const QString& text, const QRectF& rect, const Font& font,
+           Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, const QColor& colour = Qt::black);
+// A column of the current row, with a mask for numbers when given.
+Item field(const QString& column, const QRectF& rect, const Font& font,
+           Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, const QString& mask = {});
+// A text worked out when the band is laid out.
+Item computed(std::function<QString(const Context&)> expression, const QRectF& rect, const Font& font,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// The page number, the printing date and time...
+Item systemData(Item::System system, const QRectF& rect, const Font& font, const QColor& colour = Qt::black);
+// The usual page footer: "Page:" and the page number, then the printing date and time; one font,
+// the word "Page:" and the number in `pageColour`, the date in `dateColour`.
+Band& addPageFooter(Report& report, double height, double y, double pageX, double numberX, double dateX,
+                    const Font& font, const QColor& pageColour, const QColor& dateColour);
+// Exact sum of a money column over every row (null values count for nothing).
+Money columnSum(const fb::ResultSet& rows, const QString& column);
+
 // The installed font that stands for a family a layout names (Tahoma, Minion Pro, Engravers MT...).
 QString familyFor(const QString& family);
 // A QFont for an item font at its point size.

@@ -18,6 +18,7 @@ public:
     void setItems(const std::vector<std::pair<qint64, QString>>& items); // keeps the key chosen
     qint64 key() const;
     void setKey(qint64 key); // -1: no choice
+    bool clearsOnDropDown() const { return m_clearOnDropDown; }
 
     void showPopup() override;
     void hidePopup() override;
