@@ -154,14 +154,11 @@ void FrmAjoutDepense::btnLookClick()
 
 void FrmAjoutDepense::SpeedButton1Click()
 {
-    // The family list sets the shared edit-mode flag for its own dialog: this expense keeps its mode.
-    const QString mode = m_ctx.EditMode;
     {
-        FrmFamilleDepense families(m_ctx, this);
+        FrmFamilleDepense families(m_ctx, this); // its own dialogs leave this one's edit mode as it was
         families.exec();
     }
     readFamilies();
-    m_ctx.EditMode = mode;
 }
 
 std::vector<EditDialog::Mandatory> FrmAjoutDepense::mandatoryFields() const

@@ -40,7 +40,7 @@ ListConfig expensesConfig(std::shared_ptr<FrmDepense::Names> names)
     };
     c.columns = {
         {QStringLiteral("ID_DEPENSE"), QStringLiteral("N°"), 42, true},
-        {QStringLiteral("DATE_DEPENSE"), QStringLiteral("Date"), 72},
+        {QStringLiteral("DATE_DEPENSE"), QStringLiteral("Date"), 80},
         {QStringLiteral("NOM_T"), QStringLiteral("Nom / Rais. Soc."), 154},
         {QString(), QStringLiteral("Famille"), 112, false, lookup(&FrmDepense::Names::families, "ID_FAMILLEDEPENSE")},
         {QStringLiteral("NATURE"), QStringLiteral("Nature"), 131},

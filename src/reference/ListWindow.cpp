@@ -451,9 +451,27 @@ void ListWindow::titleClick(int column)
     refresh();
 }
 
+namespace {
+
+// A list window opened from an edit dialog (a picker whose Ajouter was used) sets the shared
+// edit-mode flag for its own dialog: the flag the caller had comes back when that dialog ends, or
+// the caller, a change, would then save as a new record.
+class EditModeKept {
+public:
+    explicit EditModeKept(QString& flag) : m_flag(flag), m_kept(flag) {}
+    ~EditModeKept() { m_flag = m_kept; }
+
+private:
+    QString& m_flag;
+    QString m_kept;
+};
+
+} // namespace
+
 void ListWindow::addClick()
 {
     {
+        const EditModeKept kept(m_ctx.EditMode);
         std::unique_ptr<QDialog> dialog = createDialog(true);
         if (!dialog) return;
         dialog->exec();
@@ -469,6 +487,7 @@ void ListWindow::updateClick()
 {
     if (model->rowCount() == 0) return;
     {
+        const EditModeKept kept(m_ctx.EditMode);
         std::unique_ptr<QDialog> dialog = createDialog(false);
         if (!dialog) return;
         dialog->exec();

@@ -221,9 +221,9 @@ private slots:
         QCOMPARE(added.value(0, "DATE_C").toDate(), QDate::currentDate());
         QCOMPARE(columnTexts(w, 6).first(), QStringLiteral("-1 250.75"));
 
-        // Changed by another user: DATE_C kept, DATE_M today, the user stamped. The family button
-        // opens the family list (which sets the edit mode for its own dialog) and leaves this
-        // dialog in its mode, with the family added there in its list.
+        // Changed by another user: DATE_C kept, DATE_M today, the user stamped. The family and
+        // third-party lists, opened from the dialog to add a family and a third party on the way,
+        // set the edit mode for their own dialogs and leave this one in its mode.
         home.ctx.rt.CurrentUserId = 7;
         w.grid->selectRow(numbers(w).indexOf("2"));
         onNextModal<FrmAjoutDepense>([&](FrmAjoutDepense* d) {
@@ -242,6 +242,19 @@ private slots:
             });
             d->SpeedButton1->click();
             QCOMPARE(home.ctx.EditMode, QStringLiteral("U"));
+            // A third party added on the way, in the third-party list, and chosen there.
+            onNextModal<FrmTiers>([](FrmTiers* t) {
+                onNextModal<QDialog>([](QDialog* add) {
+                    QTest::keyClicks(add->findChild<QLineEdit*>("EdNom"), "sonatrach");
+                    add->findChild<QPushButton*>("BitBtn2")->click();
+                });
+                t->addButton->click();
+                QCOMPARE(t->current("NOM_T").toString(), QStringLiteral("SONATRACH"));
+                doubleClickRow(*t, t->currentRow());
+            });
+            d->btnLook->click();
+            QCOMPARE(d->EdNom->text(), QStringLiteral("SONATRACH"));
+            QCOMPARE(home.ctx.EditMode, QStringLiteral("U"));
             chooseInList(d->DBLFamille, "ASSURANCE");
             d->BitBtn2->click();
         });
@@ -251,6 +264,8 @@ private slots:
             "SELECT D.*, F.DESIGN FROM DEPENSE D JOIN FAMILLEDEPENSE F ON F.ID_FAMILLEDEPENSE = D.ID_FAMILLEDEPENSE "
             "WHERE ID_DEPENSE = 2");
         QCOMPARE(changed.value(0, "DESIGN").toString(), QStringLiteral("ASSURANCE"));
+        QCOMPARE(changed.value(0, "ID_TIERS").toInt(), 4);
+        QCOMPARE(w.panelText(0), QStringLiteral("5 Dépense(s)")); // changed, not added
         QCOMPARE(changed.value(0, "DATE_C").toDate(), QDate(2026, 1, 5));
         QCOMPARE(changed.value(0, "DATE_M").toDate(), QDate::currentDate());
         QCOMPARE(changed.value(0, "ID_USER").toInt(), 7);
