@@ -83,14 +83,8 @@ FrmAjoutDepense::FrmAjoutDepense(AppContext& ctx, ListWindow* list, QWidget* par
         m->addWidget(w, r++, 1);
     }
 
-    BitBtn3 = new QPushButton(QStringLiteral("Annuler"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn3->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("Enregistrer"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn2->setAutoDefault(false);
+    BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton);
+    BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BitBtn3);

@@ -20,14 +20,9 @@ FrmAjoutFamilleDepense::FrmAjoutFamilleDepense(AppContext& ctx, ListWindow* list
     setFixedSize(369, 184);
     // The designation column holds 60 characters: the edit takes no more.
     EdLibelle = namedEdit(this, QStringLiteral("EdLibelle"), 60);
-    BtnSave = new QPushButton(QStringLiteral("Enregistrer"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BtnSave->setAutoDefault(false);
-    BtnCancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BtnCancel->setAutoDefault(false);
+    BtnSave = dialogButton(this, QStringLiteral("BtnSave"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton);
+    BtnCancel =
+        dialogButton(this, QStringLiteral("BtnCancel"), QStringLiteral("&Annuler"), QStyle::SP_DialogCancelButton);
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
 

@@ -34,14 +34,8 @@ FrmAjoutTiers::FrmAjoutTiers(AppContext& ctx, ListWindow* list, QWidget* parent)
     EdAdresse = namedEdit(this, QStringLiteral("EdAdresse"), 100);
     EdMob = namedEdit(this, QStringLiteral("EdMob"), 30);
     EdMail = namedEdit(this, QStringLiteral("EdMail"), 60);
-    BitBtn2 = new QPushButton(QStringLiteral("Enregistrer"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn2->setAutoDefault(false);
-    BitBtn3 = new QPushButton(QStringLiteral("Annuler"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn3->setAutoDefault(false);
+    BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton);
+    BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton);
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Panel2"));

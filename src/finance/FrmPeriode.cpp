@@ -36,10 +36,7 @@ FrmPeriode::FrmPeriode(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2 = new QPushButton(QStringLiteral("Annuler"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn2->setAutoDefault(false);
+    BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Du"), this), 0, 0);

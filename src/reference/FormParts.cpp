@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength, bool readOnly)
@@ -17,6 +18,15 @@ QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength, bool r
     e->setReadOnly(readOnly);
     if (readOnly) e->setFocusPolicy(Qt::NoFocus);
     return e;
+}
+
+QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& text, QStyle::StandardPixmap icon)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAutoDefault(false);
+    return b;
 }
 
 QToolButton* chooserButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon)

@@ -9,6 +9,7 @@ class QColor;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -18,6 +19,8 @@ QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength, bool r
 // A small button beside an edit that opens a list to choose from.
 QToolButton* chooserButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon);
 NumEdit* namedNumber(QWidget* parent, const QString& name, int decimals);
+// A button of a dialog's button row with its standard picture; Enter never presses it by default.
+QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& text, QStyle::StandardPixmap icon);
 // One entry of a list window's colour key: its text on a rounded swatch of the colour.
 QLabel* colourKey(QWidget* parent, const QString& text, const QColor& colour);
 // A date picker with its calendar, dd/MM/yyyy, on today.

@@ -31,14 +31,9 @@ FrmAjoutChauffeur::FrmAjoutChauffeur(AppContext& ctx, qint64 customerKey, std::f
     EdLieuP = edit(QStringLiteral("EdLieuP"), 30);
     CheckBox1 = new QCheckBox(QStringLiteral("Présumé"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    BtnSave = new QPushButton(QStringLiteral("Enregistrer"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BtnSave->setAutoDefault(false);
-    BtnCancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BtnCancel->setAutoDefault(false);
+    BtnSave = dialogButton(this, QStringLiteral("BtnSave"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton);
+    BtnCancel =
+        dialogButton(this, QStringLiteral("BtnCancel"), QStringLiteral("&Annuler"), QStyle::SP_DialogCancelButton);
     auto* permis = new QLabel(QStringLiteral("Permis"), this);
     permis->setObjectName(QStringLiteral("LabPermis"));
     QFont bold = permis->font();

@@ -59,14 +59,9 @@ FrmAjoutClient::FrmAjoutClient(AppContext& ctx, QWidget* parent, ListWindow* lis
     pages->addTab(buildDrivers(), QStringLiteral("Chauffeurs"));
     pages->addTab(buildInvoice(), QStringLiteral("Infos. facture"));
 
-    BtnCancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BtnCancel->setAutoDefault(false);
-    BtnSave = new QPushButton(QStringLiteral("Enregistrer"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BtnSave->setAutoDefault(false);
+    BtnCancel =
+        dialogButton(this, QStringLiteral("BtnCancel"), QStringLiteral("&Annuler"), QStyle::SP_DialogCancelButton);
+    BtnSave = dialogButton(this, QStringLiteral("BtnSave"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton);
     Lcode = new QLabel(this);
     Lcode->setObjectName(QStringLiteral("Lcode"));
     Lcode->hide();

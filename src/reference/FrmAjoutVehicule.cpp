@@ -36,14 +36,8 @@ FrmAjoutVehicule::FrmAjoutVehicule(AppContext& ctx, QWidget* parent, ListWindow*
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->addTab(buildGeneral(), QStringLiteral("Général"));
     pages->addTab(buildMaintenance(), QStringLiteral("Entretiens"));
-    BitBtn2 = new QPushButton(QStringLiteral("Enregistrer"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn2->setAutoDefault(false);
-    BitBtn3 = new QPushButton(QStringLiteral("Annuler"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn3->setAutoDefault(false);
+    BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton);
+    BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton);
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "FrmAjoutWilaya.h"
 
+#include "FormParts.h"
 #include "ListWindow.h"
 #include "platform/widgets/UpperCaseEdit.h"
 
@@ -32,10 +33,8 @@ FrmAjoutWilaya::FrmAjoutWilaya(AppContext& ctx, QWidget* parent, ListWindow* lis
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
     BtnSave->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     BtnSave->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BtnCancel->setAutoDefault(false);
+    BtnCancel =
+        dialogButton(this, QStringLiteral("BtnCancel"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton);
     Labid_wilaya = new QLabel(this);
     Labid_wilaya->setObjectName(QStringLiteral("Labid_wilaya"));
     Labid_wilaya->setVisible(false);

@@ -109,14 +109,8 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     columns->addWidget(buildLeft(), 3);
     columns->addWidget(buildRight(), 2);
 
-    BitBtn4 = new QPushButton(QStringLiteral("Enregistrer"), this);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn4->setAutoDefault(false);
-    BitBtn3 = new QPushButton(QStringLiteral("Annuler"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn3->setAutoDefault(false);
+    BitBtn4 = dialogButton(this, QStringLiteral("BitBtn4"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton);
+    BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BitBtn4);
