@@ -7,17 +7,18 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-QString NumberToWords(qint32 number)
+QString NumberToWords(qint64 number)
 {
     static const char* const units[] = {"",     "Un",  "Deux", "Trois", "Quatre", "Cinq",     "Six",    "Sept", "Huit",
                                         "Neuf", "Dix", "Onze", "Douze", "Treize", "Quatorze", "Quinze", "Seize"};
     static const char* const tens[] = {"",          "",         "Vingt", "Trente",      "Quarante",
                                        "Cinquante", "Soixante", "",      "Quatre-Vingt"};
-    static const char* const scales[] = {"", "Mille", "Million", "Milliard"};
+    // Beyond the milliard, the long scale: every amount a money column holds has its words.
+    static const char* const scales[] = {"", "Mille", "Million", "Milliard", "Billion", "Billiard", "Trillion"};
 
     if (number == 0) return QStringLiteral(" zéro");
     const bool negative = number < 0;
-    qint64 n = negative ? -qint64(number) : qint64(number);
+    quint64 n = negative ? quint64(0) - quint64(number) : quint64(number);
     int g = 0;
     QString r;
     while (n != 0) {
@@ -53,7 +54,7 @@ QString NumberToWords(qint32 number)
         }
         if (n > 0) {
             ++g;
-            const qint64 m = n % 1000;
+            const quint64 m = n % 1000;
             if (m > 1 && g > 1) r = QLatin1Char('s') + r;
             if (m > 0) r = QLatin1Char(' ') + QLatin1String(scales[g]) + r;
             if (m == 1 && g == 1) n -= 1; // "Mille", never "Un Mille"
@@ -61,6 +62,16 @@ QString NumberToWords(qint32 number)
     }
     r = r.trimmed();
     return negative ? QStringLiteral("moins ") + r : r;
+}
+
+QString AmountInWords(Money amount)
+{
+    const Money cents2 = amount.rounded(2);
+    const qint64 cents = std::abs(cents2.units() % Money::Scale) / (Money::Scale / 100);
+    const QString words = NumberToWords(cents2.wholePart());
+    if (cents == 0) return words + QStringLiteral(" Dinars .");
+    return words + QStringLiteral(" Dinars et ") + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0')) +
+           QStringLiteral(" Cts.");
 }
 
 bool IsNumber(const QString& text)

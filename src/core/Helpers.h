@@ -1,12 +1,17 @@
 #pragma once
 
+#include "platform/Money.h"
+
 #include <QString>
 #include <QtGlobal>
 
 // Small operations shared by every window.
 
 // An integer in French words for invoices and delivery notes ("Quatre-Vingt Un").
-QString NumberToWords(qint32 n);
+QString NumberToWords(qint64 n);
+// An amount in words as the invoices write it: "… Dinars ." for whole dinars, else
+// "… Dinars et 32 Cts." (the cents taken from the fixed-point amount).
+QString AmountInWords(Money amount);
 // True when the text is a number in the program's format ("." decimals), not "." alone.
 bool IsNumber(const QString& text);
 // Puts `fill` in front of `text` once for each character `text` lacks to reach `width`.

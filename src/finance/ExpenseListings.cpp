@@ -29,11 +29,6 @@ void frameAll(Band& band)
     band.frameTop = band.frameBottom = band.frameLeft = band.frameRight = true;
 }
 
-QString moneyTotal(const Context& c, const QString& column)
-{
-    return c.data ? columnSum(*c.data, column).toDisplayString() : QString();
-}
-
 } // namespace
 
 std::unique_ptr<Report> FrmRptListingDepense(const fb::ResultSet& expenses, const QString& period)
@@ -74,8 +69,7 @@ std::unique_ptr<Report> FrmRptListingDepense(const fb::ResultSet& expenses, cons
     count.name = QStringLiteral("QRLNombre");
     summary.add(count);
     summary.add(label(QStringLiteral("Total :"), QRectF(150.3, 1, 0, 4.4), bold));
-    summary.add(computed([](const Context& c) { return moneyTotal(c, QStringLiteral("MONTANT")); },
-                         QRectF(161.7, 1, 25.1, 4.4), bold, Qt::AlignRight | Qt::AlignVCenter));
+    summary.add(columnTotal(QStringLiteral("MONTANT"), QRectF(161.7, 1, 25.1, 4.4), bold));
 
     addPageFooter(*r, 7.4, 1.5, 91.3, 100.3, 164.0, tahoma(9), Qt::gray, Silver);
     return r;
@@ -125,8 +119,7 @@ std::unique_ptr<Report> FrmRptDepensefamille(const fb::ResultSet& totals, const 
     box.penWidth = 0.2;
     summary.add(box);
     summary.add(label(QStringLiteral("Total :"), QRectF(145.0, 1.7, 0, 4.4), bold));
-    summary.add(computed([](const Context& c) { return moneyTotal(c, QStringLiteral("TOTAL")); },
-                         QRectF(156.9, 1.7, 31.8, 4.4), bold, Qt::AlignRight | Qt::AlignVCenter));
+    summary.add(columnTotal(QStringLiteral("TOTAL"), QRectF(156.9, 1.7, 31.8, 4.4), bold));
 
     addPageFooter(*r, 9.0, 2, 91.0, 100.3, 156.6, row, Silver, Silver);
     return r;

@@ -1,8 +1,11 @@
 #include "FrmLocation.h"
 
+#include "ContractDocuments.h"
 #include "FrmAjoutLocation.h"
 #include "core/DbErrors.h"
+#include "platform/report/FrmPreview.h"
 #include "platform/report/Report.h"
+#include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/LookupCombo.h"
 #include "platform/widgets/Messages.h"
 #include "reference/FormParts.h"
@@ -168,10 +171,12 @@ QMenu* FrmLocation::buildPrintMenu()
     Listedeslocations1 = item(menu, QStringLiteral("Listedeslocations1"), QStringLiteral("Liste des locations"));
     menu->addSeparator();
     Fermer1 = item(menu, QStringLiteral("Fermer1"), QStringLiteral("Fermer"));
-    // The printed documents come with their layouts; until then their entries wait, greyed.
-    for (QAction* a :
-         {Modelavecconditions1, Modelsansconditions1, Bondelivraison1, Facture1, Fichedescriptive1, Listedeslocations1})
-        a->setEnabled(false);
+    connect(Modelavecconditions1, &QAction::triggered, this, &FrmLocation::Modelavecconditions1Click);
+    connect(Modelsansconditions1, &QAction::triggered, this, &FrmLocation::Modelsansconditions1Click);
+    connect(Fichedescriptive1, &QAction::triggered, this, &FrmLocation::Fichedescriptive1Click);
+    connect(Facture1, &QAction::triggered, this, &FrmLocation::Facture1Click);
+    connect(Bondelivraison1, &QAction::triggered, this, &FrmLocation::Bondelivraison1Click);
+    connect(Listedeslocations1, &QAction::triggered, this, &FrmLocation::Listedeslocations1Click);
     return menu;
 }
 
@@ -193,10 +198,10 @@ void FrmLocation::readVehicles()
         m_vehicles->clear();
         std::vector<std::pair<qint64, QString>> items;
         for (int r = 0; r < rs.rowCount(); ++r) {
-            Vehicle v{rs.value(r, QStringLiteral("MARQUE")).toString(), rs.value(r, QStringLiteral("MODEL")).toString(),
-                      rs.value(r, QStringLiteral("MATRICULE")).toString(),
-                      rs.value(r, QStringLiteral("POLICE")).toString(),
-                      rs.value(r, QStringLiteral("CHASSIS")).toString()};
+            Vehicle v{
+                rs.value(r, QStringLiteral("MARQUE")).toString(),    rs.value(r, QStringLiteral("MODEL")).toString(),
+                rs.value(r, QStringLiteral("MATRICULE")).toString(), rs.value(r, QStringLiteral("POLICE")).toString(),
+                rs.value(r, QStringLiteral("CHASSIS")).toString(),   rs.value(r, QStringLiteral("PRIX_KMP"))};
             const qint64 key = rs.value(r, QStringLiteral("ID_VEHICULE")).toInt();
             m_vehicles->insert(key, v);
             items.emplace_back(key, rs.value(r, QStringLiteral("CONCATENATION")).toString());
@@ -254,4 +259,108 @@ std::unique_ptr<QDialog> FrmLocation::createDialog(bool adding)
     else
         dialog->prepareModify(model->result(), currentRow());
     return dialog;
+}
+
+fb::ResultSet FrmLocation::printableRows(bool currentOnly) const
+{
+    const fb::ResultSet& shown = model->result();
+    fb::ResultSet out;
+    out.columns = shown.columns;
+    auto textColumn = [](const char* name) {
+        fb::Column c;
+        c.name = QString::fromLatin1(name);
+        c.type = fb::Column::Type::Text;
+        return c;
+    };
+    for (const char* name : {"VEHICULE", "MATRICULE", "chassis", "POLICE"})
+        out.columns.push_back(textColumn(name));
+    fb::Column price = textColumn("PRIX_KMP");
+    price.type = fb::Column::Type::Decimal;
+    price.scale = -2;
+    out.columns.push_back(price);
+    const int vehicleColumn = shown.columnIndex(QStringLiteral("ID_VEHICULE"));
+    const int first = currentOnly ? currentRow() : 0;
+    const int last = currentOnly ? currentRow() : shown.rowCount() - 1;
+    for (int r = first; r >= 0 && r <= last; ++r) {
+        std::vector<fb::Value> row = shown.rows[size_t(r)];
+        const fb::Value key = row[size_t(vehicleColumn)];
+        const auto it = key.isNull() ? m_vehicles->cend() : m_vehicles->constFind(key.toInt());
+        const Vehicle v = it == m_vehicles->cend() ? Vehicle{} : *it;
+        const bool known = it != m_vehicles->cend();
+        for (const QString& t : {known ? v.caption() : QString(), v.plate, v.chassis, v.policy})
+            row.emplace_back(t);
+        row.push_back(v.priceKm);
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+void FrmLocation::printContract(const std::function<std::unique_ptr<report::Report>(const ContractPrint&)>& layout)
+{
+    if (model->rowCount() == 0 || currentRow() < 0) return;
+    ContractPrint print;
+    try {
+        BusyCursor busy;
+        print = readContractPrint(m_ctx, printableRows(true));
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+        return;
+    }
+    std::unique_ptr<report::Report> document = layout(print);
+    previewReport(*document, m_ctx.settings(), this);
+}
+
+namespace {
+
+QString contractDate(const ContractPrint& p)
+{
+    return documents::cell(p.contract, QStringLiteral("DATE_LOCATION"));
+}
+
+QString contractNumber(const ContractPrint& p)
+{
+    return documents::cell(p.contract, QStringLiteral("NO_LOCATION"));
+}
+
+} // namespace
+
+void FrmLocation::Modelavecconditions1Click()
+{
+    printContract([](const ContractPrint& p) {
+        return FrmRptContrat(p, contractDate(p), QStringLiteral("N°  ") + contractNumber(p));
+    });
+}
+
+void FrmLocation::Modelsansconditions1Click()
+{
+    printContract([](const ContractPrint& p) {
+        return FrmRptContrat3(p, contractDate(p), QStringLiteral("N°") + contractNumber(p));
+    });
+}
+
+void FrmLocation::Fichedescriptive1Click()
+{
+    printContract([](const ContractPrint& p) {
+        return FrmRptFicheDepart(p, contractDate(p), QStringLiteral("N° Contrat : ") + contractNumber(p));
+    });
+}
+
+void FrmLocation::Facture1Click()
+{
+    printContract([](const ContractPrint& p) { return FrmRptfacture(p); });
+}
+
+void FrmLocation::Bondelivraison1Click()
+{
+    printContract([](const ContractPrint& p) { return FrmRptBonlivraison(p); });
+}
+
+void FrmLocation::Listedeslocations1Click()
+{
+    if (model->rowCount() == 0) return;
+    const fb::Value key = current(QStringLiteral("ID_LOCATION"));
+    const fb::ResultSet rows = printableRows(false); // the list as it stands: filters and order
+    std::unique_ptr<report::Report> listing = FrmRptListingLocation(rows, period->caption());
+    previewReport(*listing, m_ctx.settings(), this);
+    if (!key.isNull()) locate(key.toInt());
 }

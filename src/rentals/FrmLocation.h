@@ -3,9 +3,14 @@
 #include "reference/ListWindow.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 class LookupCombo;
+struct ContractPrint;
+namespace report {
+class Report;
+}
 class PeriodFrame;
 class QAction;
 class QDateEdit;
@@ -22,6 +27,7 @@ public:
 
     struct Vehicle {
         QString make, model, plate, policy, chassis;
+        fb::Value priceKm; // per extra kilometre
         QString caption() const { return make + QStringLiteral(" - ") + model; }
     };
 
@@ -36,6 +42,17 @@ public:
 
     void btnPathClick(); // the search name picked in the customer list
 
+    // The documents of the current contract, and the listing of the list as it stands.
+    void Modelavecconditions1Click();
+    void Modelsansconditions1Click();
+    void Fichedescriptive1Click();
+    void Facture1Click();
+    void Bondelivraison1Click();
+    void Listedeslocations1Click();
+    // The rows shown (or only the current one) with their vehicle's make and model, plate,
+    // chassis, policy and price per extra kilometre, as the documents print them.
+    fb::ResultSet printableRows(bool currentOnly) const;
+
 protected:
     std::unique_ptr<QDialog> createDialog(bool adding) override;
     std::optional<QColor> stateColour(int row) const override;
@@ -49,6 +66,8 @@ private:
     void readVehicles();
     QWidget* buildFilters();
     QMenu* buildPrintMenu();
+    // Previews one document of the current contract (nothing on an empty list).
+    void printContract(const std::function<std::unique_ptr<report::Report>(const ContractPrint&)>& layout);
 
     std::shared_ptr<QHash<qint64, Vehicle>> m_vehicles;
     bool m_started = false;

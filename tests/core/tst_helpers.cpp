@@ -52,6 +52,38 @@ private slots:
         QCOMPARE(NumberToWords(number), words);
     }
 
+    void amountsBeyondThe32BitRange()
+    {
+        QCOMPARE(NumberToWords(2147483648LL), QStringLiteral("Deux Milliards Cent Quarante Sept Millions Quatre Cent "
+                                                             "Quatre-Vingt Trois Mille Six Cent Quarante Huit"));
+        QCOMPARE(NumberToWords(9999999999999LL),
+                 QStringLiteral(
+                     "Neuf Billions Neuf Cent Quatre-Vingt Dix Neuf Milliards Neuf Cent Quatre-Vingt Dix Neuf Millions "
+                     "Neuf Cent Quatre-Vingt Dix Neuf Mille Neuf Cent Quatre-Vingt Dix Neuf"));
+        QVERIFY(!NumberToWords(std::numeric_limits<qint64>::min()).isEmpty());
+    }
+
+    void amountInWords_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("cents") << "30000.32"
+                               << "Trente Mille Dinars et 32 Cts.";
+        QTest::newRow("whole") << "30000.00"
+                               << "Trente Mille Dinars .";
+        QTest::newRow("five cents") << "1.05"
+                                    << "Un Dinars et 05 Cts.";
+        QTest::newRow("beyond 32 bits") << "2147483648.10"
+                                        << "Deux Milliards Cent Quarante Sept Millions Quatre Cent "
+                                           "Quatre-Vingt Trois Mille Six Cent Quarante Huit Dinars et 10 Cts.";
+    }
+    void amountInWords()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, words);
+        QCOMPARE(AmountInWords(*Money::parse(amount)), words);
+    }
+
     void numberToWordsOverTheRange()
     {
         // A sweep over the whole 32-bit range: always words, single-spaced, never empty.

@@ -118,5 +118,12 @@ QString printedThroughPreview(const std::function<void()>& trigger, QString* sta
     });
     trigger();
     choosers::setHook({});
+    // Kept beside the screenshots, numbered in the order printed, to look at the pages.
+    static int printedCount = 0;
+    const QString keep = qEnvironmentVariable("ROULIX_SCREENSHOTS");
+    if (shown && !keep.isEmpty())
+        QFile::copy(pdf, QStringLiteral("%1/%2-%3.pdf")
+                             .arg(keep, QString::fromUtf8(QTest::currentTestFunction()))
+                             .arg(++printedCount));
     return shown ? pdfText(pdf) : QString();
 }

@@ -50,6 +50,7 @@ void saveScreenshot(QWidget& widget, const QString& name);
 QString pdfText(const QString& path);
 // Runs `trigger`, which opens a report's preview; once the report is laid out, saves it as PDF
 // from the preview and closes it. Returns the PDF's text; `status` gets the preview's page count.
+// With ROULIX_SCREENSHOTS set, the PDF is kept in that folder too.
 QString printedThroughPreview(const std::function<void()>& trigger, QString* status = nullptr);
 
 // The private Firebird server started for the tests (port 0 when none runs).

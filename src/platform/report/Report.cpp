@@ -112,6 +112,13 @@ Band& addPageFooter(Report& report, double height, double y, double pageX, doubl
     return footer;
 }
 
+Item columnTotal(const QString& column, const QRectF& rect, const Font& font, Qt::Alignment alignment)
+{
+    return computed(
+        [column](const Context& c) { return c.data ? columnSum(*c.data, column).toDisplayString() : QString(); }, rect,
+        font, alignment);
+}
+
 Money columnSum(const fb::ResultSet& rows, const QString& column)
 {
     Money total;

@@ -148,6 +148,9 @@ Band& addPageFooter(Report& report, double height, double y, double pageX, doubl
                     const Font& font, const QColor& pageColour, const QColor& dateColour);
 // Exact sum of a money column over every row (null values count for nothing).
 Money columnSum(const fb::ResultSet& rows, const QString& column);
+// The exact sum of a money column of the report's data, in the display format "### ### ### ##0.00".
+Item columnTotal(const QString& column, const QRectF& rect, const Font& font,
+                 Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter);
 
 // The installed font that stands for a family a layout names (Tahoma, Minion Pro, Engravers MT...).
 QString familyFor(const QString& family);

@@ -1,0 +1,111 @@
+#include "DocumentParts.h"
+
+namespace documents {
+
+Company readCompany(AppContext& ctx)
+{
+    ctx.refreshHome();
+    auto text = [&](const char* column) { return ctx.homeValue(QString::fromLatin1(column)).toString().trimmed(); };
+    Company c;
+    c.name = text("NOM");
+    c.address = text("ADRESSE");
+    c.contacts = text("CORDONNEES");
+    c.rc = text("RC");
+    c.nif = text("NIF");
+    c.art = text("ART");
+    c.nis = text("NIS");
+    c.town = text("VILLE");
+    const fb::Value logo = ctx.homeValue(QStringLiteral("LOGO"));
+    if (!logo.isNull()) c.logo = logo.toBytes();
+    return c;
+}
+
+void addLetterhead(report::Band& band, const Company& company, const Letterhead& layout)
+{
+    if (!company.logo.isEmpty()) {
+        report::Item logo;
+        logo.kind = report::Item::Kind::Image;
+        logo.name = QStringLiteral("QRImage1");
+        logo.rect = layout.logo;
+        logo.image = company.logo;
+        band.add(logo);
+    }
+    const double width = layout.alignment == Qt::AlignLeft ? 0 : layout.width;
+    text(band, layout.left, layout.nameTop, company.name, engravers(layout.nameSize), layout.width, layout.alignment);
+    text(band, layout.left, layout.addressTop, company.address, tahoma(layout.lineSize), width, layout.alignment);
+    text(band, layout.left, layout.contactsTop, company.contacts, tahoma(layout.lineSize), width, layout.alignment);
+    if (layout.idTop < 0) return;
+    const QString values[] = {company.rc, company.nif, company.art, company.nis};
+    for (size_t i = 0; i < layout.idLabels.size() && i < 4; ++i) {
+        const auto& [label, x] = layout.idLabels[i];
+        text(band, x, layout.idTop, label + QLatin1Char(' ') + values[i], tahoma(layout.idSize));
+    }
+}
+
+report::Font tahoma(double points, bool bold, bool underline)
+{
+    return report::font(QStringLiteral("Tahoma"), points, bold, underline);
+}
+
+report::Font arial(double points, bool bold)
+{
+    return report::font(QStringLiteral("Arial"), points, bold);
+}
+
+report::Font engravers(double points)
+{
+    return report::font(QStringLiteral("Engravers MT"), points, true);
+}
+
+report::Item& text(report::Band& band, double x, double y, const QString& t, const report::Font& font, double width,
+                   Qt::Alignment alignment, const QColor& colour)
+{
+    const double height = report::textSizeMm(t.isEmpty() ? QStringLiteral("X") : t, font).height();
+    return band.add(report::label(t, QRectF(x, y, width, height), font, alignment | Qt::AlignTop, colour));
+}
+
+void box(report::Band& band, const QRectF& rect, const QColor& fill, double pen)
+{
+    report::Item b;
+    b.kind = report::Item::Kind::Shape;
+    b.rect = rect;
+    b.penWidth = pen;
+    b.brushColor = fill;
+    band.add(b);
+}
+
+void shadowBox(report::Band& band, const QRectF& rect, double dx, double dy)
+{
+    box(band, rect.translated(dx, dy), Qt::black);
+    box(band, rect, Qt::white);
+}
+
+void hline(report::Band& band, double x, double y, double length, const QColor& colour, double pen)
+{
+    report::Item l;
+    l.kind = report::Item::Kind::Shape;
+    l.shape = report::Item::Shape::HorizontalLine;
+    l.rect = QRectF(x, y - pen / 2, length, pen);
+    l.penColor = colour;
+    l.penWidth = pen;
+    band.add(l);
+}
+
+void vline(report::Band& band, double x, double y, double length, double pen)
+{
+    report::Item l;
+    l.kind = report::Item::Kind::Shape;
+    l.shape = report::Item::Shape::VerticalLine;
+    l.rect = QRectF(x - pen / 2, y, pen, length);
+    l.penWidth = pen;
+    band.add(l);
+}
+
+QString cell(const fb::ResultSet& rs, const QString& column)
+{
+    const int c = rs.columnIndex(column);
+    if (rs.isEmpty() || c < 0) return {};
+    return rs.rows[0][size_t(c)].toString();
+}
+
+} // namespace documents

@@ -1,0 +1,613 @@
+#include "ContractDocuments.h"
+
+#include "core/DbErrors.h"
+#include "core/Helpers.h"
+
+using namespace documents;
+using report::Band;
+using report::Item;
+using report::Report;
+
+namespace {
+
+const QColor Teal(0, 128, 128);
+const QColor Silver(192, 192, 192);
+const QString Mask = QStringLiteral("### ### ### ##0.00");
+
+QString money(Money m)
+{
+    return m.toDisplayString();
+}
+
+// A number in its shortest plain form: 10 gives "10", 12.5 gives "12.5".
+QString plainNumber(Money m)
+{
+    QString s = m.toPlainString(4);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    return s;
+}
+
+Money moneyOf(const fb::ResultSet& rs, const char* column)
+{
+    const int c = rs.columnIndex(QString::fromLatin1(column));
+    if (rs.isEmpty() || c < 0) return Money();
+    return rs.rows[0][size_t(c)].toMoney();
+}
+
+QString of(const fb::ResultSet& rs, const char* column)
+{
+    return cell(rs, QString::fromLatin1(column));
+}
+
+std::unique_ptr<Report> newReport(const QString& title)
+{
+    auto r = std::make_unique<Report>();
+    r->title = title;
+    r->font = arial(10);
+    return r;
+}
+
+// The customer's identity rows of the contract header and of the departure sheet.
+void identityRows(Band& band, const fb::ResultSet& customer, double firstTop, double step, const report::Font& f)
+{
+    const double y1 = firstTop, y2 = firstTop + step, y3 = firstTop + 2 * step;
+    text(band, 4.2, y1, QStringLiteral("Né(e) le "), f);
+    text(band, 19.1, y1, of(customer, "DATENAIS"), f, 20.5);
+    text(band, 40.2, y1, QStringLiteral("à"), f);
+    text(band, 44.4, y1, of(customer, "LIEUNAIS"), f, 35);
+    text(band, 4.2, y2, QStringLiteral("Possédant :"), f);
+    text(band, 22.8, y2, of(customer, "PIECE"), f, 9, Qt::AlignHCenter);
+    text(band, 32.3, y2, QStringLiteral("N° :"), f);
+    text(band, 40.0, y2, of(customer, "NPIECE"), f, 39);
+    text(band, 4.2, y3, QStringLiteral("Délivré(e) le"), f);
+    text(band, 24.6, y3, of(customer, "DATEP"), f, 18.5);
+    text(band, 43.7, y3, QStringLiteral("Par "), f);
+    text(band, 49.7, y3, of(customer, "DAIRA"), f, 30);
+}
+
+// A checklist: each item followed by an empty box for the clerk, `step` apart.
+void checklist(Band& band, double itemX, double boxX, double firstTop, double step, const QStringList& items,
+               double boxOffset)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        const double y = firstTop + i * step;
+        text(band, itemX, y, items[i], tahoma(11));
+        box(band, QRectF(boxX, y + boxOffset, 36.2, 6.6));
+    }
+}
+
+// "Carburant" and its four quarter boxes.
+void fuelBoxes(Band& band, double itemX, double y, const double (&lefts)[4], double boxOffset)
+{
+    text(band, itemX, y, QStringLiteral("Carburant"), tahoma(11));
+    const char* quarters[] = {"1/4", "2/4", "3/4", "4/4"};
+    for (int i = 0; i < 4; ++i) {
+        box(band, QRectF(lefts[i], y + boxOffset, 8.7, 6.6));
+        text(band, lefts[i], y + boxOffset + 1.4, QString::fromLatin1(quarters[i]), tahoma(8), 8.7, Qt::AlignHCenter);
+    }
+}
+
+const QStringList Outside{
+    QStringLiteral("Carosserie "), QStringLiteral("Pneumatique"), QStringLiteral("Roue de secours"),
+    QStringLiteral("Pare-Brise"),  QStringLiteral("Vitres"),      QStringLiteral("Retroviseurs"),
+    QStringLiteral("Feux ")};
+const QStringList Inside{QStringLiteral("Tapis"), QStringLiteral("Auto-Radio"), QStringLiteral("Salon")};
+const QStringList Mechanics{QStringLiteral("Moteur"), QStringLiteral("Allumage"), QStringLiteral("Kilométrage"),
+                            QStringLiteral("Glaciol")};
+
+// The title band of both contract layouts: letterhead, title, number, customer and vehicle boxes.
+void contractHeader(Report& r, const ContractPrint& p, const QString& number)
+{
+    Band& b = r.addBand(Band::Type::Title, 100.3);
+    Letterhead head;
+    head.logo = QRectF(1.1, 1.6, 30.4, 26.2);
+    head.left = 32.3;
+    head.width = 158.8;
+    head.alignment = Qt::AlignHCenter;
+    head.nameTop = 2.1;
+    head.nameSize = 14;
+    head.addressTop = 9.3;
+    head.contactsTop = 16.7;
+    head.lineSize = 9;
+    head.idTop = 23.8;
+    head.idSize = 9;
+    head.idLabels = {{QStringLiteral("R.C N° :"), 32.3},
+                     {QStringLiteral("N.I.F :"), 72.0},
+                     {QStringLiteral("A.I :"), 113.8},
+                     {QStringLiteral("N.I.S :"), 146.8}};
+    addLetterhead(b, p.company, head);
+    hline(b, 10.3, 28.3 + ThickRule / 2, 171.7, Teal, ThickRule);
+    shadowBox(b, QRectF(57.7, 32.8, 70.4, 8.7), 1.0, -0.8);
+    text(b, 57.7, 34.3, QStringLiteral("CONTRAT DE LOCATION"), tahoma(16, true), 70.4, Qt::AlignHCenter);
+    text(b, 83.1, 43.1, number, tahoma(11, true)).name = QStringLiteral("QRLNum");
+    for (const auto& [x, caption] : {std::pair{2.1, "LOCATAIRE"}, std::pair{108.2, "VEHICULE"}}) {
+        box(b, QRectF(x, 49.5, 78.6, 6.6), Teal, 0);
+        text(b, x, 50.3, QString::fromLatin1(caption), tahoma(12, true), 78.6, Qt::AlignHCenter, Qt::white);
+    }
+    box(b, QRectF(2.1, 56.4, 78.6, 37.6));
+    box(b, QRectF(108.2, 56.4, 78.6, 36.8));
+    const fb::ResultSet& c = p.contract;
+    text(b, 4.0, 58.5, QStringLiteral("Client :"), tahoma(10, true));
+    text(b, 19.1, 58.5, of(c, "NOM_CLIENT"), tahoma(9), 59.5);
+    Item& address = text(b, 19.1, 64.0, of(c, "ADRESSE_CLIENT"), tahoma(9), 59.5);
+    address.wordWrap = true;
+    address.rect.setHeight(2 * address.rect.height()); // two lines
+    text(b, 109.5, 58.5, QStringLiteral("Véhicule :"), tahoma(10, true));
+    text(b, 128.3, 58.5, of(c, "VEHICULE"), tahoma(9), 58);
+    text(b, 109.8, 66.1, QStringLiteral("Matricule :"), tahoma(9));
+    text(b, 128.1, 66.1, of(c, "MATRICULE"), tahoma(9), 58);
+    text(b, 109.8, 75.7, QStringLiteral("Serie :"), tahoma(9));
+    text(b, 128.3, 75.7, of(c, "chassis"), tahoma(9), 58);
+    text(b, 109.8, 82.0, QStringLiteral("Police Assur. :"), tahoma(9));
+    text(b, 134.4, 82.0, of(c, "POLICE"), tahoma(9), 52);
+    identityRows(b, p.customer, 75.7, 6.3, tahoma(9));
+    text(b, 1.9, 95.5, p.drivers.isEmpty() ? QString() : QStringLiteral("Les Chauffeurs :"), tahoma(9, true)).name =
+        QStringLiteral("LChauffeur");
+}
+
+// The drivers' table of both contract layouts: no line (and no titles) without drivers.
+void driversTable(Report& r, const ContractPrint& p)
+{
+    r.data = &p.drivers;
+    Band& header = r.addBand(Band::Type::ColumnHeader, 6.3);
+    header.color = Teal;
+    header.frameTop = header.frameBottom = header.frameLeft = header.frameRight = true;
+    const std::pair<const char*, double> titles[] = {
+        {"N°", 1.1},      {"Nom et Prénoms", 7.9}, {"Date et Lieu de Naissance", 50.3},
+        {"N° PC", 103.2}, {"Dilivré le", 134.4},   {"Par", 159.0}};
+    for (const auto& [t, x] : titles)
+        text(header, x, 1.2, QString::fromUtf8(t), tahoma(10, true), 0, Qt::AlignLeft, Qt::white);
+    Band& detail = r.addBand(Band::Type::Detail, 6.3);
+    detail.frameTop = detail.frameLeft = detail.frameRight = true;
+    const report::Font f = tahoma(10);
+    auto field = [&](const char* column, double x, double width) {
+        detail.add(
+            report::field(QString::fromLatin1(column), QRectF(x, 1.2, width, 4.2), f, Qt::AlignLeft | Qt::AlignTop));
+    };
+    detail.add(report::computed([](const report::Context& c) { return QString::number(c.count); },
+                                QRectF(1.1, 1.2, 6.5, 4.2), f, Qt::AlignLeft | Qt::AlignTop));
+    field("NOM", 7.9, 42);
+    field("DATE_NAIS", 50.3, 19);
+    text(detail, 69.6, 1.2, QStringLiteral("à"), f);
+    field("LIEU_NAIS", 72.8, 30);
+    text(detail, 103.2, 1.2, QStringLiteral("N°:"), f);
+    field("PERMIS", 108.7, 25);
+    field("DATE_PERMIS", 134.1, 24.5);
+    field("LIEU_PERMIS", 159.0, 30);
+    if (p.drivers.isEmpty()) header.visible = detail.visible = false;
+}
+
+// The signatures and the place and date line at the foot of the contracts and the sheet.
+void signatures(Band& b, double top, double placeTop, const QString& town, const QString& date)
+{
+    text(b, 12.7, top, QStringLiteral("Signature du Client"), tahoma(11, false, true));
+    text(b, 131.8, top, QStringLiteral("Cachet et Signature"), tahoma(11, false, true));
+    if (placeTop < 0) return;
+    text(b, 116.9, placeTop, town, tahoma(11), 26.2);
+    text(b, 143.7, placeTop, QStringLiteral(", Le "), tahoma(11));
+    text(b, 151.1, placeTop, date, tahoma(11)).name = QStringLiteral("QRLDate");
+}
+
+} // namespace
+
+ContractPrint readContractPrint(AppContext& ctx, fb::ResultSet contract)
+{
+    ContractPrint p;
+    p.contract = std::move(contract);
+    p.company = readCompany(ctx);
+    const fb::Value customer = p.contract.isEmpty() ? fb::Value() : p.contract.value(0, QStringLiteral("ID_CLIENT"));
+    const fb::Params key{{QStringLiteral("ID_CLIENT"), customer}};
+    p.customer = ctx.Data.select(QStringLiteral("SELECT * FROM CLIENT WHERE ID_CLIENT=:ID_CLIENT"), key);
+    p.drivers = ctx.Data.select(QStringLiteral("SELECT * FROM CHAUFFEUR\nWHERE ID_CLIENT=:ID_CLIENT"), key);
+    return p;
+}
+
+qint64 promisedReturnKm(const fb::ResultSet& c)
+{
+    const qint64 perDay = moneyOf(c, "KM_AUTORISE").rounded(0).wholePart();
+    const qint64 days = moneyOf(c, "NBRE_JOUR").rounded(0).wholePart();
+    return perDay * days + moneyOf(c, "KM_DEPART").rounded(0).wholePart();
+}
+
+Money extraKmPrice(const fb::ResultSet& c)
+{
+    const Money agreed = moneyOf(c, "PRIXKM_PLUS");
+    return agreed.isZero() ? moneyOf(c, "PRIX_KMP") : agreed;
+}
+
+std::unique_ptr<Report> FrmRptContrat(const ContractPrint& p, const QString& date, const QString& number)
+{
+    auto r = newReport(QStringLiteral("Contrat de Location avec entête"));
+    contractHeader(*r, p, number);
+    driversTable(*r, p);
+    const fb::ResultSet& c = p.contract;
+    Band& b = r->addBand(Band::Type::Summary, 141.8);
+    b.frameTop = true;
+    const report::Font f = tahoma(9), bold = tahoma(9, true), ten = tahoma(10), tenBold = tahoma(10, true);
+    auto article = [&](double y, const char* title) { text(b, 3.2, y, QString::fromUtf8(title), bold); };
+    auto line = [&](double y, const QString& t) -> Item& { return text(b, 6.3, y, t, f); };
+    article(2.1, "Article 1 : Durée de la location ");
+    line(6.1, QStringLiteral("Le locataire déclare louer le véhicule ,ci-dessus désigné pour une durée de"));
+    text(b, 110.6, 6.1, of(c, "NBRE_JOUR"), bold, 9.5, Qt::AlignHCenter);
+    text(b, 120.9, 6.1, QStringLiteral("Jour(s) à compter du "), f);
+    text(b, 153.2, 6.1, of(c, "DATE_DEPART"), bold);
+    text(b, 6.3, 10.6, QStringLiteral("à"), f);
+    text(b, 9.8, 10.6, of(c, "HEURE_DEPART"), bold);
+    text(b, 27.0, 10.6, QStringLiteral("et s'engage à le restituer le "), f);
+    text(b, 68.5, 10.6, of(c, "DATE_RETOUR"), bold);
+    text(b, 90.0, 10.6, QStringLiteral("à"), f);
+    text(b, 92.3, 10.6, of(c, "HEURE_RETOUR"), bold);
+    article(15.6, "Article 2 : Tarif de location");
+    line(20.4, QStringLiteral("Le véhicule est loué pour un tarif de "));
+    text(b, 56.5, 20.4, of(c, "TARIF"), bold, 22, Qt::AlignHCenter);
+    text(b, 79.4, 20.4, QStringLiteral("DA Hors Taxes , par jour (24 heures) et Par "), ten);
+    text(b, 147.6, 20.4, plainNumber(moneyOf(c, "KM_AUTORISE")), tenBold);
+    text(b, 158.2, 20.4, QStringLiteral("KM."), ten);
+    text(b, 6.3, 24.6, QStringLiteral("Le kilométrage de départ est de "), arial(10));
+    text(b, 56.6, 24.6, plainNumber(moneyOf(c, "KM_DEPART")), tenBold);
+    text(b, 72.8, 24.6, QStringLiteral(",Le kilométrage de retour sera de :"), arial(10));
+    text(b, 126.5, 24.6, QString::number(promisedReturnKm(c)), tenBold).name = QStringLiteral("QrlKm");
+    line(29.4, QStringLiteral("Au de la chaque kilomètre en plus vous sera facturé à ") + plainNumber(extraKmPrice(c)) +
+                   QStringLiteral(" DA."))
+        .name = QStringLiteral("QrlKmPlus");
+    article(35.2, "Article 3 : Etat du véhicule ");
+    line(40.0,
+         QStringLiteral("Le locataire s'engage à restituer le véhicule loué dans le même état qu'il l'a pris, par "
+                        "conséquent toute détérioration "));
+    line(44.2, QStringLiteral("du quelque nature ce soit  incombera exclusivement à la charge du locataire."));
+    line(48.7, QStringLiteral("En cas d'immobilisation , de toute nature, du véhicule, ce dernier sera considéré comme "
+                              "loué et tous frais engendrés "));
+    line(52.9, QStringLiteral("par cette immobilisation seront pris en charge par le locataire."));
+    article(57.1, "Article 4 : Assurances");
+    line(61.1, QStringLiteral("Les conditions d'assurance du présent contrat sont les mêmes que celles figurant sur le "
+                              "contrat d'assurance souscrit "));
+    line(65.3,
+         QStringLiteral("par le loueur. Le locataire est responsable de toute conduite contraire à ces conditions."));
+    article(70.1, "Article 5 : Le retard");
+    line(75.1, QStringLiteral("Le retard de moins de 2 heures sera facturé à 250 DA/ heure , au dela le client doit "
+                              "s'acquitter d'une journée supplimentaire."));
+    line(79.9,
+         QStringLiteral("Si le locataire souhaite garder le véhicule au delà de la date prévue, il doit en aviser le "
+                        "loueur 48 (Quarante huit) "));
+    line(84.1, QStringLiteral("heures à l'avance. Dans le cas contraire, le véhicule est considéré comme volé."));
+    article(89.4, "Article 6 : Usage du véhicule");
+    line(94.2, QStringLiteral("Le locataire s'interdit, strictement, d'utiliser le véhicule :"));
+    line(98.4, QStringLiteral("-    Hors du territoire nationale"));
+    line(102.6, QStringLiteral("-    Dans des conditions interdites par la loi."));
+    article(107.2, "Article 7 : Litiges");
+    line(112.2, QStringLiteral("À défaut d'un règlement amiable, tout litige sera soumis à la justice."));
+    signatures(b, 121.7, 133.9, p.company.town, date);
+    return r;
+}
+
+std::unique_ptr<Report> FrmRptContrat3(const ContractPrint& p, const QString& date, const QString& number)
+{
+    auto r = newReport(QStringLiteral("Contrat de Location avec entête"));
+    contractHeader(*r, p, number);
+    driversTable(*r, p);
+    const fb::ResultSet& c = p.contract;
+    Band& b = r->addBand(Band::Type::Summary, 137.6);
+    b.frameTop = true;
+
+    // Duration, mileage and prices: three columns in one frame.
+    box(b, QRectF(1.1, 2.1, 188.4, 27.5));
+    vline(b, 82.5, 2.1, 27.5);
+    vline(b, 133.3, 2.1, 27.5);
+    hline(b, 1.1, 2.1 + 7.7, 188.4);
+    text(b, 2.6, 3.2, QStringLiteral("Durée de location "), tahoma(10, true));
+    text(b, 83.9, 3.2, QStringLiteral("Kilomètrage "), tahoma(10, true));
+    text(b, 134.7, 3.2, QStringLiteral("Tarification"), tahoma(10, true));
+    const report::Font label = arial(10), value = tahoma(10, true);
+    const double rows[] = {10.8, 16.7, 22.5};
+    text(b, 2.6, rows[0], QStringLiteral("Date Départ :"), label);
+    text(b, 24.6, rows[0], of(c, "DATE_DEPART"), value);
+    text(b, 48.9, rows[0], QStringLiteral("à"), label);
+    text(b, 52.1, rows[0], of(c, "HEURE_DEPART"), value);
+    text(b, 2.6, rows[1], QStringLiteral("Nbre Jour :"), label);
+    text(b, 24.3, rows[1], of(c, "NBRE_JOUR"), value);
+    text(b, 2.6, rows[2], QStringLiteral("Date  Retour :"), label);
+    text(b, 24.6, rows[2], of(c, "DATE_RETOUR"), value);
+    text(b, 48.9, rows[2], QStringLiteral("à"), label);
+    text(b, 52.1, rows[2], of(c, "HEURE_RETOUR"), value);
+    // Kilometres print as plain numbers.
+    const std::pair<const char*, QString> middle[] = {{"Départ :", plainNumber(moneyOf(c, "KM_DEPART"))},
+                                                      {"Autorisé :", plainNumber(moneyOf(c, "TOTAL_KMAUTORISE"))},
+                                                      {"Retour :", QString::number(promisedReturnKm(c))}};
+    const std::pair<const char*, QString> right[] = {{"Prix /Jour :", money(moneyOf(c, "TARIF"))},
+                                                     {"Montant :", money(moneyOf(c, "MONTANT_TTC"))},
+                                                     {"Prix KM en Plus :", money(extraKmPrice(c))}};
+    for (int i = 0; i < 3; ++i) {
+        text(b, 83.9, rows[i], QString::fromUtf8(middle[i].first), label);
+        Item& km = text(b, 103.5, rows[i], middle[i].second, value, 23.8, Qt::AlignRight);
+        if (i == 2) km.name = QStringLiteral("QrlKm");
+        text(b, 134.7, rows[i], QString::fromUtf8(right[i].first), label);
+        text(b, 162.2, rows[i], right[i].second, value, 26.5, Qt::AlignRight);
+    }
+
+    // The checklists the clerk fills in at departure.
+    const double step = (94.7 - 43.9) / 6;
+    text(b, 4.2, 34.4, QStringLiteral("Etat Extérieur du véhicule :"), tahoma(11, true));
+    checklist(b, 4.0, 38.9, 43.9, step, Outside, -2.9);
+    fuelBoxes(b, 4.0, 104.0, {38.9, 48.2, 57.1, 66.4}, -2.9);
+    text(b, 103.7, 34.4, QStringLiteral("Etat Intérieur du véhicule :"), tahoma(11, true));
+    checklist(b, 104.0, 138.9, 43.9, step, Inside, -2.9);
+    text(b, 103.7, 68.5, QStringLiteral("Contrôle Mécanique :"), tahoma(11, true));
+    checklist(b, 104.0, 138.9, 103.2 - 3 * step, step, Mechanics, -2.9);
+    signatures(b, 118.0, 128.9, p.company.town, date);
+    return r;
+}
+
+std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString& date, const QString& number)
+{
+    auto r = newReport(QStringLiteral("Fiche de départ"));
+    // The sheet is one band that runs into the bottom margin: its last line (the printing date)
+    // lies 289.4 mm below the paper's top edge, and nothing else follows.
+    Band& b = r->addBand(Band::Type::Title, 290.8);
+    Letterhead head;
+    head.logo = QRectF(1.6, 1.3, 29.6, 18.8);
+    head.left = 31.8;
+    head.nameTop = 0.5;
+    head.nameSize = 14;
+    head.addressTop = 7.4;
+    head.contactsTop = 13.8;
+    head.lineSize = 11;
+    addLetterhead(b, p.company, head);
+    hline(b, 0, 20.4, 190);
+    text(b, 133.6, 24.1, p.company.town, tahoma(11), 26.2);
+    text(b, 160.3, 24.1, QStringLiteral(", Le "), tahoma(11));
+    text(b, 167.7, 24.1, date, tahoma(11)).name = QStringLiteral("QRLDate");
+    text(b, 32.5, 42.3, QStringLiteral("FICHE DESCRIPTIVE AU DEPART"), engravers(16), 157.1 - 32.5, Qt::AlignHCenter);
+    text(b, 86.0, 49.7, number, tahoma(11, true)).name = QStringLiteral("QRLNum");
+
+    const fb::ResultSet& c = p.contract;
+    box(b, QRectF(2.1, 63.0, 78.6, 37.6));
+    box(b, QRectF(95.2, 63.0, 78.6, 24.3));
+    text(b, 2.6, 65.1, QStringLiteral("Client :"), tahoma(11, true));
+    text(b, 19.1, 65.1, of(c, "NOM_CLIENT"), arial(10), 60);
+    Item& address = text(b, 19.1, 72.5, of(c, "ADRESSE_CLIENT"), tahoma(10), 60);
+    address.wordWrap = true;
+    address.rect.setHeight(2 * address.rect.height());
+    text(b, 95.8, 67.7, QStringLiteral("Véhicule :"), tahoma(11, true));
+    text(b, 116.4, 67.7, of(c, "VEHICULE"), tahoma(10), 56);
+    text(b, 97.4, 76.2, QStringLiteral("Matricule :"), tahoma(10));
+    text(b, 116.4, 76.2, of(c, "MATRICULE"), tahoma(10), 56);
+    identityRows(b, p.customer, 82.0, 6.35, tahoma(10));
+
+    text(b, 4.2, 110.1, QStringLiteral("Etat Extérieur du véhicule :"), tahoma(11, true));
+    text(b, 99.5, 110.1, QStringLiteral("Etat Intérieur du véhicule :"), tahoma(11, true));
+    const double step = 8.5;
+    checklist(b, 5.3, 40.2, 120.6, step, Outside, -1.0);
+    fuelBoxes(b, 5.3, 180.7, {40.2, 49.5, 58.5, 67.7}, -1.0);
+    checklist(b, 99.7, 134.7, 120.6, step, Inside, -1.0);
+    text(b, 99.5, 146.0, QStringLiteral("Contrôle Mécanique :"), tahoma(11, true));
+    checklist(b, 99.7, 134.7, 180.7 - 3 * step, step, Mechanics, -1.0);
+
+    text(b, 4.2, 201.9, QStringLiteral("Observations :"), tahoma(11, true));
+    for (double y : {213.3, 220.9, 230.2})
+        hline(b, 4.2, y, 178.1);
+    signatures(b, 250.8, -1, {}, {});
+    b.add(report::systemData(Item::System::DateTime, QRectF(150.3, 279.4, 0, 0), tahoma(9), Silver));
+    return r;
+}
+
+QString unitPrice(const fb::ResultSet& c)
+{
+    const Money days = moneyOf(c, "NBRE_JOUR");
+    if (days.isZero()) return {}; // never a division by zero
+    return money(moneyOf(c, "MONTANT_HT") / days);
+}
+
+namespace {
+
+// The letterhead of the invoice and the delivery note, with the town and the contract's date.
+void billHeader(Band& b, const ContractPrint& p)
+{
+    Letterhead head;
+    head.logo = QRectF(1.6, 1.3, 29.4, 22.8);
+    head.idTop = 20.6;
+    head.idLabels = {{QStringLiteral("RC N°:"), 31.8},
+                     {QStringLiteral("NIF :"), 71.2},
+                     {QStringLiteral("AI:"), 104.5},
+                     {QStringLiteral("Nis :"), 143.9}};
+    addLetterhead(b, p.company, head);
+    hline(b, 0.8, 25.1 + ThickRule / 2, 188.1, Qt::gray, ThickRule);
+    text(b, 107.9, 27.5, p.company.town, tahoma(10), 43.4, Qt::AlignRight);
+    text(b, 152.4, 27.5, QStringLiteral("Le :"), tahoma(10));
+    text(b, 159.0, 27.5, of(p.contract, "DATE_LOCATION"), tahoma(10));
+}
+
+// The single billed line of the invoice and the delivery note, in its framed table.
+void billTable(Band& b, const ContractPrint& p)
+{
+    const fb::ResultSet& c = p.contract;
+    box(b, QRectF(0.5, 1.3, 188.4, 17.5));
+    for (double x : {9.5, 89.7, 119.1, 132.3, 146.3})
+        vline(b, x, 1.3, 17.5);
+    hline(b, 0.5, 1.3 + 8.5, 188.4);
+    const report::Font f = tahoma(10), bold = tahoma(10, true);
+    const std::pair<const char*, double> titles[] = {{"N°", 3.4},    {"Désignation", 11.4}, {"Prix Unit. HT", 96.8},
+                                                     {"Qté", 122.5}, {"TVA %", 133.6},      {"Montant HT", 166.7}};
+    for (const auto& [t, x] : titles)
+        text(b, x, 3.7, QString::fromUtf8(t), bold);
+    text(b, 3.4, 11.4, QStringLiteral("01"), f);
+    text(b, 11.4, 11.4, QStringLiteral("Location véhicule"), f);
+    text(b, 89.7, 11.4, unitPrice(c), f, 117.2 - 89.7, Qt::AlignRight).name = QStringLiteral("QrlPrixU");
+    text(b, 119.3, 11.4, money(moneyOf(c, "NBRE_JOUR")), f, 132.3 - 119.3, Qt::AlignHCenter);
+    text(b, 132.5, 11.4, money(moneyOf(c, "TVA")), f, 146.3 - 132.5, Qt::AlignHCenter);
+    text(b, 146.3, 11.4, money(moneyOf(c, "MONTANT_HT")), f, 186.8 - 146.3, Qt::AlignRight);
+}
+
+void billFooter(Report& r)
+{
+    Band& footer = report::addPageFooter(r, 10.6, 2, 91.3, 100.0, 157.7, tahoma(9), Qt::gray, Qt::gray);
+    footer.frameTop = true;
+    footer.items.back().font = tahoma(8);
+}
+
+Item& inWords(Band& b, double y, const ContractPrint& p)
+{
+    Item& words = text(b, 0.8, y, AmountInWords(moneyOf(p.contract, "MONTANT_TTC")), tahoma(10, true), 188);
+    words.name = QStringLiteral("QrlMontant");
+    words.wordWrap = true;
+    words.rect.setHeight(2 * words.rect.height());
+    return words;
+}
+
+} // namespace
+
+std::unique_ptr<Report> FrmRptfacture(const ContractPrint& p)
+{
+    auto r = newReport(QStringLiteral("Bon de Reception"));
+    const fb::ResultSet& c = p.contract;
+    Band& t = r->addBand(Band::Type::Title, 100.3);
+    billHeader(t, p);
+    shadowBox(t, QRectF(54.8, 46.3, 59.8, 9.0), 0.8, -0.8);
+    text(t, 57.1, 47.9, QStringLiteral("FACTURE N°:"), tahoma(16));
+    text(t, 91.0, 47.9, of(c, "NO_LOCATION"), tahoma(16));
+    text(t, 100.8, 58.2, QStringLiteral("DOIT :"), tahoma(10, true));
+    box(t, QRectF(100.8, 64.0, 87.8, 35.7));
+    text(t, 101.9, 65.1, QStringLiteral("Client :"), tahoma(10));
+    text(t, 117.2, 65.1, of(c, "NOM_CLIENT"), tahoma(10, true), 70.5);
+    text(t, 101.9, 70.9, QStringLiteral("Adresse :"), tahoma(10));
+    Item& address = text(t, 117.2, 70.9, of(c, "ADRESSE_CLIENT"), tahoma(10), 70.5);
+    address.wordWrap = true;
+    address.rect.setHeight(3 * address.rect.height()); // up to three lines
+    text(t, 101.9, 84.7, QStringLiteral("Rc : "), tahoma(10));
+    text(t, 109.5, 84.7, of(c, "RC"), tahoma(10), 36);
+    text(t, 146.0, 84.7, QStringLiteral("Nif :"), tahoma(10));
+    text(t, 153.7, 84.7, of(c, "NIF"), tahoma(10), 34.5);
+    text(t, 101.9, 93.1, QStringLiteral("Art :"), tahoma(10));
+    text(t, 109.8, 93.1, of(c, "ART"), tahoma(10), 36);
+    text(t, 146.0, 93.1, QStringLiteral("Nis :"), tahoma(10));
+    text(t, 153.7, 93.1, of(c, "NIS"), tahoma(10), 34.5);
+
+    Band& s = r->addBand(Band::Type::Summary, 61.4);
+    s.frameTop = true;
+    billTable(s, p);
+    // How the contract is paid: the mode, and for a cheque or a transfer the bank and the number.
+    QString mode = QStringLiteral("Terme"), bank = QStringLiteral("Banque");
+    const fb::Value m = c.isEmpty() ? fb::Value() : c.value(0, QStringLiteral("MODE"));
+    const QString bankLine = of(c, "BANQUE") + QStringLiteral("  N°: ") + of(c, "CHEQUE");
+    switch (m.isNull() ? -1 : m.toInt()) {
+    case 0:
+        mode = QStringLiteral("Espèces");
+        bank.clear();
+        break;
+    case 1:
+        bank.clear();
+        break;
+    case 2:
+        mode = QStringLiteral("Chèque");
+        bank = bankLine;
+        break;
+    case 3:
+        mode = QStringLiteral("Virement");
+        bank = bankLine;
+        break;
+    default:
+        break;
+    }
+    text(s, 0.8, 21.2, QStringLiteral("Règlement :"), tahoma(10));
+    text(s, 21.2, 21.2, mode, tahoma(10, true)).name = QStringLiteral("QrlMode");
+    text(s, 0.8, 28.3, bank, tahoma(10)).name = QStringLiteral("QrlBanque");
+    box(s, QRectF(118.5, 21.2, 70.1, 29.9));
+    vline(s, 146.3, 21.2, 29.9);
+    const std::tuple<const char*, const char*, bool> totals[] = {{"Total HT", "MONTANT_HT", true},
+                                                                 {"Total TVA", "MONTANT_TVA", false},
+                                                                 {"Timbre", "TIMBRE", false},
+                                                                 {"Total TTC", "MONTANT_TTC", true}};
+    for (int i = 0; i < 4; ++i) {
+        const auto& [caption, column, strong] = totals[i];
+        const double y = 21.2 + i * 7.2;
+        if (i > 0) hline(s, 118.5, y, 70.1);
+        text(s, 120.9, y + 1.4, QString::fromLatin1(caption), tahoma(10, strong));
+        text(s, 146.3, y + 1.4, money(moneyOf(c, column)), tahoma(10, strong), 186.8 - 146.3, Qt::AlignRight);
+    }
+    text(s, 0.8, 50.0, QStringLiteral("Arrêté la présente facture à la somme de (En lettre) :"), tahoma(10));
+    inWords(s, 55.3, p);
+    billFooter(*r);
+    return r;
+}
+
+std::unique_ptr<Report> FrmRptBonlivraison(const ContractPrint& p)
+{
+    auto r = newReport(QStringLiteral("Bon de Reception"));
+    const fb::ResultSet& c = p.contract;
+    Band& t = r->addBand(Band::Type::Title, 81.2);
+    billHeader(t, p);
+    shadowBox(t, QRectF(0.8, 50.5, 70.1, 9.0), 1.8, -0.8);
+    text(t, 1.9, 52.0, QStringLiteral("Bon de Livraison N°:"), tahoma(14));
+    text(t, 47.9, 52.0, of(c, "NO_LOCATION"), tahoma(14));
+    box(t, QRectF(0.8, 59.8, 87.8, 20.9));
+    text(t, 1.9, 60.9, QStringLiteral("Client :"), tahoma(10));
+    text(t, 17.2, 60.9, of(c, "NOM_CLIENT"), tahoma(10, true), 70.5);
+    text(t, 1.9, 66.7, QStringLiteral("Adresse :"), tahoma(10));
+    Item& address = text(t, 17.2, 66.7, of(c, "ADRESSE_CLIENT"), tahoma(10), 70.5);
+    address.wordWrap = true;
+    address.rect.setHeight(2 * address.rect.height());
+
+    Band& s = r->addBand(Band::Type::Summary, 50.8);
+    s.frameTop = true;
+    billTable(s, p);
+    box(s, QRectF(118.5, 21.2, 70.1, 7.4));
+    vline(s, 146.3, 21.2, 7.4);
+    text(s, 119.3, 22.6, QStringLiteral("Total à payer"), tahoma(10, true));
+    text(s, 146.3, 22.6, money(moneyOf(c, "MONTANT_TTC")), tahoma(10, true), 186.8 - 146.3, Qt::AlignRight);
+    text(s, 0.8, 39.4, QStringLiteral("Arrêté la présent bon de livraison à la somme de (En lettre) :"), tahoma(10));
+    inWords(s, 44.7, p);
+    billFooter(*r);
+    return r;
+}
+
+std::unique_ptr<Report> FrmRptListingLocation(const fb::ResultSet& contracts, const QString& period)
+{
+    auto r = newReport(QStringLiteral("liste de locations"));
+    r->layout.setOrientation(QPageLayout::Landscape);
+    r->data = &contracts;
+    const double width = 277; // A4 landscape less the margins
+
+    Band& title = r->addBand(Band::Type::Title, 14.0);
+    text(title, 114.8, 0.5, QStringLiteral("Liste des locations"), tahoma(14, true, true));
+    text(title, 0, 8.2, period, arial(10), width, Qt::AlignHCenter).name = QStringLiteral("QRLPeriode");
+
+    Band& header = r->addBand(Band::Type::ColumnHeader, 6.6);
+    header.color = QColor(105, 105, 105);
+    header.frameTop = header.frameBottom = header.frameLeft = header.frameRight = true;
+    const std::pair<const char*, double> titles[] = {
+        {"N° ", 0.8},      {"Date", 10.1}, {"Client", 29.6},   {"Véhicule", 80.2}, {"Date D", 122.5}, {"à", 146.8},
+        {"Date R", 168.0}, {"à", 193.1},   {"Jour(s)", 213.5}, {"Tarif", 240.0},   {"Montant", 260.3}};
+    for (const auto& [t, x] : titles)
+        text(header, x, 1.1, QString::fromUtf8(t), tahoma(10, true), 0, Qt::AlignLeft, Qt::white);
+
+    Band& detail = r->addBand(Band::Type::Detail, 6.3);
+    detail.frameTop = detail.frameLeft = detail.frameRight = true;
+    const report::Font f = tahoma(9);
+    auto field = [&](const char* column, double x, double w, Qt::Alignment a = Qt::AlignLeft) {
+        detail.add(report::field(QString::fromLatin1(column), QRectF(x, 1.2, w, 4.0), f, a | Qt::AlignTop,
+                                 a == Qt::AlignRight ? Mask : QString()));
+    };
+    field("NO_LOCATION", 0.8, 9);
+    field("DATE_LOCATION", 10.3, 19);
+    field("NOM_CLIENT", 29.6, 48.9);
+    field("VEHICULE", 80.2, 38.6);
+    field("DATE_DEPART", 122.8, 23.5);
+    field("HEURE_DEPART", 147.1, 20.5);
+    field("DATE_RETOUR", 168.5, 24.5);
+    field("HEURE_RETOUR", 193.7, 19.5);
+    field("NBRE_JOUR", 213.5, 10, Qt::AlignHCenter);
+    field("TARIF", 225.0, 249.3 - 225.0, Qt::AlignRight);
+    field("MONTANT_TTC", 250.0, 275.7 - 250.0, Qt::AlignRight);
+
+    Band& summary = r->addBand(Band::Type::Summary, 5.8);
+    summary.frameTop = true;
+    const report::Font bold = tahoma(10, true);
+    text(summary, 0.8, 1, QString::number(contracts.rowCount()) + QStringLiteral(" Location(s)"), bold).name =
+        QStringLiteral("QRLNombre");
+    text(summary, 237.9, 1, QStringLiteral("Total :"), bold);
+    summary.add(report::columnTotal(QStringLiteral("MONTANT_TTC"), QRectF(247.0, 1, 275.7 - 247.0, 4.4), bold));
+
+    report::addPageFooter(*r, 7.4, 1.5, 123.0, 132.0, 249.5, tahoma(9), Qt::gray, Silver);
+    return r;
+}
