@@ -11,6 +11,7 @@
 #include "platform/widgets/GradientBar.h"
 #include "platform/widgets/Messages.h"
 
+#include "platform/report/PrintChooser.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -21,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -553,9 +553,9 @@ void FrmAccueil::ChangerLanne1Click()
 
 void FrmAccueil::ConfImprimante1Click()
 {
-    static QPrinter printer;
-    QPageSetupDialog dialog(&printer, this);
-    dialog.exec();
+    QPrinter printer;
+    report::applyPrinterSetup(printer, m_ctx.settings());
+    if (report::choosePrinterSetup(printer, this)) report::keepPrinterSetup(printer, m_ctx.settings());
 }
 
 void FrmAccueil::openWindow(const QString& name, QToolButton* button)

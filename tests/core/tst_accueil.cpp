@@ -2,6 +2,7 @@
 #include "core/Passwords.h"
 #include "core/Windows.h"
 #include "platform/Formats.h"
+#include "platform/report/PrintChooser.h"
 #include "platform/widgets/GradientBar.h"
 #include "support/TestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -205,6 +207,33 @@ private slots:
         main.Client1->trigger();
         QCOMPARE(opened, 2);
         windows::registerOpener("FrmClient", {});
+    }
+
+    void printerSetupIsRemembered()
+    {
+        MessageSpy spy;
+        FrmAccueil main(home.path);
+        main.show();
+        logIn(main, "MANAGER", "");
+        // The set-up is asked without pages; the paper source chosen is kept for every print.
+        report::setPrinterHook([](QPrinter& printer, int minPage, int maxPage) {
+            if (minPage != 0 || maxPage != 0) return false;
+            printer.setPaperSource(QPrinter::Manual);
+            return true;
+        });
+        main.ConfImprimante1->trigger();
+        report::setPrinterHook({});
+        QCOMPARE(main.context().settings().readInt("Impression", "Bac", -1), int(QPrinter::Manual));
+        QPrinter next;
+        report::applyPrinterSetup(next, main.context().settings());
+        QCOMPARE(next.paperSource(), QPrinter::Manual);
+        // A printer that is not installed here (any more) is not proposed.
+        main.context().settings().writeString("Impression", "Imprimante", "Bureau d'en face");
+        QPrinter other;
+        const QString defaultName = other.printerName();
+        report::applyPrinterSetup(other, main.context().settings());
+        QCOMPARE(other.printerName(), defaultName);
+        QVERIFY(spy.shown.empty());
     }
 
     void quitAsksFirst()

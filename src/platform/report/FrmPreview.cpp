@@ -204,6 +204,7 @@ void FrmPreview::PrintClick()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_generator.report().title);
     printer.setPageLayout(m_generator.report().layout);
+    report::applyPrinterSetup(printer, m_settings);
     if (!report::choosePrinter(printer, 1, count, this)) return;
     int from = printer.fromPage(), to = printer.toPage();
     if (printer.printRange() == QPrinter::AllPages || from == 0) {
