@@ -1,6 +1,7 @@
 #include "Contracts.h"
 
 #include "ContractRules.h"
+#include "Numbering.h"
 #include "core/AppContext.h"
 #include "core/Helpers.h"
 #include "platform/fb/Database.h"
@@ -8,19 +9,6 @@
 namespace contracts {
 
 namespace {
-
-bool isConflict(const fb::FbError& e)
-{
-    switch (e.gdsCode()) {
-    case 335544345: // lock conflict
-    case 335544336: // deadlock
-    case 335544451: // update conflict
-    case 335544510: // lock time-out
-        return true;
-    default:
-        return false;
-    }
-}
 
 fb::Params parameters(const Contract& c)
 {
@@ -59,19 +47,8 @@ fb::Params parameters(const Contract& c)
     };
 }
 
-SaveOutcome saveOnce(fb::Database& db, Contract& c)
+void write(fb::Database& db, Contract& c)
 {
-    // Every workstation's number check and write go one at a time: the company profile row is
-    // the lock, held until the save is committed or rolled back.
-    db.selectLocked(QStringLiteral("SELECT NOM FROM HOME WITH LOCK"));
-    const fb::ResultSet same = db.select(
-        QStringLiteral(
-            "SELECT NO_LOCATION FROM LOCATION WHERE NO_LOCATION =:NO_LOCATION  AND ID_LOCATION <>:ID_LOCATION"),
-        {{QStringLiteral("NO_LOCATION"), paddedNumber(c.number)}, {QStringLiteral("ID_LOCATION"), c.id}});
-    if (!same.isEmpty()) {
-        db.rollback();
-        return SaveOutcome::NumberTaken;
-    }
     if (c.id == 0) {
         const qint64 id = db.nextValue(QStringLiteral("GENERATOR_ID_LOCATION"));
         Contract inserted = c;
@@ -91,7 +68,7 @@ SaveOutcome saveOnce(fb::Database& db, Contract& c)
                 ":MONTANT_TTC, :MODE, :BANQUE,      :CHEQUE,:ID_USER, :RESTITUER, :REGLER)"),
             p);
         c.id = id;
-        return SaveOutcome::Saved;
+        return;
     }
     fb::Params p = parameters(c);
     p.emplace_back(QStringLiteral("DATE_M"), QDate::currentDate());
@@ -110,7 +87,6 @@ SaveOutcome saveOnce(fb::Database& db, Contract& c)
     if (changed == 0)
         throw fb::FbError(QStringLiteral("Ce contrat n'existe plus : il a été supprimé sur un autre poste. "
                                          "Rien n'a été enregistré."));
-    return SaveOutcome::Saved;
 }
 
 } // namespace
@@ -127,15 +103,8 @@ QString nextContractNumber(fb::Database& db)
 
 SaveOutcome save(fb::Database& db, Contract& c)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return saveOnce(db, c);
-        } catch (const fb::FbError& e) {
-            db.rollback();
-            // Another workstation saved at the same moment: its number is now visible; again.
-            if (!isConflict(e) || attempt == 5) throw;
-        }
-    }
+    return numbering::saveUnique(db, QStringLiteral("LOCATION"), QStringLiteral("NO_LOCATION"),
+                                 QStringLiteral("ID_LOCATION"), paddedNumber(c.number), c.id, [&] { write(db, c); });
 }
 
 void updateOdometer(fb::Database& db, qint64 vehicle)

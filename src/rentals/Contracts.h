@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Numbering.h"
 #include "platform/Money.h"
 
 #include <QDate>
@@ -33,12 +34,10 @@ QString paddedNumber(const QString& typed);
 // The next free contract number, padded.
 QString nextContractNumber(fb::Database& db);
 
-enum class SaveOutcome { Saved, NumberTaken };
+using numbering::SaveOutcome;
 // Writes the contract (insert when its id is 0, giving it its id; else update) in `db`'s
-// transaction, without committing. Number checks and writes of all workstations are taken one
-// at a time (a lock held until the caller commits or rolls back), so two saves never store the
-// same number: the later one finds the number taken, writes nothing and holds no lock then.
-// Throws fb::FbError on a refusal (nothing is then left written).
+// transaction, without committing; its number is checked unique over all workstations
+// (numbering::saveUnique). Throws fb::FbError on a refusal (nothing is then left written).
 SaveOutcome save(fb::Database& db, Contract& c);
 
 // The vehicle's odometer becomes the greatest return mileage of its returned contracts (the
