@@ -297,6 +297,8 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         {{R"(CREATE DOMAIN "PASSWORD HASH" AS VARCHAR(128))", true},
          {R"(ALTER TABLE USERS ALTER COLUMN PW TYPE "PASSWORD HASH")", true},
          {nullptr, true, hashClearPasswords}},
+        // The planning reads the bookings that reach into the days it shows.
+        {{R"(CREATE INDEX INDEX_RESERVATION_RETOUR ON RESERVATION (DATE_RETOUR))", true}},
     };
     return groups;
 }

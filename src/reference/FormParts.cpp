@@ -1,6 +1,7 @@
 #include "FormParts.h"
 
 #include "platform/Formats.h"
+#include "platform/IniFile.h"
 #include "platform/widgets/NumEdit.h"
 
 #include <QDateEdit>
@@ -85,4 +86,22 @@ QWidget* titleStrip(QWidget* parent, const QString& text, const QPixmap& picture
         h->addWidget(image);
     }
     return row;
+}
+
+void restoreWindowPlace(QWidget* window, const IniFile& settings, const QString& section)
+{
+    const QRect g = window->geometry();
+    window->setGeometry(settings.readInt(section, QStringLiteral("Left"), g.left()),
+                        settings.readInt(section, QStringLiteral("Top"), g.top()),
+                        settings.readInt(section, QStringLiteral("Width"), g.width()),
+                        settings.readInt(section, QStringLiteral("Height"), g.height()));
+}
+
+void keepWindowPlace(const QWidget* window, IniFile& settings, const QString& section)
+{
+    const QRect g = window->geometry();
+    settings.writeInt(section, QStringLiteral("Top"), g.top());
+    settings.writeInt(section, QStringLiteral("Left"), g.left());
+    settings.writeInt(section, QStringLiteral("Width"), g.width());
+    settings.writeInt(section, QStringLiteral("Height"), g.height());
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStyle>
 
+class IniFile;
 class NumEdit;
 class QColor;
 class QDateEdit;
@@ -28,3 +29,7 @@ QDateEdit* namedDatePicker(QWidget* parent, const QString& name);
 // The rounded strip at the top of a page, in the highlight colour with a white title, with an
 // optional picture at its right.
 QWidget* titleStrip(QWidget* parent, const QString& text, const QPixmap& picture = {});
+// A resizable window's place and size, kept in its section of the settings file (Top, Left,
+// Width, Height) when it closes and given back when it opens again.
+void restoreWindowPlace(QWidget* window, const IniFile& settings, const QString& section);
+void keepWindowPlace(const QWidget* window, IniFile& settings, const QString& section);

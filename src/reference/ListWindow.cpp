@@ -1,5 +1,7 @@
 #include "ListWindow.h"
 
+#include "FormParts.h"
+
 #include "ListQuery.h"
 #include "core/Artwork.h"
 #include "core/DbErrors.h"
@@ -213,13 +215,7 @@ void ListWindow::showEvent(QShowEvent* event)
 void ListWindow::FormShow()
 {
     if (m_cfg.resizable) {
-        IniFile& ini = m_ctx.settings();
-        const QRect g = geometry();
-        const int top = ini.readInt(m_cfg.name, QStringLiteral("Top"), g.top());
-        const int left = ini.readInt(m_cfg.name, QStringLiteral("Left"), g.left());
-        const int width = ini.readInt(m_cfg.name, QStringLiteral("Width"), g.width());
-        const int height = ini.readInt(m_cfg.name, QStringLiteral("Height"), g.height());
-        setGeometry(left, top, width, height);
+        restoreWindowPlace(this, m_ctx.settings(), m_cfg.name);
     } else if (QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -232,14 +228,7 @@ void ListWindow::FormShow()
 
 void ListWindow::done(int result)
 {
-    if (m_cfg.resizable) {
-        IniFile& ini = m_ctx.settings();
-        const QRect g = geometry();
-        ini.writeInt(m_cfg.name, QStringLiteral("Top"), g.top());
-        ini.writeInt(m_cfg.name, QStringLiteral("Left"), g.left());
-        ini.writeInt(m_cfg.name, QStringLiteral("Width"), g.width());
-        ini.writeInt(m_cfg.name, QStringLiteral("Height"), g.height());
-    }
+    if (m_cfg.resizable) keepWindowPlace(this, m_ctx.settings(), m_cfg.name);
     QDialog::done(result);
 }
 

@@ -439,9 +439,10 @@ void billTable(Band& b, const ContractPrint& p)
     text(b, 146.3, 11.4, money(moneyOf(c, "MONTANT_HT")), f, 186.8 - 146.3, Qt::AlignRight);
 }
 
-void billFooter(Report& r)
+// The grey page footer of the invoice, the delivery note and the voucher, ruled on top.
+void greyFooter(Report& r, double height)
 {
-    Band& footer = report::addPageFooter(r, 10.6, 2, 91.3, 100.0, 157.7, tahoma(9), Qt::gray, Qt::gray);
+    Band& footer = report::addPageFooter(r, height, 2, 91.3, 100.0, 157.7, tahoma(9), Qt::gray, Qt::gray);
     footer.frameTop = true;
     footer.items.back().font = tahoma(8);
 }
@@ -527,7 +528,7 @@ std::unique_ptr<Report> FrmRptfacture(const ContractPrint& p)
     }
     text(s, 0.8, 50.0, QStringLiteral("Arrêté la présente facture à la somme de (En lettre) :"), tahoma(10));
     inWords(s, 55.3, p);
-    billFooter(*r);
+    greyFooter(*r, 10.6);
     return r;
 }
 
@@ -557,7 +558,7 @@ std::unique_ptr<Report> FrmRptBonlivraison(const ContractPrint& p)
     text(s, 146.3, 22.6, money(moneyOf(c, "MONTANT_TTC")), tahoma(10, true), 186.8 - 146.3, Qt::AlignRight);
     text(s, 0.8, 39.4, QStringLiteral("Arrêté la présent bon de livraison à la somme de (En lettre) :"), tahoma(10));
     inWords(s, 44.7, p);
-    billFooter(*r);
+    greyFooter(*r, 10.6);
     return r;
 }
 
@@ -609,5 +610,85 @@ std::unique_ptr<Report> FrmRptListingLocation(const fb::ResultSet& contracts, co
     summary.add(report::columnTotal(QStringLiteral("MONTANT_TTC"), QRectF(247.0, 1, 275.7 - 247.0, 4.4), bold));
 
     report::addPageFooter(*r, 7.4, 1.5, 123.0, 132.0, 249.5, tahoma(9), Qt::gray, Silver);
+    return r;
+}
+
+ReservationPrint readReservationPrint(AppContext& ctx, qint64 booking)
+{
+    ReservationPrint p;
+    p.company = readCompany(ctx);
+    p.booking = ctx.Data.select(
+        QStringLiteral("SELECT A.NO_RESERVATION, A.ID_RESERVATION, A.DATE_RESERVATION,   A.ID_VEHICULE, A.ID_CLIENT, "
+                       "B.NOM_CLIENT , C.MODEL , C.MARQUE,   C.MATRICULE, A.DATE_RETOUR, A.DATE_DEPART, A.NBRE_JOUR, "
+                       "A.TARIF  ,A.AVANCE, A.HEURE_DEPART,  A.HEURE_RETOUR FROM RESERVATION A LEFT JOIN CLIENT B   "
+                       "ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C   ON A.ID_VEHICULE=C.ID_VEHICULE  WHERE "
+                       "A.ID_RESERVATION =:ID_RESERVATION"),
+        {{QStringLiteral("ID_RESERVATION"), booking}});
+    return p;
+}
+
+std::unique_ptr<Report> FrmRptReservation(const ReservationPrint& p)
+{
+    auto r = newReport(QStringLiteral("Bon de livraison"));
+    const fb::ResultSet& b = p.booking;
+    Money amount, advance;
+    try {
+        amount = moneyOf(b, "TARIF") * moneyOf(b, "NBRE_JOUR");
+        advance = moneyOf(b, "AVANCE");
+    } catch (const MoneyOverflow&) {
+    }
+    Band& t = r->addBand(Band::Type::Title, 256.9);
+    Letterhead head;
+    head.logo = QRectF(1.6, 1.1, 28.6, 22.8);
+    head.alignment = Qt::AlignHCenter;
+    head.addressTop = 13.5;
+    head.contactsTop = 19.3;
+    addLetterhead(t, p.company, head);
+    hline(t, 0.8, 24.3 + ThickRule / 2, 189.2, Qt::gray, ThickRule);
+    text(t, 122.0, 26.5, p.company.town, tahoma(10), 40.5, Qt::AlignRight);
+    text(t, 163.5, 26.5, QStringLiteral(", Le"), tahoma(10));
+    text(t, 170.7, 26.5, of(b, "DATE_RESERVATION"), tahoma(10)).name = QStringLiteral("QrlDate");
+    shadowBox(t, QRectF(69.3, 38.6, 60.9, 8.5), 0.8, -0.8);
+    text(t, 69.3, 39.9, QStringLiteral("RESERVATION :"), tahoma(14, true), 111.6 - 69.3, Qt::AlignRight);
+    text(t, 111.6, 39.9, of(b, "NO_RESERVATION"), tahoma(14, true), 128.8 - 111.6, Qt::AlignRight).name =
+        QStringLiteral("QrlNumero");
+    const std::pair<const char*, QString> lines[] = {
+        {"Client :", of(b, "NOM_CLIENT")},
+        {"Véhicule :", of(b, "MARQUE") + QLatin1Char(' ') + of(b, "MODEL")},
+        {"Matricule :", of(b, "MATRICULE")}};
+    for (int i = 0; i < 3; ++i) {
+        text(t, 1.3, 53.4 + i * 8.2, QString::fromUtf8(lines[i].first), tahoma(12));
+        text(t, 22.2, 53.4 + i * 8.2, lines[i].second, tahoma(12, true), 160);
+    }
+    box(t, QRectF(0, 80.2, 190.0, 14.0));
+    for (double x : {52.1, 101.3, 118.5, 152.1})
+        vline(t, x, 80.2, 14.0);
+    hline(t, 0, 86.3, 190.0);
+    const std::pair<const char*, double> titles[] = {
+        {"Date départ", 1.3}, {"Date retour", 53.4}, {"Jour(s) ", 102.1}, {"Prix", 137.8}, {"Montant", 171.2}};
+    for (const auto& [title, x] : titles)
+        text(t, x, 81.0, QString::fromUtf8(title), tahoma(11, true));
+    const report::Font twelve = tahoma(12);
+    text(t, 1.3, 88.4, of(b, "DATE_DEPART"), twelve).name = QStringLiteral("QrlDateArrivee");
+    text(t, 29.6, 88.4, of(b, "HEURE_DEPART"), twelve).name = QStringLiteral("QrlHeured");
+    text(t, 53.4, 88.4, of(b, "DATE_RETOUR"), twelve).name = QStringLiteral("QrldateDepart");
+    text(t, 80.7, 88.4, of(b, "HEURE_RETOUR"), twelve).name = QStringLiteral("QrlHaureR");
+    text(t, 108.2, 88.4, plainNumber(moneyOf(b, "NBRE_JOUR")), twelve).name = QStringLiteral("QrlJour");
+    text(t, 119.0, 88.4, money(moneyOf(b, "TARIF")), twelve, 151.5 - 119.0, Qt::AlignRight).name =
+        QStringLiteral("QrlPrix");
+    text(t, 152.5, 88.4, money(amount), twelve, 187.8 - 152.5, Qt::AlignRight).name = QStringLiteral("QrlMontant");
+    const std::tuple<const char*, Money, bool, const char*> totals[] = {{"Total", amount, true, "QrlNet"},
+                                                                        {"Versé", advance, false, "QrlVersement"},
+                                                                        {"Reste", amount - advance, false, "QrlReste"}};
+    for (int i = 0; i < 3; ++i) {
+        const auto& [caption, value, strong, name] = totals[i];
+        const double y = 95.8 + i * 8.45;
+        box(t, QRectF(118.5, y, 71.4, 8.0));
+        vline(t, 152.1, y, 8.0);
+        text(t, 123.0, y + 1.6, QString::fromUtf8(caption), tahoma(11, strong));
+        text(t, 152.5, y + 1.3, money(value), tahoma(strong ? 11 : 12, strong), 187.8 - 152.5, Qt::AlignRight).name =
+            QString::fromLatin1(name);
+    }
+    greyFooter(*r, 9.0);
     return r;
 }

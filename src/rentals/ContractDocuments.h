@@ -37,3 +37,11 @@ QString unitPrice(const fb::ResultSet& contract);
 // The contract listing: the given rows (the list as it stands, with VEHICULE), their count and
 // the exact total of what they bill; A4 landscape. The rows must outlive the report.
 std::unique_ptr<report::Report> FrmRptListingLocation(const fb::ResultSet& contracts, const QString& period);
+
+// The reservation voucher of one booking: its customer, vehicle, dates, amount, advance and rest.
+struct ReservationPrint {
+    fb::ResultSet booking; // one row, or none when the booking has gone
+    documents::Company company;
+};
+ReservationPrint readReservationPrint(AppContext& ctx, qint64 booking);
+std::unique_ptr<report::Report> FrmRptReservation(const ReservationPrint& p);

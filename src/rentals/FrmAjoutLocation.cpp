@@ -1,5 +1,7 @@
 #include "FrmAjoutLocation.h"
 
+#include "FrmReservation.h"
+
 #include "core/DbErrors.h"
 #include "platform/Formats.h"
 #include "platform/widgets/BusyCursor.h"
@@ -130,6 +132,7 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnLook, &QToolButton::clicked, this, &FrmAjoutLocation::btnLookClick);
     connect(btnClients, &QToolButton::clicked, this, &FrmAjoutLocation::btnClientsClick);
+    connect(BtnReservation, &QToolButton::clicked, this, &FrmAjoutLocation::BtnReservationClick);
     const std::pair<NumEdit*, Input> inputs[] = {
         {PbJour, Input::Days},
         {PbTarif, Input::Tariff},
@@ -163,7 +166,6 @@ QWidget* FrmAjoutLocation::buildLeft()
                             QStyle::SP_FileDialogContentsView);
     BtnReservation = chooserButton(customer, QStringLiteral("BtnReservation"), QStringLiteral("Réservations"),
                                    QStyle::SP_FileDialogDetailedView);
-    BtnReservation->setEnabled(false); // the reservation planning hands its bookings here once it exists
     EdNom = namedEdit(customer, QStringLiteral("EdNom"), 60, true);
     EdAdresse = namedEdit(customer, QStringLiteral("EdAdresse"), 60, true);
     auto* c = new QGridLayout(customer);
@@ -322,7 +324,7 @@ void FrmAjoutLocation::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
-    BtnReservation->setEnabled(false); // and in modification mode it stays so
+    BtnReservation->setEnabled(creating()); // a contract being changed takes no booking
     PbJour->setFocus();
 }
 
@@ -478,6 +480,36 @@ void FrmAjoutLocation::btnLookClick()
     FrmClient list(m_ctx, this);
     list.T->setText(QStringLiteral("Ajoutlocation"));
     list.exec();
+}
+
+void FrmAjoutLocation::BtnReservationClick()
+{
+    FrmReservation planning(m_ctx, this);
+    planning.T->setText(QStringLiteral("AjoutLocation"));
+    planning.exec();
+}
+
+void FrmAjoutLocation::takeBooking(const fb::ResultSet& b)
+{
+    auto value = [&](const char* column) { return b.value(0, QString::fromLatin1(column)); };
+    m_loading = true; // the rules run once the booking is all in
+    EdNom->setText(value("NOM_CLIENT").toString());
+    IdClient->setText(value("ID_CLIENT").toString());
+    IdVehicule->setText(value("ID_VEHICULE").toString());
+    EdMarque->setText(value("MARQUE").toString());
+    EdModel->setText(value("MODEL").toString());
+    DTPDD->setDate(value("DATE_DEPART").toDate());
+    DTPDR->setDate(value("DATE_RETOUR").toDate());
+    if (!value("HEURE_DEPART").isNull()) DTPHD->setTime(value("HEURE_DEPART").toTime());
+    if (!value("HEURE_RETOUR").isNull()) DTPHR->setTime(value("HEURE_RETOUR").toTime());
+    PbTarif->setValue(value("TARIF").toMoney());
+    PbKmAutorise->setValue(value("KM_AUTORISE").toMoney());
+    PbKmDepart->setValue(value("KILOMETRAGE").toMoney());
+    PbPrixKmPlus->setValue(value("PRIX_KMP").toMoney());
+    m_loading = false;
+    changed(Input::VehicleChosen);
+    PbJour->setValue(value("NBRE_JOUR").toMoney());
+    changed(Input::Days);
 }
 
 void FrmAjoutLocation::btnClientsClick()

@@ -32,9 +32,13 @@ public:
     // Modification: the stored values of the contract list's row, shown as they are.
     void prepareModify(const fb::ResultSet& rs, int row);
 
-    void btnLookClick();    // customer chooser
-    void btnClientsClick(); // vehicle chooser
-    void BitBtn4Click();    // save
+    void btnLookClick();        // customer chooser
+    void btnClientsClick();     // vehicle chooser
+    void BtnReservationClick(); // booking chooser: the planning in pick mode
+    // A booking picked on the planning: its customer, vehicle, dates, times, tariff and days,
+    // with the vehicle's allowance, odometer and extra-kilometre price.
+    void takeBooking(const fb::ResultSet& booking);
+    void BitBtn4Click(); // save
 
     QLineEdit *EdNo, *EdNom, *EdAdresse, *EdMarque, *EdModel, *EdBanque, *EdPiece;
     QDateEdit *DTPDate, *DTPDD, *DTPDR;

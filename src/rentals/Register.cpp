@@ -1,12 +1,17 @@
 #include "Register.h"
 
 #include "FrmLocation.h"
+#include "FrmReservation.h"
 #include "core/Windows.h"
 
 void registerRentalWindows()
 {
     windows::registerOpener(QStringLiteral("FrmLocation"), [](AppContext& ctx, QWidget* parent) {
         FrmLocation window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmReservation"), [](AppContext& ctx, QWidget* parent) {
+        FrmReservation window(ctx, parent);
         window.exec();
     });
 }

@@ -198,9 +198,11 @@ private slots:
         fb::ResultSet idx =
             db.select("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0 "
                       "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' ORDER BY 1");
-        QCOMPARE(idx.rowCount(), 3);
-        QCOMPARE(idx.rows[0][0].toString() + idx.rows[1][0].toString() + idx.rows[2][0].toString(),
-                 QStringLiteral("INDEX_CLIENTINDEX_LOCATIONPK_VEHICULE"));
+        QStringList indices;
+        for (const auto& row : idx.rows)
+            indices << row[0].toString();
+        QCOMPARE(indices,
+                 QStringList({"INDEX_CLIENT", "INDEX_LOCATION", "INDEX_RESERVATION_RETOUR", "PK_VEHICULE"}));
         fb::ResultSet mon = db.select("SELECT MON$PAGE_SIZE, MON$SQL_DIALECT FROM MON$DATABASE");
         QCOMPARE(mon.rows[0][0].toInt(), 4096);
         QCOMPARE(mon.rows[0][1].toInt(), 3);

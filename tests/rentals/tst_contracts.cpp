@@ -121,7 +121,7 @@ private slots:
             QCOMPARE(c->DTPDR->date(), today.addDays(1));
             QCOMPARE(c->CmbMode->currentText(), QStringLiteral("Terme"));
             QVERIFY(!c->EdBanque->isVisible());
-            QVERIFY(!c->BtnReservation->isEnabled());
+            QVERIFY(c->BtnReservation->isEnabled()); // a new contract may take a booking
             pickNext("DUPONT", 1);
             c->btnLook->click();
             QCOMPARE(c->EdNom->text(), QStringLiteral("DUPONT"));

@@ -1,0 +1,336 @@
+#include "FrmReservation.h"
+
+#include "ContractDocuments.h"
+#include "FrmAjoutLocation.h"
+#include "FrmAjoutReservation.h"
+#include "core/DbErrors.h"
+#include "platform/Formats.h"
+#include "platform/report/FrmPreview.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/Messages.h"
+#include "reference/FormParts.h"
+
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor BarRed(255, 0, 0);
+const QColor Stripe(230, 230, 230);
+
+} // namespace
+
+PlanningGrid::PlanningGrid(QWidget* parent) : QTableWidget(parent)
+{
+    setObjectName(QStringLiteral("StGrid"));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    horizontalHeader()->setDefaultSectionSize(70);
+    horizontalHeader()->setSectionsMovable(false);
+    verticalHeader()->setDefaultSectionSize(25);
+    verticalHeader()->setSectionsMovable(false);
+    verticalHeader()->setFixedWidth(180);
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: yellow; color: black; border: 1px solid #c0c0c0; }"));
+    verticalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(0, 128, 192); color: black; "
+                                                   "font-weight: bold; border: 1px solid #c0c0c0; }"));
+    setAlternatingRowColors(false);
+}
+
+void PlanningGrid::paintEvent(QPaintEvent* event)
+{
+    QTableWidget::paintEvent(event);
+    QPainter p(viewport());
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    for (int r = 0; r < int(cells.size()); ++r) {
+        const auto& row = cells[size_t(r)];
+        for (int c = 0; c < int(row.size());) {
+            if (!row[size_t(c)].booked()) {
+                ++c;
+                continue;
+            }
+            // A run: the adjacent days that show the same booking, one bar.
+            int last = c;
+            while (last + 1 < int(row.size()) && row[size_t(last + 1)].booking == row[size_t(c)].booking)
+                ++last;
+            const QRect bar = visualItemRect(item(r, c)).united(visualItemRect(item(r, last))).adjusted(1, 2, -1, -2);
+            p.fillRect(bar, BarRed);
+            for (int d = c; d <= last; ++d)
+                if (row[size_t(d)].overlap) // another booking on that day: never hidden under one name
+                    p.fillRect(visualItemRect(item(r, d)).adjusted(1, 2, -1, -2),
+                               QBrush(QColor(90, 0, 0), Qt::BDiagPattern));
+            p.setPen(Qt::gray);
+            p.drawRect(bar);
+            p.setPen(Qt::white);
+            p.drawText(bar, Qt::AlignCenter, row[size_t(c)].name);
+            c = last + 1;
+        }
+    }
+}
+
+FrmReservation::FrmReservation(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("FrmReservation"));
+    setWindowTitle(QStringLiteral("Réservations"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+    resize(1280, 600);
+    setStyleSheet(QStringLiteral("FrmReservation { background: rgb(211, 211, 211); }"));
+
+    auto* header = new QLabel(QStringLiteral("Planning des réservations"), this);
+    header->setObjectName(QStringLiteral("Panel1"));
+    header->setFixedHeight(34);
+    header->setAlignment(Qt::AlignCenter);
+    header->setStyleSheet(QStringLiteral("background: rgb(255, 60, 60); color: white; font-size: 14pt;"));
+    T = new QLabel(QStringLiteral("Réservation"), this);
+    T->setObjectName(QStringLiteral("T"));
+    T->hide();
+
+    auto button = [this](const QString& name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setMinimumWidth(36);
+        return b;
+    };
+    BtnJourPrec = button(QStringLiteral("BtnJourPrec"), QStringLiteral("<"), QStringLiteral("Jour précédent"));
+    BtnSemPrec = button(QStringLiteral("BtnSemPrec"), QStringLiteral("<<"), QStringLiteral("Deux semaines avant"));
+    BtnSemSuiv = button(QStringLiteral("BtnSemSuiv"), QStringLiteral(">>"), QStringLiteral("Deux semaines après"));
+    BtnJourSuiv = button(QStringLiteral("BtnJourSuiv"), QStringLiteral(">"), QStringLiteral("Jour suivant"));
+    BtnActualiser = button(QStringLiteral("BtnActualiser"), QString(), QStringLiteral("Aujourd'hui"));
+    BtnActualiser->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    DtpArrivee = namedDatePicker(this, QStringLiteral("DtpArrivee"));
+    DtpDepart = namedDatePicker(this, QStringLiteral("DtpDepart"));
+    for (QDateEdit* d : {DtpArrivee, DtpDepart}) {
+        d->setReadOnly(true); // they show the days shown
+        d->setCalendarPopup(false);
+        d->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    }
+    auto* bar = new QHBoxLayout;
+    for (QToolButton* b : {BtnSemPrec, BtnJourPrec})
+        bar->addWidget(b);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(QStringLiteral("Du"), this));
+    bar->addWidget(DtpArrivee);
+    bar->addWidget(new QLabel(QStringLiteral("Au"), this));
+    bar->addWidget(DtpDepart);
+    bar->addSpacing(12);
+    for (QToolButton* b : {BtnJourSuiv, BtnSemSuiv, BtnActualiser})
+        bar->addWidget(b);
+    bar->addStretch(1);
+
+    StGrid = new PlanningGrid(this);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const QString& name, const QString& text) {
+        QAction* a = PopupMenu1->addAction(text);
+        a->setObjectName(name);
+        return a;
+    };
+    Imprimer1 = item(QStringLiteral("Imprimer1"), QStringLiteral("Imprimer"));
+    PopupMenu1->addSeparator();
+    Ajouter1 = item(QStringLiteral("Ajouter1"), QStringLiteral("Ajouter"));
+    Supprimer1 = item(QStringLiteral("Supprimer1"), QStringLiteral("Supprimer"));
+    Fermer1 = item(QStringLiteral("Fermer1"), QStringLiteral("Fermer"));
+
+    auto* status = new QStatusBar(this);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(header);
+    v->addLayout(bar);
+    v->addWidget(StGrid, 1);
+    v->addWidget(status);
+
+    connect(BtnJourPrec, &QToolButton::clicked, this, [this] { move(-1); });
+    connect(BtnJourSuiv, &QToolButton::clicked, this, [this] { move(1); });
+    connect(BtnSemPrec, &QToolButton::clicked, this, [this] { move(-14); });
+    connect(BtnSemSuiv, &QToolButton::clicked, this, [this] { move(14); });
+    connect(BtnActualiser, &QToolButton::clicked, this, [this] { move(0); });
+    connect(StGrid, &QTableWidget::cellDoubleClicked, this, &FrmReservation::open);
+    connect(StGrid, &QWidget::customContextMenuRequested, this, &FrmReservation::menuAbout);
+    auto current = [this](void (FrmReservation::*action)(int, int)) {
+        return [this, action] {
+            if (StGrid->currentRow() >= 0 && StGrid->currentColumn() >= 0)
+                (this->*action)(StGrid->currentRow(), StGrid->currentColumn());
+        };
+    };
+    connect(Imprimer1, &QAction::triggered, this, current(&FrmReservation::print));
+    connect(Ajouter1, &QAction::triggered, this, current(&FrmReservation::open));
+    connect(Supprimer1, &QAction::triggered, this, current(&FrmReservation::remove));
+}
+
+void FrmReservation::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    restoreWindowPlace(this, m_ctx.settings(), QStringLiteral("FrmReservation"));
+    build();
+}
+
+void FrmReservation::done(int result)
+{
+    keepWindowPlace(this, m_ctx.settings(), QStringLiteral("FrmReservation"));
+    QDialog::done(result);
+}
+
+void FrmReservation::move(int days)
+{
+    m_first = days == 0 ? QDate::currentDate() : m_first.addDays(days);
+    build();
+}
+
+void FrmReservation::build()
+{
+    BusyCursor busy;
+    const QDate last = m_first.addDays(Days - 1);
+    DtpArrivee->setDate(m_first);
+    DtpDepart->setDate(last);
+    std::vector<reservations::Booking> bookings;
+    QStringList names;
+    m_vehicles.clear();
+    try {
+        const fb::ResultSet vehicles = m_ctx.Data.select(
+            QStringLiteral("SELECT ID_VEHICULE , MARQUE, MODEL, TARIF\nFROM VEHICULE\nORDER BY MARQUE ASC, MODEL ASC"));
+        for (const auto& row : vehicles.rows) {
+            m_vehicles.push_back(row[0].toInt());
+            names << row[1].toString() + QStringLiteral(" - ") + row[2].toString();
+        }
+        bookings = reservations::bookingsBetween(m_ctx.Data, m_first, last);
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+    }
+    StGrid->clear();
+    StGrid->setRowCount(int(m_vehicles.size()));
+    StGrid->setColumnCount(Days);
+    QStringList captions;
+    for (int c = 0; c < Days; ++c) {
+        const QDate d = m_first.addDays(c);
+        captions << reservations::dayName(d) + QLatin1Char('\n') + reservations::dayCaption(d);
+    }
+    StGrid->setHorizontalHeaderLabels(captions);
+    StGrid->setVerticalHeaderLabels(names);
+    StGrid->cells = reservations::place(m_vehicles, bookings, m_first, Days);
+    for (int r = 0; r < StGrid->rowCount(); ++r)
+        for (int c = 0; c < Days; ++c) {
+            auto* cell = new QTableWidgetItem;
+            cell->setBackground(r % 2 == 0 ? QColor(Qt::white) : Stripe); // striped rows
+            StGrid->setItem(r, c, cell);
+        }
+    StGrid->viewport()->update();
+}
+
+qint64 FrmReservation::bookingAt(int row, int column) const
+{
+    if (row < 0 || row >= int(StGrid->cells.size()) || column < 0 || column >= Days) return 0;
+    return StGrid->cells[size_t(row)][size_t(column)].booking;
+}
+
+qint64 FrmReservation::vehicleAt(int row) const
+{
+    return row >= 0 && row < int(m_vehicles.size()) ? m_vehicles[size_t(row)] : 0;
+}
+
+void FrmReservation::open(int row, int column)
+{
+    if (vehicleAt(row) == 0 || column < 0 || column >= Days) return;
+    const qint64 booking = bookingAt(row, column);
+    if (T->text() == QLatin1String("AjoutLocation")) {
+        if (booking != 0 && pickBooking(booking)) accept();
+        return; // a free day: nothing
+    }
+    {
+        FrmAjoutReservation dialog(m_ctx, this);
+        m_ctx.EditMode = booking ? QStringLiteral("U") : QStringLiteral("I");
+        if (booking)
+            dialog.prepareModify(booking);
+        else
+            dialog.prepareAdd(vehicleAt(row), m_first.addDays(column));
+        dialog.exec();
+    }
+    build();
+    StGrid->setCurrentCell(row, column);
+}
+
+bool FrmReservation::pickBooking(qint64 booking)
+{
+    auto* contract = qobject_cast<FrmAjoutLocation*>(parentWidget());
+    if (!contract) return false;
+    try {
+        const fb::ResultSet rs = m_ctx.Data.select(
+            QStringLiteral("SELECT  A.ID_CLIENT, B.NOM_CLIENT , A.ID_VEHICULE,C.MODEL , C.MARQUE, A.DATE_DEPART, "
+                           "A.DATE_RETOUR, A.NBRE_JOUR, A.TARIF , A.AVANCE ,  A.HEURE_DEPART,  "
+                           "A.HEURE_RETOUR,C.KILOMETRAGE, C.KM_AUTORISE,C.PRIX_KMP FROM RESERVATION A LEFT JOIN "
+                           "CLIENT B   ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C   ON "
+                           "A.ID_VEHICULE=C.ID_VEHICULE  WHERE A.ID_RESERVATION =:ID_RESERVATION"),
+            {{QStringLiteral("ID_RESERVATION"), booking}});
+        if (rs.isEmpty()) return false;
+        contract->takeBooking(rs);
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+        return false;
+    }
+    return true;
+}
+
+void FrmReservation::remove(int row, int column)
+{
+    const qint64 booking = bookingAt(row, column);
+    if (booking == 0) return;
+    if (messages::confirm(this, QStringLiteral("Etes-vous sûr de vouloir supprimer la réservation sélectionnée ?")) &&
+        messages::confirm(this, QStringLiteral("Confirmez-vous la supression la réservation sélectionnée ? "))) {
+        try {
+            BusyCursor busy;
+            m_ctx.Data.execute(QStringLiteral("DELETE FROM RESERVATION WHERE ID_RESERVATION =:ID_RESERVATION"),
+                               {{QStringLiteral("ID_RESERVATION"), booking}});
+            m_ctx.CommitChanges(this);
+        } catch (const fb::FbError& e) {
+            try {
+                m_ctx.Data.rollback();
+            } catch (const fb::FbError&) {
+            }
+            messages::error(this, databaseErrorMessage(e));
+        }
+    }
+    build();
+    StGrid->setCurrentCell(row, column);
+}
+
+void FrmReservation::print(int row, int column)
+{
+    const qint64 booking = bookingAt(row, column);
+    if (booking == 0) return;
+    ReservationPrint p;
+    try {
+        BusyCursor busy;
+        p = readReservationPrint(m_ctx, booking);
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+        return;
+    }
+    std::unique_ptr<report::Report> voucher = FrmRptReservation(p);
+    previewReport(*voucher, m_ctx.settings(), this);
+}
+
+void FrmReservation::menuAbout(const QPoint& at)
+{
+    const QModelIndex index = StGrid->indexAt(at);
+    if (index.isValid()) StGrid->setCurrentCell(index.row(), index.column());
+    const bool booked = bookingAt(StGrid->currentRow(), StGrid->currentColumn()) != 0;
+    Ajouter1->setText(booked ? QStringLiteral("Modifier") : QStringLiteral("Ajouter"));
+    Supprimer1->setEnabled(booked);
+    PopupMenu1->popup(StGrid->viewport()->mapToGlobal(at));
+}

@@ -1,0 +1,414 @@
+#include "platform/widgets/NumEdit.h"
+#include "reference/FrmClient.h"
+#include "rentals/FrmAjoutLocation.h"
+#include "rentals/FrmAjoutReservation.h"
+#include "rentals/FrmReservation.h"
+#include "rentals/Reservations.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+using reservations::Booking;
+
+namespace {
+
+const QDate today = QDate::currentDate();
+
+Money m(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// Customers DUPONT and MARTIN; vehicles CLIO (2 500 a day, 250 km a day, 12 000 km, 10 DA per
+// extra kilometre) and 208; booking 00001 of DUPONT on the CLIO from today + 2 for 3 days.
+void seed(AppContext& ctx)
+{
+    auto& db = ctx.Data;
+    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+    int id = 0;
+    for (const char* name : {"DUPONT", "MARTIN"})
+        db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) "
+                   "VALUES (:ID, :N, 'RUE DES OLIVIERS', 1, 1)",
+                   {{"ID", ++id}, {"N", QString::fromLatin1(name)}});
+    db.execute("SET GENERATOR GENERATOR_ID_CLIENT TO 2");
+    db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, TARIF, KM_AUTORISE, "
+               "PRIX_KMP, CACHER) VALUES (1, 'RENAULT', 'CLIO', '01234-119-16', 12000, 2500, 250, 10, 0)");
+    db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, TARIF, KM_AUTORISE, "
+               "PRIX_KMP, CACHER) VALUES (2, 'PEUGEOT', '208', '05555-120-31', 30000, 3000, 200, 20, 0)");
+    db.execute("INSERT INTO RESERVATION (ID_RESERVATION, NO_RESERVATION, ID_CLIENT, ID_VEHICULE, DATE_RESERVATION, "
+               "DATE_DEPART, HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, AVANCE, ID_USER) VALUES (1, "
+               "'00001', 1, 1, :D, :DEP, TIME '09:00:00', :RET, TIME '18:00:00', 3, 2500, 1000, 1)",
+               {{"D", today}, {"DEP", today.addDays(2)}, {"RET", today.addDays(5)}});
+    db.execute("SET GENERATOR GENERATOR_ID_RESERVATION TO 1");
+    QVERIFY(ctx.CommitChanges());
+}
+
+int rowOf(FrmReservation& w, const QString& vehicle)
+{
+    for (int r = 0; r < w.StGrid->rowCount(); ++r)
+        if (w.StGrid->verticalHeaderItem(r)->text() == vehicle) return r;
+    return -1;
+}
+
+void doubleClickCell(FrmReservation& w, int row, int column)
+{
+    w.StGrid->setCurrentCell(row, column);
+    const QPoint at = w.StGrid->visualItemRect(w.StGrid->item(row, column)).center();
+    QTest::mouseClick(w.StGrid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.StGrid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Picks a customer in the customer list the dialog opens.
+void pickCustomer(const QString& name)
+{
+    onNextModal<FrmClient>([name](FrmClient* list) {
+        const int row = columnTexts(*list, 3).indexOf(name);
+        list->grid->selectRow(row < 0 ? 0 : row);
+        doubleClickRow(*list, list->currentRow());
+    });
+}
+
+int count(AppContext& ctx)
+{
+    return int(ctx.Data.select("SELECT COUNT(*) FROM RESERVATION").rows[0][0].toInt());
+}
+
+} // namespace
+
+class TstReservations : public QObject {
+    Q_OBJECT
+private slots:
+    void placement_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::newRow("10th to 13th") << QDate(2026, 3, 8) << QDate(2026, 3, 10) << QDate(2026, 3, 13)
+                                      << QList<int>{2, 3, 4};
+        QTest::newRow("started before") << QDate(2026, 3, 8) << QDate(2026, 3, 1) << QDate(2026, 3, 10)
+                                        << QList<int>{0, 1};
+        QTest::newRow("beyond the last day")
+            << QDate(2026, 3, 8) << QDate(2026, 3, 21) << QDate(2026, 4, 30) << QList<int>{13, 14};
+        QTest::newRow("leap February") << QDate(2024, 2, 20) << QDate(2024, 2, 28) << QDate(2024, 3, 1)
+                                       << QList<int>{8, 9};
+        QTest::newRow("new year") << QDate(2026, 12, 25) << QDate(2026, 12, 31) << QDate(2027, 1, 2)
+                                  << QList<int>{6, 7};
+        QTest::newRow("daylight saving") << QDate(2026, 3, 20) << QDate(2026, 3, 28) << QDate(2026, 3, 30)
+                                         << QList<int>{8, 9};
+    }
+    void placement()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QList<int>, columns);
+        const auto cells = reservations::place({7, 8}, {Booking{42, 7, from, to, "00042", "DUPONT"}}, first, 15);
+        QCOMPARE(cells.size(), size_t(2));
+        QList<int> booked;
+        for (int c = 0; c < 15; ++c)
+            if (cells[0][size_t(c)].booked()) booked << c;
+        QCOMPARE(booked, columns);
+        for (const auto& cell : cells[1])
+            QVERIFY(!cell.booked()); // the other vehicle: an empty row
+    }
+
+    void frenchCaptionsOverFifteenDays()
+    {
+        qputenv("TZ", "Europe/Paris");
+        QCOMPARE(reservations::dayName(QDate(2026, 12, 13)), QStringLiteral("dimanche"));
+        QCOMPARE(reservations::dayCaption(QDate(2026, 12, 13)), QStringLiteral("13 déce."));
+        QCOMPARE(reservations::dayCaption(QDate(2024, 2, 29)), QStringLiteral("29 févr."));
+        QCOMPARE(reservations::dayCaption(QDate(2027, 1, 1)), QStringLiteral("1 janv."));
+        FreshHome home;
+        seed(home.ctx);
+        FrmReservation w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Across the change to summer time (29 March 2026 in Paris): still fifteen days.
+        w.move(today.daysTo(QDate(2026, 3, 20)));
+        QCOMPARE(w.StGrid->columnCount(), 15);
+        QCOMPARE(w.StGrid->horizontalHeaderItem(9)->text(), QStringLiteral("dimanche\n29 mars."));
+        QCOMPARE(w.StGrid->horizontalHeaderItem(14)->text(), QStringLiteral("vendredi\n3 avri."));
+        QCOMPARE(w.DtpDepart->date(), QDate(2026, 4, 3));
+        qunsetenv("TZ");
+    }
+
+    void overlapsAreMarkedAndActedOnExactly()
+    {
+        // Booking 1 from the 10th to the 14th, booking 2 from the 12th to the 13th: the 12th shows
+        // booking 2, marked as shared; the days around show booking 1.
+        const auto cells = reservations::place({1},
+                                               {Booking{1, 1, {2026, 3, 10}, {2026, 3, 14}, "00001", "DUPONT"},
+                                                Booking{2, 1, {2026, 3, 12}, {2026, 3, 13}, "00002", ""}},
+                                               QDate(2026, 3, 10), 15);
+        QCOMPARE(cells[0][1].booking, 1);
+        QCOMPARE(cells[0][2].booking, 2);
+        QVERIFY(cells[0][2].overlap && !cells[0][1].overlap && !cells[0][3].overlap);
+        QCOMPARE(cells[0][3].booking, 1);
+        QVERIFY(cells[0][2].booked()); // a customer without a name is still booked
+
+        // On the planning: deleting on the shared day deletes the booking shown there.
+        FreshHome home;
+        seed(home.ctx);
+        home.ctx.Data.execute("INSERT INTO RESERVATION (ID_RESERVATION, NO_RESERVATION, ID_CLIENT, ID_VEHICULE, "
+                              "DATE_DEPART, DATE_RETOUR, NBRE_JOUR, TARIF, AVANCE, ID_USER) VALUES (2, '00002', 2, 1, "
+                              ":D, :R, 1, 2500, 0, 1)",
+                              {{"D", today.addDays(3)}, {"R", today.addDays(4)}});
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        FrmReservation w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int clio = rowOf(w, "RENAULT - CLIO");
+        QCOMPARE(w.bookingAt(clio, 3), 2);
+        QVERIFY(w.StGrid->cells[size_t(clio)][3].overlap);
+        saveScreenshot(w, "planning-chevauchement");
+        spy.answers = {true, true};
+        w.remove(clio, 3);
+        QCOMPARE(spy.texts(), QStringList({"Etes-vous sûr de vouloir supprimer la réservation sélectionnée ?",
+                                           "Confirmez-vous la supression la réservation sélectionnée ? "}));
+        QCOMPARE(home.ctx.Data.select("SELECT ID_RESERVATION FROM RESERVATION").rows.size(), size_t(1));
+        QCOMPARE(w.bookingAt(clio, 3), 1);
+        QVERIFY(!w.StGrid->cells[size_t(clio)][3].overlap);
+    }
+
+    void noVehicles()
+    {
+        FreshHome home;
+        FrmReservation w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.StGrid->rowCount(), 0);
+        QCOMPARE(w.StGrid->columnCount(), 15);
+        w.open(0, 0);
+        w.remove(0, 0);
+        w.print(0, 0);
+        w.move(14);
+        QCOMPARE(w.firstDay(), today.addDays(14));
+    }
+
+    void planningBooksOpensAndDeletes()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        home.ctx.rt.CurrentUserId = 1;
+        MessageSpy spy;
+        FrmReservation w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int clio = rowOf(w, "RENAULT - CLIO"), peugeot = rowOf(w, "PEUGEOT - 208");
+        QCOMPARE(
+            QList<qint64>({w.bookingAt(clio, 1), w.bookingAt(clio, 2), w.bookingAt(clio, 4), w.bookingAt(clio, 5)}),
+            QList<qint64>({0, 1, 1, 0})); // from today + 2 up to (not including) today + 5
+
+        // A free day of the 208: a new booking for that day and the next, the number proposed.
+        onNextModal<FrmAjoutReservation>([&](FrmAjoutReservation* d) {
+            QCOMPARE(d->EdNo->text(), QStringLiteral("00002"));
+            QCOMPARE(d->DtpDepart->date(), today.addDays(6));
+            QCOMPARE(d->DtpRetour->date(), today.addDays(7));
+            QCOMPARE(d->EdModel->text(), QStringLiteral("208"));
+            QCOMPARE(d->PbTotal->value(), m("3000"));
+            pickCustomer("MARTIN");
+            d->BitBtn2->click(); // no customer yet: the message, and the customer list opens
+            QCOMPARE(spy.texts(), QStringList{"Choisir un Client SVP!"});
+            QCOMPARE(d->EdNom->text(), QStringLiteral("MARTIN"));
+            spy.clear();
+            d->BitBtn2->click();
+        });
+        doubleClickCell(w, peugeot, 6);
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(w.bookingAt(peugeot, 6), 2);
+        QCOMPARE(w.StGrid->cells[size_t(peugeot)][6].name, QStringLiteral("MARTIN"));
+        QVERIFY(!w.StGrid->cells[size_t(peugeot)][7].booked());
+
+        // A booked day opens that booking.
+        onNextModal<FrmAjoutReservation>([&](FrmAjoutReservation* d) {
+            QCOMPARE(d->reservationId(), 1);
+            QCOMPARE(d->EdNom->text(), QStringLiteral("DUPONT"));
+            QCOMPARE(d->PbTotal->value(), m("7500"));
+            QCOMPARE(d->PbReste->value(), m("6500"));
+            d->BitBtn3->click();
+        });
+        doubleClickCell(w, clio, 3);
+
+        // The menu's captions follow the cell; a No keeps the booking.
+        w.StGrid->setCurrentCell(clio, 3);
+        emit w.StGrid->customContextMenuRequested(w.StGrid->visualItemRect(w.StGrid->item(clio, 3)).center());
+        QTRY_VERIFY(w.PopupMenu1->isVisible());
+        QCOMPARE(w.Ajouter1->text(), QStringLiteral("Modifier"));
+        QVERIFY(w.Supprimer1->isEnabled());
+        saveScreenshot(w, "planning-menu");
+        w.PopupMenu1->hide();
+        emit w.StGrid->customContextMenuRequested(w.StGrid->visualItemRect(w.StGrid->item(clio, 0)).center());
+        QTRY_VERIFY(w.PopupMenu1->isVisible());
+        QCOMPARE(w.Ajouter1->text(), QStringLiteral("Ajouter"));
+        QVERIFY(!w.Supprimer1->isEnabled());
+        w.PopupMenu1->hide();
+        spy.answers = {true, false};
+        w.remove(clio, 3);
+        QCOMPARE(count(home.ctx), 2);
+
+        // Navigation: two weeks later the booking is out of sight; the refresh brings today back.
+        w.BtnSemSuiv->click();
+        QCOMPARE(w.firstDay(), today.addDays(14));
+        QCOMPARE(w.bookingAt(clio, 0), 0);
+        w.BtnJourPrec->click();
+        QCOMPARE(w.firstDay(), today.addDays(13));
+        w.BtnActualiser->click();
+        QCOMPARE(w.firstDay(), today);
+        QCOMPARE(w.bookingAt(clio, 2), 1);
+    }
+
+    void dialogRules()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        home.ctx.EditMode = "I";
+        FrmAjoutReservation d(home.ctx);
+        d.prepareAdd(2, today.addDays(10));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        // A return date before the departure: the absolute difference, the return moved after.
+        d.DtpRetour->setDate(today.addDays(7));
+        QCOMPARE(d.PbJour->value(), m("3"));
+        QCOMPARE(d.DtpRetour->date(), today.addDays(13));
+        QCOMPARE(d.PbTotal->value(), m("9000"));
+        // An advance larger than the total: a negative rest.
+        d.PbAvance->setFocus();
+        d.PbAvance->selectAll();
+        QTest::keyClicks(d.PbAvance, "10000");
+        QTest::keyClick(d.PbAvance, Qt::Key_Return);
+        QCOMPARE(d.PbReste->value(), m("-1000"));
+        // 0 days: refused.
+        d.IdClient->setText("2");
+        d.EdNom->setText("MARTIN");
+        d.PbJour->setFocus();
+        d.PbJour->selectAll();
+        QTest::keyClicks(d.PbJour, "0");
+        QTest::keyClick(d.PbJour, Qt::Key_Return);
+        d.BitBtn2->click();
+        QCOMPARE(spy.texts(), QStringList{"Le Nombre de jour est érroné !"});
+        QVERIFY(d.isVisible());
+        spy.clear();
+        d.PbJour->selectAll();
+        QTest::keyClicks(d.PbJour, "2");
+        QTest::keyClick(d.PbJour, Qt::Key_Return);
+        // A number already given: refused, a fresh one proposed; typed short, stored padded.
+        d.EdNo->setText("1");
+        d.BitBtn2->click();
+        QCOMPARE(spy.texts(), QStringList{"Ce numéro est déja attribué !"});
+        QCOMPARE(d.EdNo->text(), QStringLiteral("00002"));
+        spy.clear();
+        d.EdNo->setText("7");
+        d.BitBtn2->click();
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(home.ctx.Data.select("SELECT NO_RESERVATION FROM RESERVATION WHERE ID_RESERVATION = 2")
+                     .value(0, "NO_RESERVATION")
+                     .toString(),
+                 QStringLiteral("00007"));
+    }
+
+    void doubleBookingAsksFirst()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        // An unreturned contract of the 208 over the next days, too.
+        home.ctx.Data.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, "
+                              "DATE_DEPART, DATE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, RESTITUER, REGLER, ID_USER) "
+                              "VALUES (1, '0001', :D, 2, 2, :D, :R, 4, 3000, 12000, 0, 0, 1)",
+                              {{"D", today}, {"R", today.addDays(4)}});
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        struct Case {
+            qint64 vehicle;
+            int day;
+            const char* clash;
+        };
+        for (const Case& c : {Case{1, 3, "Réservation N° 00001 - DUPONT"}, Case{2, 1, "Contrat N° 0001 - MARTIN"}}) {
+            const int before = count(home.ctx);
+            for (bool answer : {false, true}) {
+                home.ctx.EditMode = "I";
+                FrmAjoutReservation d(home.ctx);
+                d.prepareAdd(c.vehicle, today.addDays(c.day));
+                d.IdClient->setText("2");
+                d.EdNom->setText("MARTIN");
+                d.show();
+                spy.clear();
+                spy.answers = {answer};
+                d.BitBtn2->click();
+                QCOMPARE(spy.shown.size(), size_t(1));
+                const QString asked = spy.texts().first();
+                QVERIFY2(asked.startsWith("Ce véhicule est déjà réservé ou loué sur cette période :\n") &&
+                             asked.contains(QString::fromUtf8(c.clash)) && asked.endsWith("\nEnregistrer quand même ?"),
+                         qPrintable(asked));
+                QCOMPARE(d.isVisible(), !answer); // Non: back to the dialog
+            }
+            QCOMPARE(count(home.ctx), before + 1);
+        }
+    }
+
+    void pickModeFillsTheContractDialog()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        home.ctx.EditMode = "I";
+        FrmAjoutLocation contract(home.ctx);
+        contract.prepareAdd();
+        contract.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&contract));
+        QVERIFY(contract.BtnReservation->isEnabled());
+        onNextModal<FrmReservation>([&](FrmReservation* w) {
+            QCOMPARE(w->T->text(), QStringLiteral("AjoutLocation"));
+            const int clio = rowOf(*w, "RENAULT - CLIO");
+            doubleClickCell(*w, clio, 0); // a free day: nothing
+            QVERIFY(w->isVisible());
+            doubleClickCell(*w, clio, 3);
+        });
+        QTest::mouseClick(contract.BtnReservation, Qt::LeftButton);
+        QCOMPARE(contract.EdNom->text(), QStringLiteral("DUPONT"));
+        QCOMPARE(contract.IdVehicule->text(), QStringLiteral("1"));
+        QCOMPARE(contract.EdModel->text(), QStringLiteral("CLIO"));
+        QCOMPARE(contract.DTPDD->date(), today.addDays(2));
+        QCOMPARE(contract.DTPDR->date(), today.addDays(5));
+        QCOMPARE(contract.DTPHD->time(), QTime(9, 0));
+        QCOMPARE(contract.PbJour->value(), m("3"));
+        QCOMPARE(contract.PbTarif->value(), m("2500"));
+        QCOMPARE(contract.PbKmDepart->value(), m("12000"));
+        QCOMPARE(contract.PbPrixKmPlus->value(), m("10"));
+        QVERIFY(spy.shown.empty());
+    }
+
+    void voucher()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmReservation w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int clio = rowOf(w, "RENAULT - CLIO");
+        w.StGrid->setCurrentCell(clio, 2);
+        const QString printed = printedThroughPreview([&] { w.Imprimer1->trigger(); });
+        for (const char* t : {"RESERVATION :", "00001", "DUPONT", "RENAULT CLIO", "01234-119-16", "Date départ",
+                              "Montant", "Total", "Versé", "Reste", "2 500.00", "6 500.00", "1 000.00"})
+            QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
+        QCOMPARE(printed.count("7 500.00"), 2); // the amount and the total
+        QVERIFY(spy.shown.empty());
+    }
+};
+
+QTEST_MAIN(TstReservations)
+#include "tst_reservations.moc"
