@@ -44,7 +44,17 @@ PlanningGrid::PlanningGrid(QWidget* parent) : QTableWidget(parent)
         QStringLiteral("QHeaderView::section { background: yellow; color: black; border: 1px solid #c0c0c0; }"));
     verticalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(0, 128, 192); color: black; "
                                                    "font-weight: bold; border: 1px solid #c0c0c0; }"));
-    setAlternatingRowColors(false);
+    // Striped rows: white, then light grey.
+    setAlternatingRowColors(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, Stripe);
+    setPalette(pal);
+}
+
+QRect PlanningGrid::cellRect(int row, int column) const
+{
+    return visualRect(model()->index(row, column));
 }
 
 void PlanningGrid::paintEvent(QPaintEvent* event)
@@ -54,7 +64,10 @@ void PlanningGrid::paintEvent(QPaintEvent* event)
     QFont bold = font();
     bold.setBold(true);
     p.setFont(bold);
-    for (int r = 0; r < int(cells.size()); ++r) {
+    // Only the rows in sight.
+    const int top = std::max(0, rowAt(0));
+    const int bottom = rowAt(viewport()->height()) < 0 ? int(cells.size()) - 1 : rowAt(viewport()->height());
+    for (int r = top; r <= bottom && r < int(cells.size()); ++r) {
         const auto& row = cells[size_t(r)];
         for (int c = 0; c < int(row.size());) {
             if (!row[size_t(c)].booked()) {
@@ -65,12 +78,11 @@ void PlanningGrid::paintEvent(QPaintEvent* event)
             int last = c;
             while (last + 1 < int(row.size()) && row[size_t(last + 1)].booking == row[size_t(c)].booking)
                 ++last;
-            const QRect bar = visualItemRect(item(r, c)).united(visualItemRect(item(r, last))).adjusted(1, 2, -1, -2);
+            const QRect bar = cellRect(r, c).united(cellRect(r, last)).adjusted(1, 2, -1, -2);
             p.fillRect(bar, BarRed);
             for (int d = c; d <= last; ++d)
                 if (row[size_t(d)].overlap) // another booking on that day: never hidden under one name
-                    p.fillRect(visualItemRect(item(r, d)).adjusted(1, 2, -1, -2),
-                               QBrush(QColor(90, 0, 0), Qt::BDiagPattern));
+                    p.fillRect(cellRect(r, d).adjusted(1, 2, -1, -2), QBrush(QColor(90, 0, 0), Qt::BDiagPattern));
             p.setPen(Qt::gray);
             p.drawRect(bar);
             p.setPen(Qt::white);
@@ -224,12 +236,6 @@ void FrmReservation::build()
     StGrid->setHorizontalHeaderLabels(captions);
     StGrid->setVerticalHeaderLabels(names);
     StGrid->cells = reservations::place(m_vehicles, bookings, m_first, Days);
-    for (int r = 0; r < StGrid->rowCount(); ++r)
-        for (int c = 0; c < Days; ++c) {
-            auto* cell = new QTableWidgetItem;
-            cell->setBackground(r % 2 == 0 ? QColor(Qt::white) : Stripe); // striped rows
-            StGrid->setItem(r, c, cell);
-        }
     StGrid->viewport()->update();
 }
 

@@ -20,6 +20,7 @@ class PlanningGrid : public QTableWidget {
 public:
     explicit PlanningGrid(QWidget* parent = nullptr);
     std::vector<std::vector<reservations::Cell>> cells; // [vehicle row][day column]
+    QRect cellRect(int row, int column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -63,7 +63,7 @@ int rowOf(FrmReservation& w, const QString& vehicle)
 void doubleClickCell(FrmReservation& w, int row, int column)
 {
     w.StGrid->setCurrentCell(row, column);
-    const QPoint at = w.StGrid->visualItemRect(w.StGrid->item(row, column)).center();
+    const QPoint at = w.StGrid->cellRect(row, column).center();
     QTest::mouseClick(w.StGrid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(w.StGrid->viewport(), Qt::LeftButton, {}, at);
 }
@@ -244,13 +244,13 @@ private slots:
 
         // The menu's captions follow the cell; a No keeps the booking.
         w.StGrid->setCurrentCell(clio, 3);
-        emit w.StGrid->customContextMenuRequested(w.StGrid->visualItemRect(w.StGrid->item(clio, 3)).center());
+        emit w.StGrid->customContextMenuRequested(w.StGrid->cellRect(clio, 3).center());
         QTRY_VERIFY(w.PopupMenu1->isVisible());
         QCOMPARE(w.Ajouter1->text(), QStringLiteral("Modifier"));
         QVERIFY(w.Supprimer1->isEnabled());
         saveScreenshot(w, "planning-menu");
         w.PopupMenu1->hide();
-        emit w.StGrid->customContextMenuRequested(w.StGrid->visualItemRect(w.StGrid->item(clio, 0)).center());
+        emit w.StGrid->customContextMenuRequested(w.StGrid->cellRect(clio, 0).center());
         QTRY_VERIFY(w.PopupMenu1->isVisible());
         QCOMPARE(w.Ajouter1->text(), QStringLiteral("Ajouter"));
         QVERIFY(!w.Supprimer1->isEnabled());
