@@ -1,3 +1,4 @@
+#include "admin/Register.h"
 #include "core/FrmAccueil.h"
 #include "core/FrmSplash.h"
 #include "core/Passwords.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     registerReferenceWindows();
     registerRentalWindows();
     registerFinanceWindows();
+    registerAdminWindows();
 
     {
         FrmSplash splash;
