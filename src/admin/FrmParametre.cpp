@@ -1,0 +1,295 @@
+#include "FrmParametre.h"
+
+#include "core/DbErrors.h"
+#include "platform/IniFile.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/Choosers.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/NumEdit.h"
+#include "reference/FormParts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int MemoLength = 299;
+
+QPlainTextEdit* memo(QWidget* parent, const QString& name)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    m->setFixedHeight(54);
+    // The column holds 300 characters: the memo takes no more.
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m] {
+        const QString text = m->toPlainText();
+        if (text.size() > MemoLength) m->setPlainText(text.left(MemoLength));
+    });
+    return m;
+}
+
+NumEdit* number(QWidget* parent, const QString& name, int decimals)
+{
+    NumEdit* e = namedNumber(parent, name, decimals);
+    e->setNegativeAllowed(false);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return e;
+}
+
+QWidget* withUnit(QWidget* parent, QWidget* edit, const QString& unit)
+{
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(edit, 1);
+    h->addWidget(new QLabel(unit, w));
+    return w;
+}
+
+} // namespace
+
+FrmParametre::FrmParametre(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("FrmParametre"));
+    setWindowTitle(QStringLiteral("Paramètres.."));
+    resize(560, 520);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* general = new QWidget;
+    EdEts = namedEdit(general, QStringLiteral("EdEts"), 60);
+    EdVille = namedEdit(general, QStringLiteral("EdVille"), 30);
+    MemAdr = memo(general, QStringLiteral("MemAdr"));
+    MemInfos = memo(general, QStringLiteral("MemInfos"));
+    EdRc = namedEdit(general, QStringLiteral("EdRc"), 30);
+    EdNif = namedEdit(general, QStringLiteral("EdNif"), 30);
+    EdArt = namedEdit(general, QStringLiteral("EdArt"), 15);
+    EdNis = namedEdit(general, QStringLiteral("EdNis"), 30);
+    Image1 = new QLabel(general);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(140, 100);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setStyleSheet(QStringLiteral("border: 1px solid #999; background: white;"));
+    SpeedButton2 = new QToolButton(general);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral("Insérer"));
+    SpeedButton1 = new QToolButton(general);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("Effacer"));
+    edPath = namedEdit(general, QStringLiteral("edPath"), 250);
+    btnPath = chooserButton(general, QStringLiteral("btnPath"),
+                            QStringLiteral("Sélectionner le chemin de la base de données"), QStyle::SP_DirOpenIcon);
+    auto* g = new QGridLayout(general);
+    auto* heading = new QLabel(QStringLiteral("Informations Générales"), general);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    g->addWidget(heading, 0, 0, 1, 4);
+    int r = 1;
+    auto row = [&](const char* caption, QWidget* w, int span = 3) {
+        g->addWidget(new QLabel(QString::fromUtf8(caption), general), r, 0);
+        g->addWidget(w, r++, 1, 1, span);
+    };
+    row("Nom Ets", EdEts);
+    row("Ville", EdVille);
+    row("Adresse ", MemAdr);
+    row("Tél. / fax", MemInfos);
+    g->addWidget(new QLabel(QStringLiteral("N° R.C"), general), r, 0);
+    g->addWidget(EdRc, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("N.I.F"), general), r, 2);
+    g->addWidget(EdNif, r++, 3);
+    g->addWidget(new QLabel(QStringLiteral("N° ART"), general), r, 0);
+    g->addWidget(EdArt, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("N.I.S"), general), r, 2);
+    g->addWidget(EdNis, r++, 3);
+    auto* logoButtons = new QVBoxLayout;
+    logoButtons->addWidget(SpeedButton2);
+    logoButtons->addWidget(SpeedButton1);
+    logoButtons->addStretch(1);
+    g->addWidget(new QLabel(QStringLiteral("Logo"), general), r, 0);
+    g->addWidget(Image1, r, 1);
+    g->addLayout(logoButtons, r++, 2);
+    g->addWidget(new QLabel(QStringLiteral("Chemin de sauvegarde automatique :"), general), r++, 0, 1, 4);
+    auto* path = new QHBoxLayout;
+    path->addWidget(edPath, 1);
+    path->addWidget(btnPath);
+    g->addLayout(path, r++, 0, 1, 4);
+    g->setRowStretch(r, 1);
+    PageControl1->addTab(general, QStringLiteral("Général"));
+
+    auto* management = new QWidget;
+    PbKmAuto = number(management, QStringLiteral("PbKmAuto"), 0);
+    PbPrixKm = number(management, QStringLiteral("PbPrixKm"), 2);
+    PbJourAss = number(management, QStringLiteral("PbJourAss"), 0);
+    PbJourTech = number(management, QStringLiteral("PbJourTech"), 0);
+    PbKmVidange = number(management, QStringLiteral("PbKmVidange"), 0);
+    PbKMChaine = number(management, QStringLiteral("PbKMChaine"), 0);
+    PbAge = number(management, QStringLiteral("PbAge"), 0);
+    auto* f = new QFormLayout(management);
+    auto* heading2 = new QLabel(QStringLiteral("Gestions"), management);
+    heading2->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    f->addRow(heading2);
+    f->addRow(QStringLiteral("Km Autorisé/Jour"), withUnit(management, PbKmAuto, QStringLiteral("KM")));
+    f->addRow(QStringLiteral("Prix Km Plus"), withUnit(management, PbPrixKm, QStringLiteral("DA")));
+    f->addRow(QStringLiteral("Alerte Assurance"), withUnit(management, PbJourAss, QStringLiteral("Jour(s)")));
+    f->addRow(QStringLiteral("Alerte Contrôle Tech."), withUnit(management, PbJourTech, QStringLiteral("Jour(s)")));
+    f->addRow(QStringLiteral("kilomètre avant vidange"), withUnit(management, PbKmVidange, QStringLiteral("KM")));
+    f->addRow(QStringLiteral("kilométrage avant chaine"), withUnit(management, PbKMChaine, QStringLiteral("KM")));
+    f->addRow(QStringLiteral("Age Minimum"), withUnit(management, PbAge, QStringLiteral("Ans")));
+    PageControl1->addTab(management, QStringLiteral("Gestion"));
+
+    BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Eregistrer"), QStyle::SP_DialogSaveButton);
+    BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn3);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(PageControl1, 1);
+    v->addLayout(buttons);
+
+    connect(SpeedButton2, &QToolButton::clicked, this, &FrmParametre::SpeedButton2Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &FrmParametre::SpeedButton1Click);
+    connect(btnPath, &QToolButton::clicked, this, &FrmParametre::btnPathClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &FrmParametre::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+    FormShow();
+}
+
+void FrmParametre::FormShow()
+{
+    try {
+        BusyCursor busy;
+        const fb::ResultSet home = m_ctx.Data.select(QStringLiteral("SELECT * FROM HOME"));
+        if (!home.isEmpty()) {
+            auto value = [&](const char* column) { return home.value(0, QString::fromLatin1(column)); };
+            EdEts->setText(value("NOM").toString());
+            MemInfos->setPlainText(value("CORDONNEES").toString());
+            EdVille->setText(value("VILLE").toString());
+            MemAdr->setPlainText(value("ADRESSE").toString());
+            EdRc->setText(value("RC").toString());
+            EdNif->setText(value("NIF").toString());
+            EdArt->setText(value("ART").toString());
+            EdNis->setText(value("NIS").toString());
+            PbKmAuto->setValue(value("KM_AUTORISE").toMoney());
+            PbPrixKm->setValue(value("PRIX_KMP").toMoney());
+            PbJourTech->setValue(value("ALERT_TECH").toMoney());
+            PbJourAss->setValue(value("ALERT_ASS").toMoney());
+            PbKmVidange->setValue(value("ALERT_VIDANGE").toMoney());
+            PbKMChaine->setValue(value("ALERT_CHAINE").toMoney());
+            PbAge->setValue(value("AGE_MIN").toMoney());
+            if (!value("LOGO").isNull()) m_logo = value("LOGO").toBytes();
+            m_logoName = value("NOM_PHOTO").toString();
+        }
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+    }
+    showLogo();
+    edPath->setText(m_ctx.rt.Sauvegarde);
+}
+
+void FrmParametre::showLogo()
+{
+    // Drawn from the bytes: no file is ever written under a name the database holds.
+    const QImage picture = QImage::fromData(m_logo);
+    if (picture.isNull()) {
+        Image1->clear();
+        return;
+    }
+    Image1->setPixmap(
+        QPixmap::fromImage(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void FrmParametre::SpeedButton2Click()
+{
+    const QString path = choosers::openFile(this, QStringLiteral("Logo"), QString(),
+                                            QStringLiteral("Images (*.bmp *.png *.jpg *.jpeg)"));
+    if (path.isEmpty()) return;
+    QFile file(path);
+    QByteArray bytes;
+    if (file.size() <= 16 * 1024 * 1024 && file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    if (QImage::fromData(bytes).isNull()) {
+        messages::information(this, QStringLiteral("Ce fichier n'est pas une image lisible (BMP, PNG ou JPEG) : ") +
+                                        QDir::toNativeSeparators(path));
+        return;
+    }
+    m_logo = bytes;
+    m_logoName = QFileInfo(path).fileName();
+    showLogo();
+}
+
+void FrmParametre::SpeedButton1Click()
+{
+    m_logo.clear();
+    m_logoName.clear();
+    showLogo();
+}
+
+void FrmParametre::btnPathClick()
+{
+    const QString folder = choosers::folder(this, QStringLiteral("Choisir le chemin de la BDD"), edPath->text());
+    if (folder.isEmpty()) return;
+    edPath->setText(QDir(folder).absolutePath() + QLatin1Char('/'));
+}
+
+void FrmParametre::BitBtn2Click()
+{
+    const fb::Params p{
+        {QStringLiteral("NOM"), EdEts->text().trimmed()},
+        {QStringLiteral("VILLE"), EdVille->text().trimmed()},
+        {QStringLiteral("ADRESSE"), MemAdr->toPlainText().trimmed()},
+        {QStringLiteral("CORDONNEES"), MemInfos->toPlainText().trimmed()},
+        {QStringLiteral("RC"), EdRc->text().trimmed()},
+        {QStringLiteral("ART"), EdArt->text().trimmed()},
+        {QStringLiteral("NIF"), EdNif->text().trimmed()},
+        {QStringLiteral("NIS"), EdNis->text().trimmed()},
+        {QStringLiteral("KM_AUTORISE"), PbKmAuto->value()},
+        {QStringLiteral("ALERT_ASS"), PbJourAss->value()},
+        {QStringLiteral("ALERT_TECH"), PbJourTech->value()},
+        {QStringLiteral("ALERT_VIDANGE"), PbKmVidange->value()},
+        {QStringLiteral("AGE_MIN"), PbAge->value().wholePart()},
+        {QStringLiteral("PRIX_KMP"), PbPrixKm->value()},
+        {QStringLiteral("ALERT_CHAINE"), PbKMChaine->value()},
+        {QStringLiteral("LOGO"), m_logo.isEmpty() ? fb::Value() : fb::Value::blob(m_logo)},
+        {QStringLiteral("NOM_PHOTO"), m_logoName},
+    };
+    try {
+        BusyCursor busy;
+        const qint64 changed = m_ctx.Data.execute(
+            QStringLiteral("UPDATE HOME SET NOM =:NOM,VILLE =:VILLE, ADRESSE =:ADRESSE,        CORDONNEES "
+                           "=:CORDONNEES,RC =:RC, ART=:ART, NIF =:NIF, NIS =:NIS,   KM_AUTORISE =:KM_AUTORISE, "
+                           "ALERT_ASS=:ALERT_ASS,                   ALERT_TECH=:ALERT_TECH,ALERT_VIDANGE=:ALERT_"
+                           "VIDANGE,               AGE_MIN=:AGE_MIN, PRIX_KMP=:PRIX_KMP, ALERT_CHAINE =:ALERT_"
+                           "CHAINE  ,LOGO =:LOGO, NOM_PHOTO=:NOM_PHOTO"),
+            p);
+        if (changed == 0)
+            throw fb::FbError(QStringLiteral("La fiche de la société est absente de la base : rien n'a été "
+                                             "enregistré."));
+    } catch (const fb::FbError& e) {
+        try {
+            m_ctx.Data.rollback();
+        } catch (const fb::FbError&) {
+        }
+        messages::error(this, databaseErrorMessage(e));
+        return; // the window stays open with what was typed
+    }
+    m_ctx.CommitChanges(this);
+    m_ctx.rt.Sauvegarde = edPath->text();
+    m_ctx.settings().writeString(QStringLiteral("Param"), QStringLiteral("Sauvegarde"), edPath->text());
+    try {
+        m_ctx.refreshHome();
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+    }
+    accept();
+}

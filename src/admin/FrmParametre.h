@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/AppContext.h"
+
+#include <QDialog>
+
+class NumEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+// The company profile (the documents' letterhead and logo), the management thresholds and the
+// automatic backup folder of this workstation. The logo is kept as the picture's bytes and shown
+// from memory.
+class FrmParametre : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmParametre(AppContext& ctx, QWidget* parent = nullptr);
+
+    QTabWidget* PageControl1;
+    QLineEdit *EdEts, *EdVille, *EdRc, *EdNif, *EdArt, *EdNis, *edPath;
+    QPlainTextEdit *MemAdr, *MemInfos;
+    QLabel* Image1;
+    QToolButton *SpeedButton2, *SpeedButton1, *btnPath;
+    NumEdit *PbKmAuto, *PbPrixKm, *PbJourAss, *PbJourTech, *PbKmVidange, *PbKMChaine, *PbAge;
+    QPushButton *BitBtn2, *BitBtn3;
+
+    bool hasLogo() const { return !m_logo.isEmpty(); }
+    void SpeedButton2Click(); // Insérer
+    void SpeedButton1Click(); // Effacer
+    void btnPathClick();
+    void BitBtn2Click(); // Eregistrer
+
+private:
+    void FormShow();
+    void showLogo();
+
+    AppContext& m_ctx;
+    QByteArray m_logo;
+    QString m_logoName;
+};

@@ -1,0 +1,137 @@
+#include "admin/FrmApropos.h"
+#include "admin/FrmParametre.h"
+#include "platform/IniFile.h"
+#include "platform/widgets/Choosers.h"
+#include "platform/widgets/NumEdit.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+void type(NumEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+} // namespace
+
+class TstProfile : public QObject {
+    Q_OBJECT
+private slots:
+    void profileLogoAndThresholds()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        {
+            // A fresh database: NOM_PHOTO 'LOGO' and no bytes: no logo, no error.
+            FrmParametre w(home.ctx);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(!w.hasLogo());
+            QVERIFY(spy.shown.empty());
+
+            // A PNG picture inserted; a file that is no picture refused.
+            QTemporaryDir dir;
+            const QString png = dir.filePath("logo.png"), text = dir.filePath("notes.png");
+            QImage img(30, 20, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            QVERIFY(img.save(png));
+            QFile t(text);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("pas une image");
+            t.close();
+            choosers::setHook([&](choosers::Kind, const QString&) { return text; });
+            w.SpeedButton2->click();
+            QCOMPARE(spy.shown.size(), size_t(1));
+            spy.clear();
+            QVERIFY(!w.hasLogo());
+            choosers::setHook([&](choosers::Kind, const QString&) { return png; });
+            w.SpeedButton2->click();
+            choosers::setHook({});
+            QVERIFY(w.hasLogo() && !w.Image1->pixmap().isNull());
+
+            w.EdEts->clear();
+            QTest::keyClicks(w.EdEts, "AUTO LOCATION DU PORT");
+            QTest::keyClicks(w.EdArt, "12345678901234567890"); // 15 characters at most here
+            QCOMPARE(w.EdArt->text().size(), 15);
+            w.PageControl1->setCurrentIndex(1);
+            type(w.PbKmVidange, "7 500");
+            type(w.PbAge, "21");
+            w.edPath->setText("/tmp/roulix-sauvegardes/");
+            w.BitBtn2->click();
+            QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+            QVERIFY(!w.isVisible());
+        }
+        // Saved: the profile read again everywhere, the folder in the settings file.
+        QCOMPARE(home.ctx.homeValue("NOM").toString(), QStringLiteral("AUTO LOCATION DU PORT"));
+        QCOMPARE(home.ctx.homeValue("ALERT_VIDANGE").toMoney().wholePart(), 7500);
+        QCOMPARE(home.ctx.homeValue("AGE_MIN").toInt(), 21);
+        QCOMPARE(home.ctx.homeValue("NOM_PHOTO").toString(), QStringLiteral("logo.png"));
+        QVERIFY(!QImage::fromData(home.ctx.homeValue("LOGO").toBytes()).isNull());
+        QCOMPARE(home.ctx.rt.Sauvegarde, QStringLiteral("/tmp/roulix-sauvegardes/"));
+        QCOMPARE(IniFile(home.home() + "Paramètres.INI").readString("Param", "Sauvegarde"),
+                 QStringLiteral("/tmp/roulix-sauvegardes/"));
+
+        // A stored name that would climb out of the program folder never becomes a file.
+        home.ctx.Data.execute("UPDATE HOME SET NOM_PHOTO = '../Paramètres.INI'");
+        QVERIFY(home.ctx.CommitChanges());
+        const QStringList before = QDir(home.home()).entryList();
+        {
+            FrmParametre w(home.ctx);
+            w.show();
+            QVERIFY(w.hasLogo() && !w.Image1->pixmap().isNull());
+            // Saved untouched, the logo stays; erased, it goes.
+            w.BitBtn2->click();
+        }
+        QVERIFY(!home.ctx.homeValue("LOGO").isNull());
+        QCOMPARE(QDir(home.home()).entryList(), before);
+        QVERIFY(!QFile::exists(home.home() + "../Paramètres.INI"));
+        {
+            FrmParametre w(home.ctx);
+            w.SpeedButton1->click();
+            w.BitBtn2->click();
+        }
+        QVERIFY(home.ctx.homeValue("LOGO").isNull());
+        QVERIFY(spy.shown.empty());
+
+        // No profile row: said, nothing claimed saved, the window stays open.
+        home.ctx.Data.execute("DELETE FROM HOME");
+        QVERIFY(home.ctx.CommitChanges());
+        FrmParametre w(home.ctx);
+        w.show();
+        w.BitBtn2->click();
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY(spy.texts().first().contains("rien n'a été enregistré"));
+        QVERIFY(w.isVisible());
+    }
+
+    void aboutShowsTheBuildsVersion()
+    {
+        FrmApropos about;
+        about.show();
+        QCOMPARE(about.LVersion->text(), QStringLiteral("2.0.0.1"));
+        onNextModal<FrmAvertissement>([](FrmAvertissement* notice) {
+            QVERIFY(notice->findChild<QPlainTextEdit*>()->toPlainText().contains("droits d'auteur"));
+            notice->Button1->click();
+        });
+        about.spSkinButtonEx1->click();
+    }
+};
+
+QTEST_MAIN(TstProfile)
+#include "tst_profile.moc"
