@@ -4,6 +4,7 @@
 #include "FrmFamilleDepense.h"
 #include "FrmTiers.h"
 #include "core/Windows.h"
+#include "frmSql.h"
 
 void registerFinanceWindows()
 {
@@ -13,6 +14,10 @@ void registerFinanceWindows()
     });
     windows::registerOpener(QStringLiteral("FrmDepense"), [](AppContext& ctx, QWidget* parent) {
         FrmDepense window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("frmSql"), [](AppContext& ctx, QWidget* parent) {
+        frmSql window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmTiers"), [](AppContext& ctx, QWidget* parent) {

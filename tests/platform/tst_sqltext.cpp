@@ -45,6 +45,37 @@ private slots:
         QCOMPARE(parts[1], QStringLiteral("-- a comment; with a semicolon\nINSERT INTO T VALUES ('x;y')"));
         QCOMPARE(parts[2], QStringLiteral("/* ; */ SELECT 1 FROM RDB$DATABASE"));
     }
+
+    void scriptsAsTyped_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("delimiters in strings, names, comments")
+            << "INSERT INTO \"T;1\" VALUES ('a;b'); -- c;d\nSELECT 1 /* ; */ FROM RDB$DATABASE;"
+            << QStringList{"INSERT INTO \"T;1\" VALUES ('a;b')", "-- c;d\nSELECT 1 /* ; */ FROM RDB$DATABASE"};
+        QTest::newRow("SET TERM ^ around a procedure")
+            << "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN INSERT INTO T VALUES (1); END^\nSET TERM ; ^\nSELECT 1 FROM "
+               "RDB$DATABASE;"
+            << QStringList{"CREATE PROCEDURE P AS BEGIN INSERT INTO T VALUES (1); END", "SELECT 1 FROM RDB$DATABASE"};
+        QTest::newRow("a terminator of two characters")
+            << "SET TERM !! ;\nEXECUTE BLOCK AS BEGIN END!!\nEXECUTE BLOCK AS DECLARE X INT; BEGIN X = 1; END!!"
+            << QStringList{"EXECUTE BLOCK AS BEGIN END", "EXECUTE BLOCK AS DECLARE X INT; BEGIN X = 1; END"};
+        QTest::newRow("a trailing comment") << "DELETE FROM T; -- done\n/* the end */" << QStringList{"DELETE FROM T"};
+        QTest::newRow("empty") << "  \n ; ;" << QStringList{};
+        QString ten;
+        QStringList tenStatements;
+        for (int i = 1; i <= 10; ++i) {
+            ten += QString("-- statement %1\nINSERT INTO T VALUES (%1);\n").arg(i);
+            tenStatements << QString("-- statement %1\nINSERT INTO T VALUES (%1)").arg(i);
+        }
+        QTest::newRow("ten with comments") << ten << tenStatements;
+    }
+    void scriptsAsTyped()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, statements);
+        QCOMPARE(fb::splitScript(script), statements);
+    }
 };
 
 QTEST_APPLESS_MAIN(TstSqlText)

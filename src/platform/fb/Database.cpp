@@ -579,16 +579,24 @@ struct Database::Impl {
         }
     }
 
-    qint64 run(const QString& sql, const Params& params, ResultSet* out)
+    qint64 run(const QString& sql, const Params& params, ResultSet* out, TypedSql typed = TypedSql::No)
     {
         ITransaction* t = transaction();
-        const PositionalSql ps = toPositional(sql);
+        // A PSQL body typed by a user goes to the database untouched: its ":name" are variables.
+        static const QRegularExpression psql(
+            QStringLiteral("^\\s*(EXECUTE\\s+BLOCK|(CREATE|ALTER|RECREATE)(\\s+OR\\s+ALTER)?\\s+(PROCEDURE|TRIGGER|"
+                           "FUNCTION|PACKAGE))\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        const bool untouched = typed != TypedSql::No && psql.match(sql).hasMatch();
+        const PositionalSql ps = untouched ? PositionalSql{sql, {}} : toPositional(sql);
+        static const Value null;
         std::vector<const Value*> vals;
         vals.reserve(size_t(ps.names.size()));
         for (const QString& name : ps.names) {
             const Value* found = nullptr;
             for (const auto& [k, v] : params)
                 if (k.compare(name, Qt::CaseInsensitive) == 0) found = &v;
+            if (!found && typed != TypedSql::No) found = &null; // typed markers are never given a value
             if (!found) throw FbError(QStringLiteral("Paramètre :%1 sans valeur.").arg(name));
             vals.push_back(found);
         }
@@ -596,6 +604,12 @@ struct Database::Impl {
             Status st;
             Ref<IStatement> stmt(att->prepare(&st, t, 0, ps.sql.toUtf8().constData(), SQL_DIALECT_V6,
                                               IStatement::PREPARE_PREFETCH_METADATA));
+            if (typed == TypedSql::RowsOnly) {
+                const unsigned type = stmt->getType(&st);
+                if (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd)
+                    throw FbError(QStringLiteral("Cette instruction ne renvoie pas de lignes : elle n'a pas été "
+                                                 "exécutée. Utilisez « Exec » pour l'exécuter."));
+            }
             // A transaction that has only read is ended once the rows are fetched: an idle
             // workstation then holds no transaction open, which would keep every other
             // workstation's old record versions from being collected. With read committed the
@@ -750,6 +764,11 @@ ResultSet Database::selectLocked(const QString& sql, const Params& params)
     d->transaction();
     d->wrote = true;
     return select(sql, params);
+}
+
+qint64 Database::runTyped(const QString& sql, TypedSql mode, ResultSet* out)
+{
+    return d->run(sql, {}, out, mode);
 }
 
 qint64 Database::execute(const QString& sql, const Params& params)

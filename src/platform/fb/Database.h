@@ -47,6 +47,10 @@ public:
 
 using Params = std::vector<std::pair<QString, Value>>;
 
+// SQL typed by a user (the SQL console): its ":NAME" markers are bound to null, a PSQL body is
+// passed untouched; RowsOnly refuses, before running it, a statement that is not a SELECT.
+enum class TypedSql { No, Any, RowsOnly };
+
 // One attachment with one transaction at a time: read committed (record versions), waiting up
 // to a few seconds on a row another workstation is changing. A transaction that has written
 // stays open until commit() or rollback(); nothing commits a write by itself. A transaction
@@ -80,6 +84,8 @@ public:
     ResultSet selectLocked(const QString& sql, const Params& params = {});
     // Runs a statement that returns no rows; gives the number of rows it changed.
     qint64 execute(const QString& sql, const Params& params = {});
+    // Runs SQL exactly as a user typed it (see TypedSql); the rows, if any, go to `out`.
+    qint64 runTyped(const QString& sql, TypedSql mode, ResultSet* out);
     // Next value of a generator (increment 1). The name must be a plain identifier.
     qint64 nextValue(const QString& generator);
 

@@ -1,5 +1,7 @@
 #include "SqlText.h"
 
+#include <QRegularExpression>
+
 namespace fb {
 
 namespace {
@@ -71,16 +73,46 @@ PositionalSql toPositional(const QString& sql)
     return out;
 }
 
-QStringList splitScript(const QString& script, QChar delimiter)
+namespace {
+
+// The text with its comments taken out (literals and quoted identifiers kept).
+QString withoutComments(const QString& s)
+{
+    QString out;
+    for (int i = 0; i < s.size();) {
+        if (int k = skippable(s, i)) {
+            const bool comment = s[i] == QLatin1Char('-') || s[i] == QLatin1Char('/');
+            if (!comment) out += QStringView(s).mid(i, k);
+            i += k;
+            continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList splitScript(const QString& script, const QString& delimiter)
 {
     QStringList out;
+    QString term = delimiter;
     QString current;
     const int n = script.size();
     int i = 0;
     auto flush = [&] {
-        QString t = current.trimmed();
-        if (!t.isEmpty()) out << t;
+        const QString t = current.trimmed();
         current.clear();
+        const QString bare = withoutComments(t).trimmed();
+        if (bare.isEmpty()) return; // only comments or blanks
+        // "SET TERM ^ ;" changes the terminator for what follows; it is no statement.
+        const QStringList words = bare.split(QRegularExpression(QStringLiteral("\\s+")));
+        if (words.size() == 3 && words[0].compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0 &&
+            words[1].compare(QLatin1String("TERM"), Qt::CaseInsensitive) == 0) {
+            term = words[2];
+            return;
+        }
+        out << t;
     };
     while (i < n) {
         if (int k = skippable(script, i)) {
@@ -88,9 +120,10 @@ QStringList splitScript(const QString& script, QChar delimiter)
             i += k;
             continue;
         }
-        if (script[i] == delimiter) {
+        if (QStringView(script).mid(i).startsWith(term)) {
+            // A SET TERM ends at the terminator in force before it: "SET TERM ^ ;" ... "SET TERM ; ^".
             flush();
-            ++i;
+            i += int(term.size());
             continue;
         }
         current += script[i++];

@@ -14,8 +14,10 @@ struct PositionalSql {
 };
 PositionalSql toPositional(const QString& sql);
 
-// Splits a script into statements at `delimiter` outside literals, quoted identifiers and
-// comments; blank statements are dropped and each statement is trimmed.
-QStringList splitScript(const QString& script, QChar delimiter = QLatin1Char(';'));
+// Splits a script into statements at the terminator (";" at first) outside literals, quoted
+// identifiers and comments; pieces holding only comments or blanks are dropped and each statement
+// is trimmed. A "SET TERM x ;" line (ended by the terminator in force) changes the terminator to
+// x, of one character or several, for what follows.
+QStringList splitScript(const QString& script, const QString& delimiter = QStringLiteral(";"));
 
 } // namespace fb

@@ -119,6 +119,38 @@ Item columnTotal(const QString& column, const QRectF& rect, const Font& font, Qt
         font, alignment);
 }
 
+std::unique_ptr<Report> tableListing(const QString& title, const fb::ResultSet& rows)
+{
+    auto r = std::make_unique<Report>();
+    r->title = title;
+    r->layout.setOrientation(QPageLayout::Landscape);
+    r->data = &rows;
+    const double width = 277;
+    const Font plain = font(QStringLiteral("Arial"), 8), bold = font(QStringLiteral("Arial"), 8, true);
+    Band& head = r->addBand(Band::Type::Title, 9);
+    head.add(label(title, QRectF(0, 0, width, 7), font(QStringLiteral("Arial"), 12, true), Qt::AlignCenter));
+    const int n = std::max<int>(1, int(rows.columns.size()));
+    const double w = width / n;
+    Band& header = r->addBand(Band::Type::ColumnHeader, 5.5);
+    header.color = QColor(220, 220, 220);
+    header.frameTop = header.frameBottom = true;
+    Band& detail = r->addBand(Band::Type::Detail, 5);
+    for (int c = 0; c < int(rows.columns.size()); ++c) {
+        const fb::Column& col = rows.columns[size_t(c)];
+        const bool number = col.type == fb::Column::Type::Integer || col.type == fb::Column::Type::Decimal ||
+                            col.type == fb::Column::Type::Double;
+        const Qt::Alignment a = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        header.add(label(col.name, QRectF(c * w + 0.5, 0.5, w - 1, 4.5), bold, a));
+        detail.add(field(col.name, QRectF(c * w + 0.5, 0.5, w - 1, 4), plain, a));
+    }
+    Band& summary = r->addBand(Band::Type::Summary, 6);
+    summary.frameTop = true;
+    summary.add(computed([](const Context& c) { return QString::number(c.count) + QStringLiteral(" Records"); },
+                         QRectF(0, 1, 0, 0), bold));
+    addPageFooter(*r, 6, 1.5, 128, 138, 240, font(QStringLiteral("Arial"), 8), Qt::gray, QColor(192, 192, 192));
+    return r;
+}
+
 Money columnSum(const fb::ResultSet& rows, const QString& column)
 {
     Money total;

@@ -152,6 +152,10 @@ Money columnSum(const fb::ResultSet& rows, const QString& column);
 Item columnTotal(const QString& column, const QRectF& rect, const Font& font,
                  Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter);
 
+// Any rows printed as a plain table (landscape A4): the title, the column names repeated on every
+// page, one line per row, the count and page numbers. The rows must outlive the report.
+std::unique_ptr<Report> tableListing(const QString& title, const fb::ResultSet& rows);
+
 // The installed font that stands for a family a layout names (Tahoma, Minion Pro, Engravers MT...).
 QString familyFor(const QString& family);
 // A QFont for an item font at its point size.
