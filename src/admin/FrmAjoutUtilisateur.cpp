@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 FrmAjoutUtilisateur::FrmAjoutUtilisateur(AppContext& ctx, ListWindow* list, QWidget* parent)
@@ -32,18 +31,11 @@ FrmAjoutUtilisateur::FrmAjoutUtilisateur(AppContext& ctx, ListWindow* list, QWid
     form->addRow(QStringLiteral("Nom"), Ednom);
     form->addRow(QStringLiteral("Prénom"), Edprenom);
     form->addRow(QStringLiteral("Mot Passe"), Edpw);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn3);
-    buttons->addWidget(BitBtn2);
-    auto* status = new QStatusBar(this);
-    status->setSizeGripEnabled(false);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(10, 10, 10, 0);
     v->addWidget(titleStrip(this, QStringLiteral("Fiche Utilisateur")));
     v->addWidget(frame, 1);
-    v->addLayout(buttons);
-    v->addWidget(status);
+    addDialogFoot(v, this, BitBtn3, BitBtn2);
     connect(BitBtn2, &QPushButton::clicked, this, &EditDialog::BtnSaveClick);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 }

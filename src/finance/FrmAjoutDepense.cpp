@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,13 +84,6 @@ FrmAjoutDepense::FrmAjoutDepense(AppContext& ctx, ListWindow* list, QWidget* par
 
     BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton);
     BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn3);
-    buttons->addWidget(BitBtn2);
-    auto* status = new QStatusBar(this);
-    status->setSizeGripEnabled(false);
-
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(10, 10, 10, 0);
     v->addWidget(titleStrip(this, QStringLiteral("Dépenses")));
@@ -99,8 +91,7 @@ FrmAjoutDepense::FrmAjoutDepense(AppContext& ctx, ListWindow* list, QWidget* par
     v->addWidget(party);
     v->addWidget(money);
     v->addStretch(1);
-    v->addLayout(buttons);
-    v->addWidget(status);
+    addDialogFoot(v, this, BitBtn3, BitBtn2);
 
     connect(btnLook, &QToolButton::clicked, this, &FrmAjoutDepense::btnLookClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &FrmAjoutDepense::SpeedButton1Click);

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -46,18 +45,11 @@ FrmAjoutTiers::FrmAjoutTiers(AppContext& ctx, ListWindow* list, QWidget* parent)
     form->addRow(QStringLiteral("Adresse"), EdAdresse);
     form->addRow(QStringLiteral("Tél ."), EdMob);
     form->addRow(QStringLiteral("E-mail "), EdMail);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn3);
-    buttons->addWidget(BitBtn2);
-    auto* status = new QStatusBar(this);
-    status->setSizeGripEnabled(false);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(10, 10, 10, 0);
     v->addWidget(titleStrip(this, QStringLiteral("Fiche Tiers")));
     v->addWidget(frame, 1);
-    v->addLayout(buttons);
-    v->addWidget(status);
+    addDialogFoot(v, this, BitBtn3, BitBtn2);
     connect(BitBtn2, &QPushButton::clicked, this, &EditDialog::BtnSaveClick);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 }

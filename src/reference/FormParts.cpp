@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength, bool readOnly)
 {
@@ -104,4 +106,16 @@ void keepWindowPlace(const QWidget* window, IniFile& settings, const QString& se
     settings.writeInt(section, QStringLiteral("Left"), g.left());
     settings.writeInt(section, QStringLiteral("Width"), g.width());
     settings.writeInt(section, QStringLiteral("Height"), g.height());
+}
+
+void addDialogFoot(QVBoxLayout* layout, QWidget* dialog, QPushButton* cancel, QPushButton* save)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    auto* status = new QStatusBar(dialog);
+    status->setSizeGripEnabled(false);
+    layout->addWidget(status);
 }

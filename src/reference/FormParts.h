@@ -11,6 +11,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QToolButton;
 class QWidget;
 
@@ -33,3 +34,5 @@ QWidget* titleStrip(QWidget* parent, const QString& text, const QPixmap& picture
 // Width, Height) when it closes and given back when it opens again.
 void restoreWindowPlace(QWidget* window, const IniFile& settings, const QString& section);
 void keepWindowPlace(const QWidget* window, IniFile& settings, const QString& section);
+// The foot of an edit dialog: Cancel and Save at the right, then an empty status bar.
+void addDialogFoot(QVBoxLayout* layout, QWidget* dialog, QPushButton* cancel, QPushButton* save);

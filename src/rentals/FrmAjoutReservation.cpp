@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStatusBar>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,19 +110,12 @@ FrmAjoutReservation::FrmAjoutReservation(AppContext& ctx, QWidget* parent) : QDi
     row("Total", PbTotal);
     row("Versement", PbAvance);
     row("Reste", PbReste);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn3);
-    buttons->addWidget(BitBtn2);
-    auto* status = new QStatusBar(this);
-    status->setSizeGripEnabled(false);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(10, 10, 10, 0);
     v->addWidget(band);
     v->addLayout(g);
     v->addStretch(1);
-    v->addLayout(buttons);
-    v->addWidget(status);
+    addDialogFoot(v, this, BitBtn3, BitBtn2);
 
     connect(btnLook, &QToolButton::clicked, this, &FrmAjoutReservation::btnLookClick);
     connect(BitBtn2, &QPushButton::clicked, this, &FrmAjoutReservation::BitBtn2Click);
