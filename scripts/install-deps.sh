@@ -9,7 +9,7 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   libxlsxwriter-dev libsodium-dev
   fonts-dejavu fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-wine
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils unzip
 )
 
 missing=()

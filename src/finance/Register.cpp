@@ -1,5 +1,6 @@
 #include "Register.h"
 
+#include "FrmCaisse.h"
 #include "FrmDepense.h"
 #include "FrmFamilleDepense.h"
 #include "FrmTiers.h"
@@ -14,6 +15,10 @@ void registerFinanceWindows()
     });
     windows::registerOpener(QStringLiteral("FrmDepense"), [](AppContext& ctx, QWidget* parent) {
         FrmDepense window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmCaisse"), [](AppContext& ctx, QWidget* parent) {
+        FrmCaisse window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("frmSql"), [](AppContext& ctx, QWidget* parent) {

@@ -6,7 +6,7 @@
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/Messages.h"
-#include "platform/xlsx/Workbook.h"
+#include "reference/DocumentParts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -329,13 +329,8 @@ void frmSql::saveText()
 void frmSql::toExcel()
 {
     if (myQuery->rowCount() == 0) return;
-    QString path = choosers::saveFile(this, QStringLiteral("Vers MS Excel"), m_ctx.rt.AppDir,
-                                      QStringLiteral("Classeur Excel (*.xlsx)"));
-    if (path.isEmpty()) return;
-    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
-    BusyCursor busy;
-    if (!xlsx::writeRows(path, QStringLiteral("SQL"), myQuery->result()))
-        messages::error(this, QStringLiteral("Le fichier ne peut pas être écrit : ") + path);
+    documents::exportToSpreadsheet(this, m_ctx, myQuery->result(), QStringLiteral("SQL"),
+                                   QStringLiteral("Requête SQL"));
 }
 
 void frmSql::mnUpdateTitrePercClick()

@@ -1,5 +1,13 @@
 #include "DocumentParts.h"
 
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/Messages.h"
+#include "platform/xlsx/Workbook.h"
+
+#include <QDateTime>
+#include <QDir>
+
 namespace documents {
 
 Company readCompany(AppContext& ctx)
@@ -99,6 +107,31 @@ void vline(report::Band& band, double x, double y, double length, double pen)
     l.rect = QRectF(x - pen / 2, y, pen, length);
     l.penWidth = pen;
     band.add(l);
+}
+
+QString exportToSpreadsheet(QWidget* parent, AppContext& ctx, const fb::ResultSet& rows, const QString& name,
+                            const QString& header)
+{
+    QDir().mkpath(ctx.rt.TempDir);
+    const QString path = QDir(ctx.rt.TempDir)
+                             .filePath(name + QLatin1Char('-') +
+                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
+                                       QStringLiteral(".xlsx"));
+    bool written = false;
+    {
+        BusyCursor busy;
+        written = xlsx::writeRows(path, name, rows, header);
+    }
+    if (!written) {
+        messages::error(parent,
+                        QStringLiteral("Le classeur n'a pas pu être écrit : ") + QDir::toNativeSeparators(path));
+        return {};
+    }
+    if (!desktop::openFile(path))
+        messages::information(parent,
+                              QStringLiteral("Aucun tableur n'a pu ouvrir le classeur. Il est enregistré ici :\n") +
+                                  QDir::toNativeSeparators(path));
+    return path;
 }
 
 QString cell(const fb::ResultSet& rs, const QString& column)

@@ -47,6 +47,12 @@ void vline(report::Band& band, double x, double y, double length, double pen = 0
 // 3 screen pixels, the thickness of the letterhead rules.
 constexpr double ThickRule = 3 * 25.4 / 96;
 
+// Writes the rows to a new workbook in the program's temporary folder and opens it with the
+// desktop's spreadsheet program; when none opens it, tells the user where the file is. A failure
+// to write is said. Returns the file's path (empty on failure).
+QString exportToSpreadsheet(QWidget* parent, AppContext& ctx, const fb::ResultSet& rows, const QString& name,
+                            const QString& header);
+
 // A column's text in a one-row result (the record printed); empty when there is no row or column.
 QString cell(const fb::ResultSet& rs, const QString& column);
 

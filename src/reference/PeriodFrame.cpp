@@ -39,11 +39,14 @@ PeriodFrame::PeriodFrame(QWidget* parent, QHBoxLayout* row, const QString& fromL
 
     connect(toggle, &QToolButton::clicked, this, [this] {
         setOn(!isOn());
+        emit switched();
         emit changed();
     });
     for (QDateEdit* d : {start, end})
         connect(d, &QDateEdit::dateChanged, this, [this] {
-            if (isOn()) emit changed();
+            if (!isOn()) return;
+            emit datesEdited();
+            emit changed();
         });
 }
 

@@ -34,4 +34,6 @@ public:
 signals:
     // Switched on or off, or a date changed while on.
     void changed();
+    void switched();    // on or off
+    void datesEdited(); // a date changed while on
 };

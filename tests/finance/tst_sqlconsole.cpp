@@ -1,5 +1,6 @@
 #include "finance/frmSql.h"
 #include "platform/widgets/Choosers.h"
+#include "platform/widgets/Desktop.h"
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
@@ -119,11 +120,16 @@ private slots:
         w.btnOpen->click();
         QCOMPARE(w.panelText(0), QStringLiteral("2 Records"));
         QTemporaryDir dir;
-        const QString book = dir.filePath("essai.xlsx"), text = dir.filePath("requete.txt");
-        choosers::setHook([&](choosers::Kind k, const QString&) {
-            return k == choosers::Kind::SaveFile && w.Excel1->isEnabled() && !QFile::exists(book) ? book : text;
+        const QString text = dir.filePath("requete.txt");
+        QString book;
+        desktop::setFileHook([&](const QString& path) {
+            book = path;
+            return true;
         });
         w.Excel1->trigger();
+        desktop::setFileHook({});
+        QVERIFY(book.startsWith(home.ctx.rt.TempDir));
+        choosers::setHook([&](choosers::Kind, const QString&) { return text; });
         QFile f(book);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.read(2), QByteArray("PK")); // a zipped workbook

@@ -33,6 +33,25 @@ void openUrl(const QUrl& url)
     QDesktopServices::openUrl(url);
 }
 
+namespace {
+FileHook& fileHook()
+{
+    static FileHook h;
+    return h;
+}
+} // namespace
+
+bool openFile(const QString& path)
+{
+    if (fileHook()) return fileHook()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setFileHook(FileHook hook)
+{
+    fileHook() = std::move(hook);
+}
+
 void setUrlHook(UrlHook hook)
 {
     urlHook() = std::move(hook);

@@ -15,4 +15,9 @@ void openUrl(const QUrl& url);
 using UrlHook = std::function<void(const QUrl&)>;
 void setUrlHook(UrlHook hook); // empty function: the real browser again
 
+// Opens a file with the desktop's program for it; false when none opened it.
+bool openFile(const QString& path);
+using FileHook = std::function<bool(const QString&)>;
+void setFileHook(FileHook hook); // empty function: the desktop again
+
 } // namespace desktop

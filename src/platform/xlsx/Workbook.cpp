@@ -1,57 +1,121 @@
 #include "Workbook.h"
 
+#include <QFile>
+#include <algorithm>
 #include <xlsxwriter.h>
 
 namespace xlsx {
 
-bool writeRows(const QString& path, const QString& sheet, const fb::ResultSet& rows)
+namespace {
+
+// A format of the sheet: Tahoma, thin borders, the fill and the number format given.
+lxw_format* cellFormat(lxw_workbook* book, const char* numbers, lxw_color_t fill)
 {
-    lxw_workbook* book = workbook_new(path.toUtf8().constData());
+    lxw_format* f = workbook_add_format(book);
+    format_set_font_name(f, "Tahoma");
+    format_set_font_size(f, 9);
+    format_set_border(f, LXW_BORDER_THIN);
+    format_set_bg_color(f, fill);
+    if (numbers) format_set_num_format(f, numbers);
+    return f;
+}
+
+} // namespace
+
+bool writeRows(const QString& path, const QString& sheet, const fb::ResultSet& rows, const QString& header)
+{
+    // Written beside under another name, put in place only when complete: never half a file.
+    const QString partial = path + QStringLiteral(".partiel");
+    QFile::remove(partial);
+    lxw_workbook* book = workbook_new(partial.toUtf8().constData());
     if (!book) return false;
     lxw_worksheet* ws = workbook_add_worksheet(book, sheet.left(31).toUtf8().constData());
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* amount = workbook_add_format(book);
-    format_set_num_format(amount, "#,##0.00");
-    lxw_format* day = workbook_add_format(book);
-    format_set_num_format(day, "dd/mm/yyyy");
-    lxw_format* hour = workbook_add_format(book);
-    format_set_num_format(hour, "hh:mm");
-    for (size_t c = 0; c < rows.columns.size(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), rows.columns[c].name.toUtf8().constData(), bold);
+    const int columns = int(rows.columns.size());
+    lxw_row_t first = 0;
+    if (!header.isEmpty()) {
+        lxw_format* h = workbook_add_format(book);
+        format_set_font_name(h, "Tahoma");
+        format_set_font_size(h, 11);
+        format_set_bold(h);
+        format_set_underline(h, LXW_UNDERLINE_SINGLE);
+        format_set_align(h, LXW_ALIGN_CENTER);
+        const QByteArray text = header.toUtf8();
+        if (columns > 1)
+            worksheet_merge_range(ws, 0, 0, 0, lxw_col_t(columns - 1), text.constData(), h);
+        else
+            worksheet_write_string(ws, 0, 0, text.constData(), h);
+        first = 1;
+    }
+    lxw_format* title = cellFormat(book, nullptr, 0xFFFF00);
+    format_set_bold(title);
+    struct Formats {
+        lxw_format *text, *amount, *day, *hour, *whole;
+    };
+    auto formats = [&](lxw_color_t fill) {
+        return Formats{cellFormat(book, nullptr, fill), cellFormat(book, "# ##0.00", fill),
+                       cellFormat(book, "dd/mm/yyyy", fill), cellFormat(book, "hh:mm", fill),
+                       cellFormat(book, "0", fill)};
+    };
+    const Formats plain = formats(0xFFFFFF), band = formats(0xE8E8FF);
+    std::vector<int> widths(size_t(columns), 8);
+    for (int c = 0; c < columns; ++c) {
+        const QString& name = rows.columns[size_t(c)].name;
+        worksheet_write_string(ws, first, lxw_col_t(c), name.toUtf8().constData(), title);
+        widths[size_t(c)] = std::max(widths[size_t(c)], int(name.size()) + 2);
+    }
     for (size_t r = 0; r < rows.rows.size(); ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
-        for (size_t c = 0; c < rows.columns.size(); ++c) {
-            const fb::Value& v = rows.rows[r][c];
+        const lxw_row_t row = lxw_row_t(first + 1 + r);
+        const Formats& f = r % 2 == 1 ? band : plain;
+        for (int c = 0; c < columns; ++c) {
+            const fb::Value& v = rows.rows[r][size_t(c)];
             const lxw_col_t col = lxw_col_t(c);
-            if (v.isNull()) continue;
+            int width = 10;
             switch (v.kind()) {
+            case fb::Value::Kind::Null:
+                worksheet_write_blank(ws, row, col, f.text);
+                break;
             case fb::Value::Kind::Int:
-                worksheet_write_number(ws, row, col, double(v.toInt()), nullptr);
+                worksheet_write_number(ws, row, col, double(v.toInt()), f.whole);
+                width = int(QString::number(v.toInt()).size()) + 2;
                 break;
             case fb::Value::Kind::Decimal:
             case fb::Value::Kind::Double:
-                worksheet_write_number(ws, row, col, v.toDouble(), amount);
+                // Amounts as numbers with two decimals: a spreadsheet user sums them.
+                worksheet_write_number(ws, row, col, v.toDouble(), f.amount);
+                width = int(v.toString().size()) + 2;
                 break;
             case fb::Value::Kind::Date: {
                 const QDate d = v.toDate();
                 lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
-                worksheet_write_datetime(ws, row, col, &dt, day);
+                worksheet_write_datetime(ws, row, col, &dt, f.day);
+                width = 12;
                 break;
             }
             case fb::Value::Kind::Time: {
                 const QTime t = v.toTime();
                 lxw_datetime dt{0, 0, 0, t.hour(), t.minute(), double(t.second())};
-                worksheet_write_datetime(ws, row, col, &dt, hour);
+                worksheet_write_datetime(ws, row, col, &dt, f.hour);
                 break;
             }
-            default:
-                worksheet_write_string(ws, row, col, v.toString().toUtf8().constData(), nullptr);
+            default: {
+                // Always text: a name beginning with "=" is never a formula.
+                const QString text = v.toString();
+                worksheet_write_string(ws, row, col, text.toUtf8().constData(), f.text);
+                width = int(text.size()) + 2;
                 break;
             }
+            }
+            widths[size_t(c)] = std::max(widths[size_t(c)], std::min(width, 60));
         }
     }
-    return workbook_close(book) == LXW_NO_ERROR;
+    for (int c = 0; c < columns; ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[size_t(c)], nullptr);
+    if (workbook_close(book) != LXW_NO_ERROR) {
+        QFile::remove(partial);
+        return false;
+    }
+    QFile::remove(path);
+    return QFile::rename(partial, path);
 }
 
 } // namespace xlsx

@@ -1,0 +1,133 @@
+#include "finance/FrmCaisse.h"
+#include "platform/widgets/Desktop.h"
+#include "reference/PeriodFrame.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const int Year = QDate::currentDate().year();
+
+QString unzipped(const QString& book, const QString& member)
+{
+    QProcess p;
+    p.start("unzip", {"-p", book, member});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Contract 12 (DUPONT, 30 000.32 with tax, unpaid) on 1 March, contract 13 (KACI, 1 000.00) on
+// 31 March; expense 12 ("=SOMME(A1)", 45 000.50) on 15 March, expense 13 (100.00) on 1 April.
+void seed(AppContext& ctx)
+{
+    auto& db = ctx.Data;
+    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+    db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (1, 'DUPONT', "
+               "'RUE', 1, 1)");
+    db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (2, 'KACI', "
+               "'RUE', 1, 1)");
+    db.execute(
+        "INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, TARIF, CACHER) VALUES (1, 'RENAULT', 'CLIO', 2500, 0)");
+    for (const auto& [id, customer, day, ttc] : {std::tuple{12, 1, 1, "30000.32"}, std::tuple{13, 2, 31, "1000"}})
+        db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, "
+                   "DATE_DEPART, DATE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, MONTANT_TTC, RESTITUER, REGLER, ID_USER) "
+                   "VALUES (:ID, :ID, :D, :C, 1, :D, :D, 1, 1000, 1000, :TTC, 1, 0, 1)",
+                   {{"ID", id}, {"C", customer}, {"D", QDate(Year, 3, day)}, {"TTC", *Money::parse(ttc)}});
+    db.execute("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'DIVERS')");
+    db.execute("INSERT INTO TIERS (ID_TIERS, NOM_T, ID_USER) VALUES (1, 'SONELGAZ', 1)");
+    for (const auto& [id, nature, date, amount] : {std::tuple{12, "=SOMME(A1)", QDate(Year, 3, 15), "45000.50"},
+                                                   std::tuple{13, "Timbres", QDate(Year, 4, 1), "100"}})
+        db.execute("INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, DATE_DEPENSE, NATURE, MONTANT, "
+                   "ID_USER) VALUES (:ID, 1, 1, :D, :N, :M, 1)",
+                   {{"ID", id}, {"D", date}, {"N", QString::fromLatin1(nature)}, {"M", *Money::parse(amount)}});
+    QVERIFY(ctx.CommitChanges());
+}
+
+} // namespace
+
+class TstBalance : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyYear()
+    {
+        FreshHome home;
+        FrmCaisse w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.panelText(0), QStringLiteral("0 Opération(s)"));
+        for (QLabel* l : {w.LTotalV, w.LTotalD, w.LTotalC})
+            QCOMPARE(l->text(), QStringLiteral("0.00"));
+    }
+
+    void moneyInAndOut()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmCaisse w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.panelText(0), QStringLiteral("4 Opération(s)"));
+        // Newest first; contract 12 and expense 12 both listed; the unpaid contract counts.
+        QCOMPARE(columnTexts(w, 0), QStringList({"13", "13", "12", "12"}));
+        QCOMPARE(columnTexts(w, 3), QStringList({"Dépense", "LOCATION", "Dépense", "LOCATION"}));
+        QCOMPARE(columnTexts(w, 2), QStringList(4, "MANAGER"));
+        QCOMPARE(w.LTotalV->text(), QStringLiteral("31 000.32"));
+        QCOMPARE(w.LTotalD->text(), QStringLiteral("45 100.50"));
+        QCOMPARE(w.LTotalC->text(), QStringLiteral("-14 100.18")); // a negative balance
+
+        // March only: both bounds included.
+        w.period->start->setDate(QDate(Year, 3, 1));
+        w.period->end->setDate(QDate(Year, 3, 31));
+        w.period->toggle->click();
+        QCOMPARE(w.panelText(0), QStringLiteral("3 Opération(s)"));
+        QCOMPARE(w.LTotalV->text(), QStringLiteral("31 000.32"));
+        QCOMPARE(w.LTotalD->text(), QStringLiteral("45 000.50"));
+        // A date typed: the figures follow after a short pause.
+        w.period->end->setDate(QDate(Year, 3, 30));
+        QTRY_COMPARE(w.panelText(0), QStringLiteral("2 Opération(s)"));
+        QCOMPARE(w.LTotalV->text(), QStringLiteral("30 000.32"));
+
+        // The printed totals and count are the window's.
+        w.grid->selectRow(1);
+        const QString printed = printedThroughPreview([&] { w.SituationCaisse1->trigger(); });
+        QVERIFY2(printed.contains("Bilan d'activité") && printed.contains("2 Opération(s)"), qPrintable(printed));
+        QVERIFY(printed.contains(QString("( Du 01/03/%1 Au 30/03/%1 )").arg(Year)));
+        QVERIFY(printed.contains(QRegularExpression("Totaux :\\s+30 000.32\\s+45 000.50")));
+        QVERIFY(printed.contains(QRegularExpression("Solde :\\s+-15 000.18")));
+        QCOMPARE(w.current("NUMERO").toInt(), 12);
+
+        // The workbook: header, eight titles, a date, exact amounts, a name kept as text.
+        w.period->toggle->click();
+        QString book;
+        desktop::setFileHook([&](const QString& path) {
+            book = path;
+            return false; // no spreadsheet program here: the user is told where the file is
+        });
+        w.btnExcel->click();
+        desktop::setFileHook({});
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY(spy.texts().first().contains(book.section('/', -1)));
+        const QString strings = unzipped(book, "xl/sharedStrings.xml");
+        const QString sheet = unzipped(book, "xl/worksheets/sheet1.xml");
+        QVERIFY2(strings.contains("la liste des opérations") && strings.contains("=SOMME(A1)"), qPrintable(strings));
+        for (const char* t : {"NUMERO", "DATE_OP", "USER", "OPERATION", "NOM", "ENTREE", "SORTIE", "AGENT"})
+            QVERIFY2(strings.contains(QString(">%1<").arg(t)), t);
+        QVERIFY(sheet.contains("<mergeCell ref=\"A1:H1\"/>"));
+        QVERIFY(!sheet.contains("<f>")); // no formula anywhere
+        QVERIFY(sheet.contains("<v>30000.32</v>") && sheet.contains("<v>45000.5</v>"));
+        const int serial = int(QDate(1899, 12, 30).daysTo(QDate(Year, 3, 15)));
+        QVERIFY2(sheet.contains(QString("<v>%1</v>").arg(serial)), qPrintable(sheet.left(2000)));
+    }
+};
+
+QTEST_MAIN(TstBalance)
+#include "tst_balance.moc"
