@@ -3,6 +3,7 @@
 #include "FrmCaisse.h"
 #include "FrmDepense.h"
 #include "FrmFamilleDepense.h"
+#include "FrmProforma.h"
 #include "FrmTiers.h"
 #include "core/Windows.h"
 #include "frmSql.h"
@@ -19,6 +20,10 @@ void registerFinanceWindows()
     });
     windows::registerOpener(QStringLiteral("FrmCaisse"), [](AppContext& ctx, QWidget* parent) {
         FrmCaisse window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmProforma"), [](AppContext& ctx, QWidget* parent) {
+        FrmProforma window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("frmSql"), [](AppContext& ctx, QWidget* parent) {

@@ -351,7 +351,9 @@ void ListWindow::requery()
 {
     QStringList conditions;
     m_params.clear();
-    const bool searching = searchBox && !m_placeholderShown && searchBox->text() != m_cfg.placeholder;
+    // A window that searches its own way (searchFields empty) puts its condition in extraFilter().
+    const bool searching =
+        searchBox && !m_cfg.searchFields.isEmpty() && !m_placeholderShown && searchBox->text() != m_cfg.placeholder;
     if (searching) {
         // The widest searched column, as the last read described it.
         int widest = 0;

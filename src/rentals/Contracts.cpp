@@ -1,9 +1,9 @@
 #include "Contracts.h"
 
 #include "ContractRules.h"
-#include "Numbering.h"
 #include "core/AppContext.h"
 #include "core/Helpers.h"
+#include "core/Numbering.h"
 #include "platform/fb/Database.h"
 
 namespace contracts {

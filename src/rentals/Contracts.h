@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Numbering.h"
+#include "core/Numbering.h"
 #include "platform/Money.h"
 
 #include <QDate>
