@@ -276,11 +276,7 @@ void FrmParametre::BitBtn2Click()
             throw fb::FbError(QStringLiteral("La fiche de la société est absente de la base : rien n'a été "
                                              "enregistré."));
     } catch (const fb::FbError& e) {
-        try {
-            m_ctx.Data.rollback();
-        } catch (const fb::FbError&) {
-        }
-        messages::error(this, databaseErrorMessage(e));
+        m_ctx.WriteRefused(e, this);
         return; // the window stays open with what was typed
     }
     m_ctx.CommitChanges(this);

@@ -85,11 +85,7 @@ void FrmUtilisateur::Activer1Click()
                             {QStringLiteral("ID_USER"), user}});
         m_ctx.CommitChanges(this);
     } catch (const fb::FbError& e) {
-        try {
-            m_ctx.Data.rollback();
-        } catch (const fb::FbError&) {
-        }
-        messages::error(this, databaseErrorMessage(e));
+        m_ctx.WriteRefused(e, this);
     }
     refresh(user);
 }

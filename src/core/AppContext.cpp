@@ -1,5 +1,7 @@
 #include "AppContext.h"
 
+#include "DbErrors.h"
+
 #include "Helpers.h"
 #include "platform/Formats.h"
 #include "platform/widgets/Messages.h"
@@ -50,6 +52,15 @@ void AppContext::connectData(const QString& dbPath)
         }
     }
     Data.attach(connectParams(dbPath));
+}
+
+void AppContext::WriteRefused(const fb::FbError& error, QWidget* parent)
+{
+    try {
+        Data.rollback();
+    } catch (const fb::FbError&) {
+    }
+    messages::error(parent, databaseErrorMessage(error));
 }
 
 bool AppContext::CommitChanges(QWidget* parent)

@@ -69,6 +69,9 @@ public:
     // Commits `Data`'s transaction; on failure rolls it back and tells the user. The failure is
     // not passed on. Returns whether the commit succeeded.
     bool CommitChanges(QWidget* parent = nullptr);
+    // A write the database refused: what is pending on `Data` is rolled back (a rollback that
+    // fails too, on a lost connection, is not passed on) and the user reads why.
+    void WriteRefused(const fb::FbError& error, QWidget* parent);
     // nextNumber on `Data`.
     int NextNumber(const QString& table, const QString& column);
     // The database server's date, dd/MM/yyyy.

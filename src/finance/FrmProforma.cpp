@@ -252,11 +252,7 @@ void FrmProforma::deleteProforma()
         m_ctx.Data.execute(QStringLiteral("DELETE FROM PROFORMA WHERE ID_PROFORMA=:ID_PROFORMA"), key);
         m_ctx.CommitChanges(this);
     } catch (const fb::FbError& e) {
-        try {
-            m_ctx.Data.rollback();
-        } catch (const fb::FbError&) {
-        }
-        messages::error(this, databaseErrorMessage(e));
+        m_ctx.WriteRefused(e, this);
     }
     refresh();
 }

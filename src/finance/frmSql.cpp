@@ -247,12 +247,8 @@ void frmSql::btnExecClick()
         fb::ResultSet ignored;
         m_ctx.Data.runTyped(Memo1->toPlainText(), fb::TypedSql::Any, &ignored);
     } catch (const fb::FbError& e) {
-        try {
-            m_ctx.Data.rollback();
-        } catch (const fb::FbError&) {
-        }
         finished(QString());
-        messages::error(this, databaseErrorMessage(e));
+        m_ctx.WriteRefused(e, this);
         return;
     }
     m_ctx.CommitChanges(this);

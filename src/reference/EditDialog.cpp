@@ -88,12 +88,7 @@ void EditDialog::BtnSaveClick()
         }
     } catch (const fb::FbError& e) {
         // Nothing of a failed save stays: the dialog stays open with what was typed.
-        try {
-            m_ctx.Data.rollback();
-        } catch (const fb::FbError&) {
-        }
-        QApplication::processEvents();
-        messages::error(this, databaseErrorMessage(e));
+        m_ctx.WriteRefused(e, this);
         return;
     }
     accept();

@@ -501,8 +501,7 @@ void FrmAjoutClient::driverDeleteClick()
                            {{QStringLiteral("ID_CHAUFFEUR"), key}});
         m_ctx.CommitChanges(this);
     } catch (const fb::FbError& e) {
-        m_ctx.Data.rollback();
-        messages::error(this, databaseErrorMessage(e));
+        m_ctx.WriteRefused(e, this);
     }
     refreshDrivers();
 }

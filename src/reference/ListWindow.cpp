@@ -547,11 +547,7 @@ void ListWindow::deleteClick()
             }
         }
     } catch (const fb::FbError& e) {
-        try {
-            m_ctx.Data.rollback();
-        } catch (const fb::FbError&) {
-        }
-        messages::error(this, databaseErrorMessage(e));
+        m_ctx.WriteRefused(e, this);
     }
     if (deleted || m_cfg.refreshAfterEveryDelete) refresh();
 }

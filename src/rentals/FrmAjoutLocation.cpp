@@ -597,14 +597,13 @@ void FrmAjoutLocation::BitBtn4Click()
             return;
         }
     } catch (const fb::FbError& e) {
+        m_ctx.WriteRefused(e, this);
+        return;
+    } catch (const MoneyOverflow&) {
         try {
             m_ctx.Data.rollback();
         } catch (const fb::FbError&) {
         }
-        messages::error(this, databaseErrorMessage(e));
-        return;
-    } catch (const MoneyOverflow&) {
-        m_ctx.Data.rollback();
         messages::error(this, MoneyOverflow::text());
         return;
     }
@@ -618,8 +617,7 @@ void FrmAjoutLocation::BitBtn4Click()
             contracts::updateOdometer(m_ctx.Data, c.vehicle);
             m_ctx.CommitChanges(this);
         } catch (const fb::FbError& e) {
-            m_ctx.Data.rollback();
-            messages::error(this, databaseErrorMessage(e));
+            m_ctx.WriteRefused(e, this);
         }
     }
     accept();

@@ -281,11 +281,7 @@ void FrmAjoutReservation::BitBtn2Click()
             return;
         }
     } catch (const fb::FbError& e) {
-        try {
-            m_ctx.Data.rollback();
-        } catch (const fb::FbError&) {
-        }
-        messages::error(this, databaseErrorMessage(e));
+        m_ctx.WriteRefused(e, this);
         return;
     }
     m_id = r.id;

@@ -304,11 +304,7 @@ void FrmReservation::remove(int row, int column)
                                {{QStringLiteral("ID_RESERVATION"), booking}});
             m_ctx.CommitChanges(this);
         } catch (const fb::FbError& e) {
-            try {
-                m_ctx.Data.rollback();
-            } catch (const fb::FbError&) {
-            }
-            messages::error(this, databaseErrorMessage(e));
+            m_ctx.WriteRefused(e, this);
         }
     }
     build();
