@@ -124,3 +124,52 @@ std::unique_ptr<Report> FrmRptDepensefamille(const fb::ResultSet& totals, const 
     addPageFooter(*r, 9.0, 2, 91.0, 100.3, 156.6, row, Silver, Silver);
     return r;
 }
+
+std::unique_ptr<Report> FrmRptListeProforma(const fb::ResultSet& proformas, const QString& period)
+{
+    auto r = std::make_unique<Report>();
+    r->title = QStringLiteral("Liste des proformas");
+    r->data = &proformas;
+    addTitle(*r, 11.6, QStringLiteral("Liste des proformas"), tahoma(14, true, true), 6.6, QStringLiteral("QRLPeriode"),
+             period);
+
+    Band& header = r->addBand(Band::Type::ColumnHeader, 6.6);
+    header.color = QColor(128, 128, 128);
+    frameAll(header);
+    const std::pair<const char*, double> titles[] = {{"N° Prof.", 0.8}, {"Date", 17.5},       {"Utilisateur", 37.5},
+                                                     {"Client", 66.0},  {"Total H.T", 132.0}, {"T.V.A", 155.0},
+                                                     {"T.T.C", 179.0}};
+    for (const auto& [t, x] : titles)
+        header.add(label(QString::fromUtf8(t), QRectF(x, 1.1, 0, 4.4), tahoma(9, true),
+                         Qt::AlignLeft | Qt::AlignVCenter, Qt::white));
+
+    Band& detail = r->addBand(Band::Type::Detail, 6.0);
+    detail.frameTop = detail.frameLeft = detail.frameRight = true;
+    const Font row = tahoma(9);
+    const Qt::Alignment topLeft = Qt::AlignLeft | Qt::AlignTop;
+    detail.add(field(QStringLiteral("NO_PROFORMA"), QRectF(0.8, 1.0, 16, 4), row, topLeft));
+    detail.add(field(QStringLiteral("DATE_PRO"), QRectF(17.5, 1.0, 19, 4), row, topLeft));
+    detail.add(field(QStringLiteral("Utilisateur"), QRectF(37.5, 1.0, 28, 4), row, topLeft));
+    Item customer = field(QStringLiteral("NOM_CLIENT"), QRectF(66.0, 1.0, 56, 4), row, topLeft);
+    customer.stretch = true;
+    detail.add(customer);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
+    detail.add(field(QStringLiteral("MONTHT"), QRectF(122.5, 1.0, 22, 4), row, right, Mask));
+    detail.add(field(QStringLiteral("MONTTVA"), QRectF(145.5, 1.0, 20, 4), row, right, Mask));
+    detail.add(field(QStringLiteral("MONTTTC"), QRectF(166.5, 1.0, 22, 4), row, right, Mask));
+
+    Band& summary = r->addBand(Band::Type::Summary, 5.8);
+    summary.frameTop = true;
+    const Font bold = tahoma(9, true);
+    Item count =
+        label(QString::number(proformas.rowCount()) + QStringLiteral(" Proforma(s)"), QRectF(0.8, 1, 0, 4.4), bold);
+    count.name = QStringLiteral("QRLNombre");
+    summary.add(count);
+    summary.add(label(QStringLiteral("Total :"), QRectF(100.0, 1, 0, 4.4), bold));
+    summary.add(columnTotal(QStringLiteral("MONTHT"), QRectF(118.5, 1, 26, 4.4), bold));
+    summary.add(columnTotal(QStringLiteral("MONTTVA"), QRectF(145.5, 1, 20, 4.4), bold));
+    summary.add(columnTotal(QStringLiteral("MONTTTC"), QRectF(164.5, 1, 24, 4.4), bold));
+
+    addPageFooter(*r, 7.4, 1.5, 91.3, 100.3, 164.0, tahoma(9), Qt::gray, Silver);
+    return r;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+// The printed listings of the finance windows.
+
 #include "platform/report/Report.h"
 
 #include <QDate>
@@ -15,3 +17,7 @@ std::unique_ptr<report::Report> FrmRptListingDepense(const fb::ResultSet& expens
 fb::ResultSet expensesByFamily(fb::Database& db, const std::optional<std::pair<QDate, QDate>>& period);
 // The by-family statement of those sums, with their total.
 std::unique_ptr<report::Report> FrmRptDepensefamille(const fb::ResultSet& totals, const QString& period);
+
+// The pro-forma listing: the rows of the list as it stands (with their author in "Utilisateur"),
+// their count and the exact totals of the three amounts.
+std::unique_ptr<report::Report> FrmRptListeProforma(const fb::ResultSet& proformas, const QString& period);

@@ -1,9 +1,11 @@
 #include "FrmProforma.h"
 
+#include "ExpenseListings.h"
 #include "FrmPeriode.h"
 #include "core/DbErrors.h"
 #include "core/Helpers.h"
 #include "core/Numbering.h"
+#include "platform/report/FrmPreview.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/NumEdit.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -98,6 +101,15 @@ FrmProforma::FrmProforma(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
                              QStringLiteral("Exporter vers un fichier MS Excel"),
                              style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(btnExcel, &QToolButton::clicked, this, &FrmProforma::btnExcelClick);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Listedesproformas1 = PopupMenu1->addAction(QStringLiteral("Liste des proformas"));
+    Listedesproformas1->setObjectName(QStringLiteral("Listedesproformas1"));
+    PopupMenu1->addSeparator();
+    Fermer1 = PopupMenu1->addAction(QStringLiteral("Fermer"));
+    Fermer1->setObjectName(QStringLiteral("Fermer1"));
+    connect(Listedesproformas1, &QAction::triggered, this, &FrmProforma::Listedesproformas1Click);
+    Imprimer = addPrintButton(PopupMenu1);
     btnGetFirstInscrip = findChild<QToolButton*>(QStringLiteral("btnPath"));
     btnGetFirstInscrip->setObjectName(QStringLiteral("btnGetFirstInscrip"));
     btnGetFirstInscrip->setToolTip(QStringLiteral("Chercher un client"));
@@ -257,10 +269,8 @@ void FrmProforma::deleteProforma()
     refresh();
 }
 
-void FrmProforma::btnExcelClick()
+fb::ResultSet FrmProforma::rowsWithAuthors() const
 {
-    if (!messages::confirm(this, QStringLiteral("Etes-vous sûr de vouloir exporter cette liste vers MS Excel ?")))
-        return;
     fb::ResultSet rows = model->result();
     fb::Column user;
     user.name = QStringLiteral("Utilisateur");
@@ -271,8 +281,25 @@ void FrmProforma::btnExcelClick()
         const fb::Value key = row[size_t(author)];
         row.insert(row.begin() + 4, key.isNull() ? fb::Value() : fb::Value(m_users->value(key.toInt())));
     }
-    documents::exportToSpreadsheet(this, m_ctx, rows, QStringLiteral("Proformas"),
+    return rows;
+}
+
+void FrmProforma::btnExcelClick()
+{
+    if (!messages::confirm(this, QStringLiteral("Etes-vous sûr de vouloir exporter cette liste vers MS Excel ?")))
+        return;
+    documents::exportToSpreadsheet(this, m_ctx, rowsWithAuthors(), QStringLiteral("Proformas"),
                                    QStringLiteral("la liste des proformas :"));
+}
+
+void FrmProforma::Listedesproformas1Click()
+{
+    if (model->rowCount() == 0) return;
+    const fb::Value key = current(QStringLiteral("ID_PROFORMA"));
+    const fb::ResultSet rows = rowsWithAuthors(); // the list as it stands: same filters, same order
+    std::unique_ptr<report::Report> listing = FrmRptListeProforma(rows, period->caption());
+    previewReport(*listing, m_ctx.settings(), this);
+    if (!key.isNull()) locate(key.toInt());
 }
 
 FrmAjoutProforma::FrmAjoutProforma(AppContext& ctx, ListWindow* list, QWidget* parent)
@@ -353,6 +380,16 @@ bool FrmAjoutProforma::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return EditDialog::eventFilter(watched, event);
+}
+
+void FrmAjoutProforma::showEvent(QShowEvent* event)
+{
+    EditDialog::showEvent(event);
+    // A new pro-forma starts with its customer: the customer list comes up at once.
+    if (!m_pickerOffered && m_ctx.EditMode == QLatin1String("I")) {
+        m_pickerOffered = true;
+        QTimer::singleShot(0, this, &FrmAjoutProforma::BtnlookClick);
+    }
 }
 
 void FrmAjoutProforma::BtnlookClick()

@@ -28,7 +28,9 @@ class FrmProforma : public ListWindow {
 public:
     explicit FrmProforma(AppContext& ctx, QWidget* parent = nullptr);
 
-    QToolButton *btnExcel, *btnGetFirstInscrip, *BtnLook;
+    QToolButton *btnExcel, *btnGetFirstInscrip, *BtnLook, *Imprimer;
+    QMenu* PopupMenu1;
+    QAction *Listedesproformas1, *Fermer1;
     QLineEdit* EdNo;
     PeriodFrame* period;
 
@@ -37,6 +39,9 @@ public:
     void btnExcelClick();
     void btnGetFirstInscripClick();
     bool protectedRow() const;
+    void Listedesproformas1Click();
+    // The rows shown, with the author's name inserted as "Utilisateur" after the time.
+    fb::ResultSet rowsWithAuthors() const;
 
 protected:
     std::unique_ptr<QDialog> createDialog(bool adding) override;
@@ -75,6 +80,7 @@ protected:
     void updateRecord() override {}
     void afterSave() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void amountsChanged();
@@ -85,4 +91,5 @@ private:
 
     ListWindow* m_list;
     qint64 m_key = 0;
+    bool m_pickerOffered = false;
 };

@@ -61,6 +61,7 @@ private slots:
         home.ctx.rt.CurrentUserId = 7;
         home.ctx.PeriodKind = "Mois";
         MessageSpy spy;
+        std::function<void(FrmAjoutProforma*)> fillAndSave;
         FrmProforma w(home.ctx);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -84,14 +85,15 @@ private slots:
         QCOMPARE(spy.texts(), QStringList{"Le numéro proforma saisi est introuvable !!"});
         spy.clear();
 
-        // A new pro-forma: the customer chosen in the customer list; the amounts worked out.
-        onNextModal<FrmAjoutProforma>([&](FrmAjoutProforma* d) {
+        // A new pro-forma: the customer list comes up as the dialog opens; the amounts worked out.
+        onNextModal<FrmClient>([&](FrmClient* list) {
+            QCOMPARE(list->T->text(), QStringLiteral("AjoutProforma"));
+            list->grid->selectRow(columnTexts(*list, 1).indexOf("ALI BENSAID"));
+            doubleClickRow(*list, list->currentRow());
+            onNextModal<FrmAjoutProforma>([&](FrmAjoutProforma* d) { fillAndSave(d); });
+        });
+        fillAndSave = [&](FrmAjoutProforma* d) {
             QCOMPARE(d->EdNoPro->text(), QStringLiteral("00002"));
-            onNextModal<FrmClient>([](FrmClient* list) {
-                list->grid->selectRow(columnTexts(*list, 1).indexOf("ALI BENSAID"));
-                doubleClickRow(*list, list->currentRow());
-            });
-            d->Btnlook->click();
             QCOMPARE(d->EdNom->text(), QStringLiteral("ALI BENSAID"));
             for (auto [edit, text] :
                  {std::pair{d->PbTarif, "2500"}, std::pair{d->PbJour, "3"}, std::pair{d->PBTva, "19"}}) {
@@ -111,7 +113,7 @@ private slots:
             QCOMPARE(d->EdNoPro->text(), QStringLiteral("00002"));
             spy.clear();
             d->BitBtn2->click();
-        });
+        };
         w.addButton->click();
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
         QCOMPARE(w.panelText(0), QStringLiteral("2 Proforma(s)"));
@@ -124,6 +126,12 @@ private slots:
         QTest::keyClicks(w.searchBox, "ben ali");
         QCOMPARE(columnTexts(w, 4), QStringList{"MOHAMED BEN SAID ALI"});
         w.searchBox->clear();
+
+        // The listing prints the rows shown with their authors and totals.
+        const QString printed = printedThroughPreview([&] { w.Listedesproformas1->trigger(); });
+        for (const char* text :
+             {"Liste des proformas", "NADIA", "ALI BENSAID", "2 Proforma(s)", "7 500.00", "8 925.00"})
+            QVERIFY2(printed.contains(QString::fromUtf8(text)), text);
 
         // User 1 may delete the locked one: its lines go with it.
         home.ctx.rt.CurrentUserId = 1;
