@@ -29,6 +29,17 @@ void frameAll(Band& band)
     band.frameTop = band.frameBottom = band.frameLeft = band.frameRight = true;
 }
 
+// The framed dark grey column titles of a listing, in white.
+void addGreyTitles(Report& r, std::initializer_list<std::pair<const char*, double>> titles, const Font& titleFont)
+{
+    Band& header = r.addBand(Band::Type::ColumnHeader, 6.6);
+    header.color = QColor(128, 128, 128);
+    frameAll(header);
+    for (const auto& [t, x] : titles)
+        header.add(label(QString::fromUtf8(t), QRectF(x, 1.1, 0, 4.4), titleFont, Qt::AlignLeft | Qt::AlignVCenter,
+                         Qt::white));
+}
+
 } // namespace
 
 std::unique_ptr<Report> FrmRptListingDepense(const fb::ResultSet& expenses, const QString& period)
@@ -39,14 +50,8 @@ std::unique_ptr<Report> FrmRptListingDepense(const fb::ResultSet& expenses, cons
     addTitle(*r, 11.6, QStringLiteral("Liste des dépenses"), tahoma(14, true, true), 6.6, QStringLiteral("QRLPeriode"),
              period);
 
-    Band& header = r->addBand(Band::Type::ColumnHeader, 6.6);
-    header.color = QColor(128, 128, 128);
-    frameAll(header);
-    const std::pair<const char*, double> titles[] = {
-        {"N° ", 0.8}, {"Date", 10.1}, {"Tiers", 29.6}, {"Libellé", 86.3}, {"Montant", 171.2}};
-    for (const auto& [t, x] : titles)
-        header.add(label(QString::fromUtf8(t), QRectF(x, 1.1, 0, 4.4), tahoma(10, true),
-                         Qt::AlignLeft | Qt::AlignVCenter, Qt::white));
+    addGreyTitles(*r, {{"N° ", 0.8}, {"Date", 10.1}, {"Tiers", 29.6}, {"Libellé", 86.3}, {"Montant", 171.2}},
+                  tahoma(10, true));
 
     Band& detail = r->addBand(Band::Type::Detail, 6.4);
     detail.frameTop = detail.frameLeft = detail.frameRight = true;
@@ -64,10 +69,7 @@ std::unique_ptr<Report> FrmRptListingDepense(const fb::ResultSet& expenses, cons
     Band& summary = r->addBand(Band::Type::Summary, 5.8);
     summary.frameTop = true;
     const Font bold = tahoma(10, true);
-    Item count =
-        label(QString::number(expenses.rowCount()) + QStringLiteral(" Dépense(s)"), QRectF(0.8, 1, 0, 4.4), bold);
-    count.name = QStringLiteral("QRLNombre");
-    summary.add(count);
+    summary.add(countLabel(expenses.rowCount(), QStringLiteral(" Dépense(s)"), QRectF(0.8, 1, 0, 4.4), bold));
     summary.add(label(QStringLiteral("Total :"), QRectF(150.3, 1, 0, 4.4), bold));
     summary.add(columnTotal(QStringLiteral("MONTANT"), QRectF(161.7, 1, 25.1, 4.4), bold));
 
@@ -161,10 +163,7 @@ std::unique_ptr<Report> FrmRptListeProforma(const fb::ResultSet& proformas, cons
     Band& summary = r->addBand(Band::Type::Summary, 5.8);
     summary.frameTop = true;
     const Font bold = tahoma(9, true);
-    Item count =
-        label(QString::number(proformas.rowCount()) + QStringLiteral(" Proforma(s)"), QRectF(0.8, 1, 0, 4.4), bold);
-    count.name = QStringLiteral("QRLNombre");
-    summary.add(count);
+    summary.add(countLabel(proformas.rowCount(), QStringLiteral(" Proforma(s)"), QRectF(0.8, 1, 0, 4.4), bold));
     summary.add(label(QStringLiteral("Total :"), QRectF(100.0, 1, 0, 4.4), bold));
     summary.add(columnTotal(QStringLiteral("MONTHT"), QRectF(118.5, 1, 26, 4.4), bold));
     summary.add(columnTotal(QStringLiteral("MONTTVA"), QRectF(145.5, 1, 20, 4.4), bold));

@@ -97,10 +97,7 @@ std::unique_ptr<report::Report> FrmRptCaisse(const fb::ResultSet& rows, const QS
     Band& summary = r->addBand(Band::Type::Summary, 16.7);
     summary.frameTop = true;
     const Font bold = tahoma(10, true);
-    Item count =
-        label(QString::number(rows.rowCount()) + QStringLiteral(" Opération(s)"), QRectF(0.8, 1, 0, 4.4), bold);
-    count.name = QStringLiteral("QRLNombre");
-    summary.add(count);
+    summary.add(countLabel(rows.rowCount(), QStringLiteral(" Opération(s)"), QRectF(0.8, 1, 0, 4.4), bold));
     summary.add(label(QStringLiteral("Totaux :"), QRectF(118.5, 1, 0, 4.4), bold));
     summary.add(columnTotal(QStringLiteral("ENTREE"), QRectF(130, 1, 27.7, 4.4), bold));
     summary.add(columnTotal(QStringLiteral("SORTIE"), QRectF(159, 1, 27.8, 4.4), bold));

@@ -604,8 +604,7 @@ std::unique_ptr<Report> FrmRptListingLocation(const fb::ResultSet& contracts, co
     Band& summary = r->addBand(Band::Type::Summary, 5.8);
     summary.frameTop = true;
     const report::Font bold = tahoma(10, true);
-    text(summary, 0.8, 1, QString::number(contracts.rowCount()) + QStringLiteral(" Location(s)"), bold).name =
-        QStringLiteral("QRLNombre");
+    summary.add(report::countLabel(contracts.rowCount(), QStringLiteral(" Location(s)"), QRectF(0.8, 1, 0, 4.4), bold));
     text(summary, 237.9, 1, QStringLiteral("Total :"), bold);
     summary.add(report::columnTotal(QStringLiteral("MONTANT_TTC"), QRectF(247.0, 1, 275.7 - 247.0, 4.4), bold));
 

@@ -75,6 +75,13 @@ Item label(const QString& text, const QRectF& rect, const Font& font, Qt::Alignm
     return i;
 }
 
+Item countLabel(int count, const QString& suffix, const QRectF& rect, const Font& font)
+{
+    Item i = label(QString::number(count) + suffix, rect, font);
+    i.name = QStringLiteral("QRLNombre");
+    return i;
+}
+
 Item field(const QString& column, const QRectF& rect, const Font& font, Qt::Alignment alignment, const QString& mask)
 {
     Item i = label(QString(), rect, font, alignment);

@@ -134,6 +134,8 @@ Font font(const QString& family, double points, bool bold = false, bool underlin
 // A fixed text; a zero-width rectangle takes the width the text needs.
 Item label(const QString& text, const QRectF& rect, const Font& font,
            Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, const QColor& colour = Qt::black);
+// The number of rows printed followed by its noun (" Dépense(s)"), named QRLNombre.
+Item countLabel(int count, const QString& suffix, const QRectF& rect, const Font& font);
 // A column of the current row, with a mask for numbers when given.
 Item field(const QString& column, const QRectF& rect, const Font& font,
            Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, const QString& mask = {});
