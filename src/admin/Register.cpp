@@ -1,9 +1,15 @@
 #include "Register.h"
 
 #include "FrmApropos.h"
+#include "FrmChangeYear.h"
+#include "FrmConnexion.h"
 #include "FrmParametre.h"
+#include "FrmRestaurer.h"
 #include "FrmUtilisateur.h"
+#include "core/AppContext.h"
+#include "core/Backups.h"
 #include "core/Windows.h"
+#include "platform/widgets/Messages.h"
 
 void registerAdminWindows()
 {
@@ -13,6 +19,25 @@ void registerAdminWindows()
     });
     windows::registerOpener(QStringLiteral("FrmParametre"), [](AppContext& ctx, QWidget* parent) {
         FrmParametre window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("Sauvegarder"), &backups::menuBackup);
+    windows::registerOpener(QStringLiteral("FrmRestaurer"), [](AppContext& ctx, QWidget* parent) {
+        if (!ctx.rt.isLocal()) {
+            // Through the server the restore would drop the database before reading the backup.
+            messages::information(parent, QStringLiteral("La restauration se fait sur le poste qui contient la base de "
+                                                         "données."));
+            return;
+        }
+        FrmRestaurer window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmConnexion"), [](AppContext& ctx, QWidget* parent) {
+        FrmConnexion window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmChangeYear"), [](AppContext& ctx, QWidget* parent) {
+        FrmChangeYear window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmApropos"), [](AppContext&, QWidget* parent) {

@@ -25,12 +25,21 @@ IniFile& AppContext::settings()
     return *m_settings;
 }
 
-fb::ConnectParams AppContext::connectParams(const QString& database) const
+namespace {
+
+fb::ConnectParams paramsFor(const RunTimeValues& rt, bool local, bool throughServer, const QString& database)
 {
-    if (rt.isLocal() && rt.LocalThroughServer)
+    if (local && throughServer)
         return {QStringLiteral("127.0.0.1/%1:%2").arg(rt.DbPort).arg(QFileInfo(database).absoluteFilePath()), rt.DbUser,
                 rt.DbPassword};
     return {database, rt.DbUser, rt.DbPassword};
+}
+
+} // namespace
+
+fb::ConnectParams AppContext::connectParams(const QString& database) const
+{
+    return paramsFor(rt, rt.isLocal(), rt.LocalThroughServer, database);
 }
 
 fb::ConnectParams AppContext::embeddedParams(const QString& file) const
@@ -38,20 +47,34 @@ fb::ConnectParams AppContext::embeddedParams(const QString& file) const
     return {file, rt.DbUser, rt.DbPassword};
 }
 
+bool AppContext::attachAs(fb::Database& db, int server, const QString& dbPath) const
+{
+    const bool local = server != 1;
+    if (local && fb::loopbackListens(rt.DbPort)) {
+        try {
+            db.attach(paramsFor(rt, true, true, dbPath));
+            return true;
+        } catch (const fb::FbError&) {
+            // The server refused (no account, or it cannot open the file): the file directly.
+        }
+    }
+    db.attach(paramsFor(rt, local, false, dbPath));
+    return false;
+}
+
 void AppContext::connectData(const QString& dbPath)
 {
     Data.detach();
-    rt.LocalThroughServer = rt.isLocal() && fb::loopbackListens(rt.DbPort);
-    if (rt.LocalThroughServer) {
-        try {
-            Data.attach(connectParams(dbPath));
-            return;
-        } catch (const fb::FbError&) {
-            // The server refused (no account, or it cannot open the file): the file directly.
-            rt.LocalThroughServer = false;
-        }
-    }
-    Data.attach(connectParams(dbPath));
+    rt.LocalThroughServer = false;
+    rt.LocalThroughServer = attachAs(Data, rt.Server, dbPath);
+}
+
+void AppContext::adoptConnection(fb::Database& fresh, bool throughServer)
+{
+    Data.swap(fresh);
+    fresh.detach();
+    rt.LocalThroughServer = throughServer;
+    ++connectionChanges;
 }
 
 void AppContext::WriteRefused(const fb::FbError& error, QWidget* parent)

@@ -65,6 +65,13 @@ public:
     // server of its own machine when one listens on DbPort, and through the embedded engine
     // when none answers or it refuses the file. Throws the last refusal.
     void connectData(const QString& dbPath);
+    // Attaches `db` (not Data) to `dbPath` as a workstation of role `server` reaches it, the same
+    // way; gives whether it went through this machine's server. Throws the last refusal.
+    bool attachAs(fb::Database& db, int server, const QString& dbPath) const;
+    // Puts a connection made by attachAs in the place of Data; the old one is detached. Windows
+    // holding rows of the old database learn of it through `connectionChanges`.
+    void adoptConnection(fb::Database& fresh, bool throughServer);
+    int connectionChanges = 0;
 
     // Commits `Data`'s transaction; on failure rolls it back and tells the user. The failure is
     // not passed on. Returns whether the commit succeeded.

@@ -1,6 +1,7 @@
 #include "FrmAccueil.h"
 
 #include "Artwork.h"
+#include "Backups.h"
 #include "DatabaseSetup.h"
 #include "DbErrors.h"
 #include "Helpers.h"
@@ -515,8 +516,12 @@ void FrmAccueil::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // The automatic backup of a Local workstation runs before the end.
-    if (m_askOnClose && m_ctx.rt.isLocal()) windows::open(QStringLiteral("SauvegardeAuto"), m_ctx, this);
+    // The automatic backup of a Local workstation runs before the end; when it cannot be made
+    // the user may stay.
+    if (m_askOnClose && m_ctx.rt.isLocal() && !backups::automaticBackup(m_ctx, this)) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
@@ -562,6 +567,22 @@ void FrmAccueil::openWindow(const QString& name, QToolButton* button)
 {
     if (!m_loggedIn) return;
     if (button) button->setEnabled(false);
+    const int connection = m_ctx.connectionChanges;
     windows::open(name, m_ctx, this);
     if (button) button->setEnabled(true);
+    if (m_ctx.connectionChanges != connection) connectionChanged();
+}
+
+void FrmAccueil::connectionChanged()
+{
+    // Another database: its users log in again, as after a change of user.
+    m_panels[6]->setText(m_ctx.rt.DbPath);
+    LPoste->setText(m_ctx.rt.isLocal() ? QStringLiteral("Serveur ") : QStringLiteral("Client "));
+    ChangerLanne1->setVisible(m_ctx.rt.isLocal());
+    try {
+        m_ctx.refreshHome();
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+    }
+    Identifiezvous1Click();
 }

@@ -77,6 +77,7 @@ private:
     void Timer1Timer();
     void Label6Click();
     void ChangerLanne1Click();
+    void connectionChanged();
     void ConfImprimante1Click();
     // Creates, shows modally and destroys the window of that name; the button (if any) stays
     // disabled meanwhile.

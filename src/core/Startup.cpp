@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "Windows.h"
+
 #include "AppContext.h"
 #include "DatabaseSetup.h"
 #include "InstallSettings.h"
@@ -133,6 +135,9 @@ StartupResult StartUp(AppContext& ctx, QWidget* parent)
     } catch (const fb::FbError& e) {
         messages::error(parent, QStringLiteral("Connexion Impossible à la base...\n") + QString(34, QLatin1Char('-')) +
                                     QStringLiteral("\nVérifier votre installation !\n\n") + e.text());
+        // The connection window may put it right; start-up goes on with what it did.
+        windows::open(QStringLiteral("FrmConnexion"), ctx, parent);
+        result.connected = ctx.Data.isConnected();
     }
 
     // A new database is current already; an existing one is brought up to date.

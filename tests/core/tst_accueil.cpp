@@ -1,3 +1,4 @@
+#include "core/Backups.h"
 #include "core/FrmAccueil.h"
 #include "core/Passwords.h"
 #include "core/Windows.h"
@@ -251,6 +252,10 @@ private slots:
         spy.answers = {true};
         QVERIFY(!main.close() || !main.isVisible());
         QVERIFY(!main.isVisible());
+        // A Local workstation's quit leaves the day's backup in the program's Save folder.
+        const QString backup =
+            home.path + "/Save/" + backups::automaticBackupName(main.context().rt.CurrentYear, QDate::currentDate());
+        QVERIFY2(QFileInfo(backup).size() > 0, qPrintable(backup));
     }
 };
 

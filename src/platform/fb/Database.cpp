@@ -711,6 +711,11 @@ void Database::detach()
     d->name.clear();
 }
 
+void Database::swap(Database& other) noexcept
+{
+    d.swap(other.d);
+}
+
 bool Database::isConnected() const
 {
     return d->att != nullptr;

@@ -69,6 +69,8 @@ public:
     static void create(const ConnectParams& params);
 
     void attach(const ConnectParams& params);
+    // Exchanges the two attachments (and their transactions).
+    void swap(Database& other) noexcept;
     void detach(); // rolls back what was not committed
     bool isConnected() const;
     const QString& databaseName() const;

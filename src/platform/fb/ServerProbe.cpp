@@ -10,7 +10,7 @@
 
 namespace fb {
 
-bool loopbackListens(int port, int timeoutMs)
+bool tcpListens(std::uint32_t address, int port, int timeoutMs)
 {
     if (port <= 0 || port > 65535) return false;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -18,7 +18,7 @@ bool loopbackListens(int port, int timeoutMs)
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<unsigned short>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     bool open = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
     if (!open && errno == EINPROGRESS) {
         pollfd p{fd, POLLOUT, 0};
@@ -30,6 +30,11 @@ bool loopbackListens(int port, int timeoutMs)
     }
     ::close(fd);
     return open;
+}
+
+bool loopbackListens(int port, int timeoutMs)
+{
+    return tcpListens(INADDR_LOOPBACK, port, timeoutMs);
 }
 
 } // namespace fb

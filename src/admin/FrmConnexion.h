@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// Where the year's database is: on this workstation ("Local") or on another machine ("Distant",
+// by its IPv4 address), in which folder, for which year. "Tester" checks the address and makes a
+// trial connection; OK connects to the new database first and puts it in place only when that
+// worked, then writes the settings.
+class FrmConnexion : public QDialog {
+    Q_OBJECT
+public:
+    FrmConnexion(AppContext& ctx, QWidget* parent = nullptr);
+
+    QComboBox *cmbServer, *CmbAnnee;
+    QLineEdit *edAdrIP, *edPath;
+    QToolButton* btnPath;
+    QPushButton *btnConnect, *btnOk, *btCancel;
+
+    void btnConnectClick();
+    void btnOkClick();
+
+    // "192.168.1.10" or "192.168.1.10/3051": the address and the port (3050 when none is given);
+    // false for anything else (host names included).
+    static bool parseAddress(const QString& text, quint32* address, int* port);
+    // The connection string the fields describe.
+    QString connectionString() const;
+
+private:
+    void cmbServerCloseUp();
+    void btnPathClick();
+    QString folder() const;
+    bool distant() const;
+
+    AppContext& m_ctx;
+};

@@ -1,0 +1,297 @@
+#include "Backups.h"
+
+#include "AppContext.h"
+#include "DatabaseSetup.h"
+#include "DbErrors.h"
+#include "FrmSauvegarde.h"
+#include "platform/gbak/Gbak.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/Choosers.h"
+#include "platform/widgets/Messages.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace backups {
+
+namespace {
+
+// The wait window while gbak works: modal for the whole program (no menu is reachable), its bar
+// moving on with gbak's output.
+class Waiting {
+public:
+    Waiting(QWidget* parent, const QString& caption) : m_window(parent)
+    {
+        m_window.setWindowTitle(caption);
+        m_window.setWindowModality(Qt::ApplicationModal);
+        m_window.PBar->setVisible(true);
+        m_window.PBar->setValue(5);
+        m_window.show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void step() { m_window.PBar->setValue(std::min(95, m_window.PBar->value() + 1)); }
+
+private:
+    BusyCursor m_cursor;
+    FrmSauvegarde m_window;
+};
+
+// A backup ("-b") names the file it writes last: its size is checked against what gbak says.
+gbak::Outcome runGbak(AppContext& ctx, const QString& program, const QStringList& arguments, Waiting& waiting)
+{
+    QDir().mkpath(ctx.rt.TempDir);
+    const bool backup = arguments.contains(QStringLiteral("-b"));
+    const gbak::Job job{program,
+                        arguments,
+                        ctx.rt.DbUser,
+                        ctx.rt.DbPassword,
+                        ctx.rt.TempDir + QStringLiteral("IBGBAK.TXT"),
+                        backup ? arguments.last() : QString()};
+    return gbak::run(job, [&waiting](const QString&) { waiting.step(); });
+}
+
+// The embedded engine holds its files for this process alone: while gbak (another process) reads
+// the year's database, Data lets it go, and takes it again afterwards.
+class DataReleased {
+public:
+    explicit DataReleased(AppContext& ctx) : m_ctx(ctx), m_embedded(ctx.rt.isLocal() && !ctx.rt.LocalThroughServer)
+    {
+        if (m_embedded) m_ctx.Data.detach();
+    }
+    ~DataReleased()
+    {
+        if (!m_embedded) return;
+        try {
+            m_ctx.connectData(m_ctx.rt.DbPath);
+        } catch (const fb::FbError&) {
+            // The next statement reports the lost connection.
+        }
+    }
+
+private:
+    AppContext& m_ctx;
+    bool m_embedded;
+};
+
+QString source(const AppContext& ctx)
+{
+    return ctx.connectParams(ctx.rt.DbPath).database;
+}
+
+// Replaces `to` by `from` in one step (an existing `to` included).
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+QString menuBackupName(const QString& dbPath)
+{
+    return QStringLiteral("Roulix") + QFileInfo(dbPath).fileName().mid(5, 14) + QStringLiteral(".Fbk");
+}
+
+QString automaticBackupName(const QString& year, const QDate& day)
+{
+    return QStringLiteral("Roulix_%1_%2.%3.%4.Fbk").arg(year).arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+QString gbakOrSay(const AppContext& ctx, QWidget* parent, const QString& missingText)
+{
+    const QString program = gbak::locate(ctx.rt.AppDir);
+    if (program.isEmpty()) messages::information(parent, missingText);
+    return program;
+}
+
+Result backup(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
+{
+    const QString work = target + QStringLiteral(".partiel");
+    QFile::remove(work);
+    gbak::Outcome out;
+    {
+        Waiting waiting(parent, QStringLiteral("Sauvegarde en cours ..."));
+        DataReleased released(ctx);
+        out = runGbak(ctx, gbakPath,
+                      {QStringLiteral("-b"), QStringLiteral("-t"), QStringLiteral("-v"), source(ctx), work}, waiting);
+    }
+    const QString kept =
+        QFile::exists(target) ? QStringLiteral("\nLa sauvegarde précédente est conservée.") : QString();
+    if (!out.succeeded()) {
+        QFile::remove(work);
+        return {false, QStringLiteral("La sauvegarde a échoué !\n") + out.reason() + kept};
+    }
+    if (!replaceFile(work, target)) {
+        QFile::remove(work);
+        return {false, QStringLiteral("La sauvegarde a échoué !\nLe fichier %1 n'a pas pu être mis en place.")
+                               .arg(QDir::toNativeSeparators(target)) +
+                           kept};
+    }
+    return {true, QStringLiteral("La sauvegarde est terminée :\n") + QDir::toNativeSeparators(target)};
+}
+
+void menuBackup(AppContext& ctx, QWidget* parent)
+{
+    const QString program =
+        gbakOrSay(ctx, parent, QStringLiteral("Erreur, Le fichier de sauvegarde \"gbak\" est manquant !"));
+    if (program.isEmpty()) return;
+    const QString folder = choosers::folder(parent, QStringLiteral("Choisissez le dossier distinataire"), QString());
+    if (folder.isEmpty()) return;
+    const Result r = backup(ctx, program, QDir(folder).filePath(menuBackupName(ctx.rt.DbPath)), parent);
+    if (r.ok)
+        messages::information(parent, r.message);
+    else
+        messages::error(parent, r.message);
+}
+
+bool automaticBackup(AppContext& ctx, QWidget* parent)
+{
+    const QString program =
+        gbakOrSay(ctx, parent, QStringLiteral("Erreur, Le fichier de sauvegarde \"gbak\" est manquant !"));
+    if (program.isEmpty()) return false; // the program stays open
+    QString folder = ctx.rt.Sauvegarde.trimmed();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = ctx.rt.AppDir + QStringLiteral("Save/");
+        if (!QDir().mkpath(folder)) {
+            messages::error(parent,
+                            QStringLiteral("Impossible de créer le dossier de sauvegardeROULIX va s'arrêter ! \r"));
+            return true;
+        }
+    }
+    const Result r = backup(
+        ctx, program, QDir(folder).filePath(automaticBackupName(ctx.rt.CurrentYear, QDate::currentDate())), parent);
+    if (r.ok) return true;
+    return messages::confirm(parent, QStringLiteral("La sauvegarde automatique a échoué. Quitter quand même ?\n\n") +
+                                         r.message);
+}
+
+int otherConnections(AppContext& ctx)
+{
+    return int(ctx.Data
+                   .select(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                          "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
+                   .rows[0][0]
+                   .toInt());
+}
+
+Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent)
+{
+    if (!ctx.rt.isLocal())
+        return {false, QStringLiteral("La restauration se fait sur le poste qui contient la base de données.")};
+    try {
+        const int others = otherConnections(ctx);
+        if (others > 0)
+            return {false, QStringLiteral("Restauration impossible : %1 autre(s) connexion(s) utilise(nt) la base de "
+                                          "données.\nFermez ROULIX sur les autres postes puis recommencez.")
+                               .arg(others)};
+    } catch (const fb::FbError& e) {
+        return {false, databaseErrorMessage(e)};
+    }
+
+    const QString live = QFileInfo(ctx.rt.DbPath).absoluteFilePath();
+    const QString work = live + QStringLiteral(".restauration");
+    auto failed = [&work](const QString& why) {
+        QFile::remove(work);
+        return Result{false,
+                      QStringLiteral("La restauration a échoué : la base de données actuelle n'a pas été modifiée.\n") +
+                          why};
+    };
+    QFile::remove(work);
+    gbak::Outcome out;
+    {
+        Waiting waiting(parent, QStringLiteral("Restauration en cours ..."));
+        out = runGbak(ctx, gbakPath,
+                      {QStringLiteral("-c"), QStringLiteral("-v"), backupFile, ctx.connectParams(work).database},
+                      waiting);
+    }
+    if (!out.succeeded()) return failed(out.reason());
+    try {
+        // The restored database must open, in service, with its company profile.
+        fb::Database check;
+        check.attach(ctx.connectParams(work));
+        if (check.select(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows[0][0].toInt() != 0)
+            return failed(QStringLiteral("La base restaurée est fermée (arrêt)."));
+        check.select(QStringLiteral("SELECT COUNT(*) FROM HOME"));
+    } catch (const fb::FbError& e) {
+        return failed(databaseErrorMessage(e));
+    }
+
+    const QString kept = live + QStringLiteral(".avant-restauration-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    ctx.Data.detach();
+    bool swapped = false;
+    if (QFile::rename(live, kept)) {
+        swapped = QFile::rename(work, live);
+        if (!swapped) QFile::rename(kept, live);
+    }
+    QString reattach;
+    try {
+        ctx.connectData(ctx.rt.DbPath);
+    } catch (const fb::FbError& e) {
+        reattach = QStringLiteral("\n") + databaseErrorMessage(e);
+    }
+    if (!swapped) return failed(QStringLiteral("Les fichiers n'ont pas pu être échangés.") + reattach);
+    if (ctx.Data.isConnected()) UpgradeSchema(ctx, parent);
+    ++ctx.connectionChanges;
+    return {true, QStringLiteral("La restauration est terminée.\nL'ancienne base de données est conservée sous le "
+                                 "nom :\n") +
+                      QDir::toNativeSeparators(kept) + reattach};
+}
+
+Result prepareYear(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
+{
+    const QString work = target + QStringLiteral(".creation");
+    const QString copy = ctx.rt.TempDir + QFileInfo(target).fileName() + QStringLiteral(".fbk");
+    auto failed = [&](const QString& why) {
+        QFile::remove(work);
+        QFile::remove(copy);
+        return Result{false, QStringLiteral("Erreur l'exercice n'est pas initialiser\n") + why};
+    };
+    QFile::remove(work);
+    QFile::remove(copy);
+    Waiting waiting(parent, QStringLiteral("Création en cours ..."));
+    gbak::Outcome out;
+    {
+        DataReleased released(ctx);
+        out = runGbak(ctx, gbakPath,
+                      {QStringLiteral("-b"), QStringLiteral("-t"), QStringLiteral("-v"), source(ctx), copy}, waiting);
+    }
+    if (!out.succeeded()) return failed(out.reason());
+    out = runGbak(ctx, gbakPath, {QStringLiteral("-c"), QStringLiteral("-v"), copy, ctx.connectParams(work).database},
+                  waiting);
+    QFile::remove(copy);
+    if (!out.succeeded()) return failed(out.reason());
+
+    try {
+        AppContext year(ctx.rt);
+        year.rt.DbPath = work;
+        year.Data.attach(ctx.connectParams(work));
+        fb::Database& db = year.Data;
+        // Contracts and expenses stay in their year's accounts; bookings still running after it
+        // go on into the new year.
+        db.execute(QStringLiteral("DELETE FROM LOCATION"));
+        db.execute(QStringLiteral("DELETE FROM DEPENSE"));
+        db.execute(QStringLiteral("DELETE FROM RESERVATION WHERE DATE_RETOUR IS NULL OR DATE_RETOUR <= :LAST_DAY"),
+                   {{QStringLiteral("LAST_DAY"), QDate(ctx.rt.CurrentYear.toInt(), 12, 31)}});
+        const qint64 lastBooking =
+            db.select(QStringLiteral("SELECT COALESCE(MAX(ID_RESERVATION), 0) FROM RESERVATION")).rows[0][0].toInt();
+        db.commit();
+        db.execute(QStringLiteral("ALTER SEQUENCE GENERATOR_ID_LOCATION RESTART WITH 0"));
+        db.execute(QStringLiteral("ALTER SEQUENCE GENERATOR_ID_DEPENSE RESTART WITH 0"));
+        db.execute(QStringLiteral("ALTER SEQUENCE GENERATOR_ID_RESERVATION RESTART WITH %1").arg(lastBooking));
+        db.commit();
+        UpgradeSchema(year, parent);
+        db.detach();
+    } catch (const fb::FbError& e) {
+        return failed(databaseErrorMessage(e));
+    }
+    if (!QFile::rename(work, target))
+        return failed(
+            QStringLiteral("Le fichier %1 n'a pas pu être mis en place.").arg(QDir::toNativeSeparators(target)));
+    return {true, QStringLiteral("L'exercice est prêt : ") + QDir::toNativeSeparators(target)};
+}
+
+} // namespace backups

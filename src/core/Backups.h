@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class AppContext;
+class QWidget;
+
+// Backups and restores of the year's database with Firebird's gbak, behind the wait window. A
+// backup is written under a temporary name and renamed only when gbak succeeded, so a failed one
+// never destroys an earlier good one; a restore is built beside the live database and swapped in
+// only once it opens cleanly, so a failed one leaves the live database as it was.
+namespace backups {
+
+// "Roulix" + the database file's name from its sixth character (at most 14 characters) + ".Fbk":
+// Roulix2024.FDB.Fbk for BASE_2024.FDB.
+QString menuBackupName(const QString& dbPath);
+// "Roulix_2024_5.3.2025.Fbk" for the 2024 database on 5 March 2025.
+QString automaticBackupName(const QString& year, const QDate& day);
+
+struct Result {
+    bool ok = false;
+    QString message; // French; what happened, and why when it failed
+};
+
+// The gbak program of this installation; when there is none, says `missingText` and gives "".
+QString gbakOrSay(const AppContext& ctx, QWidget* parent, const QString& missingText);
+
+// The year's database backed up into `target`.
+Result backup(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent);
+// Outils > Données > Sauvegarder: a folder chosen, the backup made there, the outcome told.
+void menuBackup(AppContext& ctx, QWidget* parent);
+// The backup made when a Local workstation quits; whether the program may end.
+bool automaticBackup(AppContext& ctx, QWidget* parent);
+
+// The year's database replaced by the content of `backupFile` (Local workstation only, no other
+// connection): the previous file is kept beside it under a dated name. `Data` is attached again
+// and brought up to date afterwards.
+Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent);
+
+// How many connections other than ours are attached to the year's database.
+int otherConnections(AppContext& ctx);
+
+// The database of `year` made at `target` from a consistent copy of the current one: contracts and
+// expenses left behind with their numbering restarted, bookings still running after the current
+// year kept (their numbering going on after them), the schema brought up to date; the file
+// takes its final name only when every step succeeded. The current year stays connected.
+Result prepareYear(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent);
+
+} // namespace backups

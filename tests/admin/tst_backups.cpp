@@ -1,0 +1,323 @@
+#include "admin/FrmChangeYear.h"
+#include "admin/FrmRestaurer.h"
+#include "core/Backups.h"
+#include "platform/gbak/Gbak.h"
+#include "platform/widgets/Choosers.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+int count(fb::Database& db, const QString& table)
+{
+    return int(db.select("SELECT COUNT(*) FROM " + table).rows[0][0].toInt());
+}
+
+// Towns numbered 1..n.
+void addTowns(AppContext& ctx, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :NOM)",
+                         {{"ID", i}, {"NOM", QStringLiteral("VILLE %1").arg(i)}});
+    QVERIFY(ctx.CommitChanges());
+}
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList({"*.restauration", "*.avant-restauration-*", "*.creation", "*.partiel"}, QDir::Files);
+}
+
+} // namespace
+
+class TstBackups : public QObject {
+    Q_OBJECT
+    QString gbakPath;
+
+private slots:
+    void initTestCase()
+    {
+        gbakPath = gbak::locate(QString());
+        QVERIFY2(!gbakPath.isEmpty(), "gbak is not installed");
+    }
+
+    void backupNames()
+    {
+        QCOMPARE(backups::menuBackupName("/srv/roulix/Data/BASE_2024.FDB"), QStringLiteral("Roulix2024.FDB.Fbk"));
+        QCOMPARE(backups::automaticBackupName("2024", QDate(2025, 3, 5)), QStringLiteral("Roulix_2024_5.3.2025.Fbk"));
+    }
+
+    void backupThenRestoreGivesTheRowsBack()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        addTowns(home.ctx, 300);
+        QTemporaryDir out;
+        const QString target = out.filePath("copie.fbk"); // lower case is a backup too
+        const backups::Result saved = backups::backup(home.ctx, gbakPath, target, nullptr);
+        QVERIFY2(saved.ok, qPrintable(saved.message));
+        QVERIFY(home.ctx.Data.isConnected());
+        home.ctx.Data.execute("DELETE FROM WILAYA WHERE ID_WILAYA > 100");
+        QVERIFY(home.ctx.CommitChanges());
+
+        // Through the restore window, as the user does it.
+        choosers::setHook([&](choosers::Kind, const QString& caption) {
+            return caption == QLatin1String("Charger le fichier") ? target : QString();
+        });
+        FrmRestaurer window(home.ctx);
+        window.show();
+        window.BtnOk->click();
+        choosers::setHook({});
+        QVERIFY2(spy.texts().size() == 1 && spy.texts().first().startsWith("La restauration est terminée."),
+                 qPrintable(spy.texts().join(" | ")));
+        QVERIFY(home.ctx.Data.isConnected());
+        QCOMPARE(count(home.ctx.Data, "WILAYA"), 300);
+        // The replaced database is kept beside it under a dated name.
+        const QStringList kept = QDir(home.home() + "Data").entryList({"*.avant-restauration-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        fb::Database before;
+        before.attach(home.ctx.embeddedParams(home.home() + "Data/" + kept.first()));
+        QCOMPARE(count(before, "WILAYA"), 100);
+    }
+
+    void failedRestoresLeaveTheLiveDatabase()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        addTowns(home.ctx, 200);
+        QTemporaryDir out;
+        const QString good = out.filePath("bonne.Fbk");
+        QVERIFY(backups::backup(home.ctx, gbakPath, good, nullptr).ok);
+
+        QFile text(out.filePath("texte.fbk"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Ceci n'est pas une sauvegarde.\n");
+        text.close();
+        QFile whole(good);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile half(out.filePath("moitie.fbk"));
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(bytes.left(bytes.size() / 2));
+        half.close();
+
+        const QString live = home.dbPath();
+        struct Case {
+            const char* name;
+            QString file;
+            bool otherConnection;
+            const char* message;
+        };
+        const Case cases[] = {
+            {"a text file", text.fileName(), false, "La restauration a échoué"},
+            {"a backup cut in half", half.fileName(), false, "La restauration a échoué"},
+            {"another connection attached", good, true, "Restauration impossible : 1 autre(s) connexion(s)"},
+        };
+        for (const Case& c : cases) {
+            fb::Database other;
+            if (c.otherConnection) other.attach(home.ctx.connectParams(live));
+            const backups::Result r = backups::restore(home.ctx, gbakPath, c.file, nullptr);
+            QVERIFY2(!r.ok, c.name);
+            QVERIFY2(r.message.startsWith(QString::fromUtf8(c.message)), qPrintable(r.message));
+            other.detach();
+            QVERIFY2(home.ctx.Data.isConnected(), c.name);
+            QCOMPARE(count(home.ctx.Data, "WILAYA"), 200);
+            QVERIFY2(leftovers(home.home() + "Data").isEmpty(), c.name);
+        }
+    }
+
+    void failedBackupsKeepTheEarlierOne()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        QTemporaryDir out;
+        const QString target = out.filePath(backups::menuBackupName(home.dbPath()));
+        QVERIFY(backups::backup(home.ctx, gbakPath, target, nullptr).ok);
+        const QByteArray earlier = digest(target);
+
+        // The database in use by another connection of the embedded engine: gbak cannot read it.
+        {
+            fb::Database holder;
+            holder.attach(home.ctx.embeddedParams(home.dbPath()));
+            const backups::Result r = backups::backup(home.ctx, gbakPath, target, nullptr);
+            QVERIFY(!r.ok);
+            QVERIFY2(r.message.startsWith("La sauvegarde a échoué !\n"), qPrintable(r.message));
+            QVERIFY2(r.message.endsWith("La sauvegarde précédente est conservée."), qPrintable(r.message));
+        }
+        QCOMPARE(digest(target), earlier);
+        QVERIFY(leftovers(out.path()).isEmpty());
+
+        // A missing folder and a folder nothing can be written into (root included).
+        for (const QString& folder : {out.filePath("absent"), QStringLiteral("/proc")}) {
+            const backups::Result r = backups::backup(home.ctx, gbakPath, folder + "/Roulix.Fbk", nullptr);
+            QVERIFY2(!r.ok, qPrintable(folder));
+            QVERIFY2(r.message.size() > QStringLiteral("La sauvegarde a échoué !\n").size(), qPrintable(r.message));
+        }
+        QVERIFY(home.ctx.Data.isConnected());
+
+        // A backup shorter than gbak says it wrote (what a full disk leaves) is a failure.
+        home.ctx.Data.detach();
+        QFile empty(out.filePath("vide.fbk"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        const gbak::Outcome shortened =
+            gbak::run({gbakPath, {"-b", "-v", home.dbPath(), out.filePath("vraie.fbk")}, {}, {}, {}, empty.fileName()});
+        QVERIFY(shortened.started && shortened.exitCode == 0);
+        QVERIFY(!shortened.succeeded());
+        QVERIFY2(shortened.reason().startsWith("sauvegarde incomplète"), qPrintable(shortened.reason()));
+    }
+
+    void aFullDiskEndsGbakInsteadOfWaiting()
+    {
+        // A 16 KB file system mounted for gbak alone, where the machine allows it.
+        if (QProcess::execute("unshare", {"-m", "true"}) != 0) QSKIP("no private mount namespace here");
+        FreshHome home;
+        QTemporaryDir out;
+        const QString full = out.filePath("plein");
+        QVERIFY(QDir().mkpath(full));
+        home.ctx.Data.detach();
+        const QString script = QStringLiteral("mount -t tmpfs -o size=16k none '%1' && exec '%2' -b -v '%3' '%1/x.fbk'")
+                                   .arg(full, gbakPath, home.dbPath());
+        const gbak::Outcome r = gbak::run({"unshare", {"-m", "sh", "-c", script}, {}, {}, {}, {}});
+        QVERIFY(r.started);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.reason().isEmpty());
+    }
+
+    void aNewYearKeepsReferenceDataAndRunningBookings()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        AppContext& ctx = home.ctx;
+        const int year = ctx.rt.CurrentYear.toInt();
+        const QString next = QString::number(year + 1);
+        auto& db = ctx.Data;
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (4, 'KACI', "
+                   "'RUE', 1, 1)");
+        db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MATRICULE) VALUES (3, '123-456')");
+        db.execute("INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (2, 'NADIA', 'Actif')");
+        const QDate lastDay(year, 12, 31);
+        for (auto [id, back] : {std::pair{6, lastDay}, std::pair{7, lastDay.addDays(5)}})
+            db.execute("INSERT INTO RESERVATION (ID_RESERVATION, NO_RESERVATION, ID_CLIENT, ID_VEHICULE, "
+                       "DATE_DEPART, DATE_RETOUR, ID_USER) VALUES (:ID, :NO, 4, 3, :D, :R, 1)",
+                       {{"ID", id}, {"NO", QStringLiteral("0000%1").arg(id)}, {"D", lastDay.addDays(-3)}, {"R", back}});
+        db.execute("SET GENERATOR GENERATOR_ID_RESERVATION TO 7");
+        for (int id : {1, 2})
+            db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER, RESTITUER) "
+                       "VALUES (:ID, :NO, 4, 3, 1, :R)",
+                       {{"ID", id}, {"NO", QStringLiteral("0000%1").arg(id)}, {"R", id == 1 ? 1 : 0}});
+        db.execute("SET GENERATOR GENERATOR_ID_LOCATION TO 2");
+        db.execute("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'CARBURANT')");
+        db.execute(
+            "INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, MONTANT, ID_USER) VALUES (1, 1, 1, 100, 1)");
+        QVERIFY(ctx.CommitChanges());
+
+        FrmChangeYear window(ctx);
+        window.show();
+        QVERIFY(!window.BtnConnexion->isVisible());
+        window.CmbAnnee->setFocus();
+        window.CmbAnnee->lineEdit()->selectAll();
+        QTest::keyClicks(window.CmbAnnee, next);
+        QCOMPARE(window.BtnConnexion->text(), QStringLiteral("Créer..."));
+        spy.answers = {true};
+        window.BtnConnexion->click();
+        QCOMPARE(spy.texts().first(), QStringLiteral("Etes-vous sûr de vouloir créer l' exercice : ") + next +
+                                          QStringLiteral("\n1 contrat(s) non restitué(s) restent dans l'exercice ") +
+                                          ctx.rt.CurrentYear);
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QCOMPARE(window.BtnConnexion->text(), QStringLiteral("Connecter"));
+        const QString file = home.home() + "Data/BASE_" + next + ".FDB";
+        QVERIFY(QFile::exists(file));
+        // The current year is still the one connected, untouched.
+        QCOMPARE(count(db, "LOCATION"), 2);
+        QVERIFY(leftovers(home.home() + "Data").isEmpty());
+        {
+            fb::Database fresh;
+            fresh.attach(ctx.embeddedParams(file));
+            for (auto [table, rows] :
+                 {std::pair{"CLIENT", 1}, std::pair{"VEHICULE", 1}, std::pair{"USERS", 2}, std::pair{"WILAYA", 1},
+                  std::pair{"LOCATION", 0}, std::pair{"DEPENSE", 0}, std::pair{"RESERVATION", 1}})
+                QVERIFY2(count(fresh, table) == rows, table);
+            QCOMPARE(fresh.select("SELECT ID_RESERVATION FROM RESERVATION").rows[0][0].toInt(), 7);
+            QCOMPARE(fresh.nextValue("GENERATOR_ID_LOCATION"), 1);
+            QCOMPARE(fresh.nextValue("GENERATOR_ID_DEPENSE"), 1);
+            QCOMPARE(fresh.nextValue("GENERATOR_ID_RESERVATION"), 8);
+            fresh.rollback();
+        }
+
+        // "Connecter" switches to it and keeps the choice in the settings.
+        spy.clear();
+        spy.answers = {true};
+        const int changes = ctx.connectionChanges;
+        window.BtnConnexion->click();
+        QCOMPARE(spy.texts(), (QStringList{"Etes-vous sûr de vouloir changer l'année d'exercice ",
+                                           "Vous êtes connecté à : " + file}));
+        QCOMPARE(ctx.rt.DbPath, file);
+        QCOMPARE(ctx.rt.CurrentYear, next);
+        QCOMPARE(ctx.connectionChanges, changes + 1);
+        QCOMPARE(count(db, "LOCATION"), 0);
+        ctx.rereadSettings();
+        QCOMPARE(ctx.settings().readString("Param", "DbPath"), file);
+        QCOMPARE(ctx.settings().readString("Param", "Annee"), next);
+    }
+
+    void aYearThatCannotBeMadeOrOpenedChangesNothing()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        AppContext& ctx = home.ctx;
+        // A refusal midway through the preparation (the expenses cannot be deleted).
+        ctx.Data.execute("CREATE EXCEPTION E_GARDER 'Dépenses protégées'");
+        QVERIFY(ctx.CommitChanges());
+        ctx.Data.execute("CREATE TRIGGER T_GARDER FOR DEPENSE BEFORE DELETE AS BEGIN EXCEPTION E_GARDER; END");
+        ctx.Data.execute("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'CARBURANT')");
+        ctx.Data.execute(
+            "INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, MONTANT, ID_USER) VALUES (1, 1, 1, 100, 1)");
+        QVERIFY(ctx.CommitChanges());
+        const QString target = home.home() + "Data/BASE_2031.FDB";
+        const backups::Result r = backups::prepareYear(ctx, gbakPath, target, nullptr);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.startsWith("Erreur l'exercice n'est pas initialiser\n"), qPrintable(r.message));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(leftovers(home.home() + "Data").isEmpty());
+        QVERIFY(ctx.Data.isConnected());
+
+        // "Connecter" to a file that is not a database: the current year stays connected.
+        QFile junk(home.home() + "Data/BASE_2030.FDB");
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("pas une base");
+        junk.close();
+        const QString current = ctx.rt.DbPath;
+        FrmChangeYear window(ctx);
+        window.show();
+        window.CmbAnnee->setCurrentText("2030");
+        QCOMPARE(window.BtnConnexion->text(), QStringLiteral("Connecter"));
+        spy.answers = {true};
+        window.BtnConnexion->click();
+        QCOMPARE(spy.shown.size(), size_t(2));
+        QCOMPARE(spy.shown[1].kind, messages::Kind::Error);
+        QCOMPARE(ctx.rt.DbPath, current);
+        QCOMPARE(count(ctx.Data, "DEPENSE"), 1);
+        QVERIFY(window.isVisible());
+    }
+};
+
+QTEST_MAIN(TstBackups)
+#include "tst_backups.moc"

@@ -1,0 +1,189 @@
+#include "admin/FrmConnexion.h"
+#include "admin/Register.h"
+#include "core/FrmAccueil.h"
+#include "core/Startup.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A loopback port nothing listens on.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd); // bound, never listening: refused
+    return ntohs(addr.sin_port);
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    box->setCurrentIndex(box->findText(text));
+    emit box->activated(box->currentIndex());
+}
+
+} // namespace
+
+class TstConnexion : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerAdminWindows(); }
+
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("port");
+        QTest::newRow("address") << "192.168.1.10" << true << 3050;
+        QTest::newRow("address and port") << "127.0.0.1/3051" << true << 3051;
+        QTest::newRow("host name") << "serveur" << false << 0;
+        QTest::newRow("localhost") << "localhost" << false << 0;
+        QTest::newRow("part over 255") << "10.0.0.256" << false << 0;
+        QTest::newRow("three parts") << "10.0.1" << false << 0;
+        QTest::newRow("port too large") << "10.0.0.1/70000" << false << 0;
+    }
+    void addresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, port);
+        int found = 0;
+        QCOMPARE(FrmConnexion::parseAddress(text, nullptr, &found), valid);
+        if (valid) QCOMPARE(found, port);
+    }
+
+    void testerChecksTheAddressThenTheDatabase()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        FrmConnexion w(home.ctx);
+        w.show();
+        QVERIFY(!w.btnOk->isEnabled());
+        QVERIFY(!w.edAdrIP->isEnabled());
+        choose(w.cmbServer, "Distant");
+        QVERIFY(w.edAdrIP->isEnabled());
+        const QString closed = QStringLiteral("127.0.0.1/%1").arg(closedPort());
+        const std::pair<QString, QString> refusals[] = {
+            {"", "L'adresse du serveur est manquante !"},
+            {"  serveur ", "L'adresse indiquée est incorrecte !"},
+            {closed, "Impossible d'atteindre l'adresse indiquée !"},
+        };
+        for (const auto& [address, message] : refusals) {
+            spy.clear();
+            w.edAdrIP->setText(address);
+            w.btnConnect->click();
+            QCOMPARE(spy.texts(), QStringList{message});
+            QVERIFY(!w.btnOk->isEnabled());
+        }
+
+        // Local: the trial connection to this workstation's own year.
+        choose(w.cmbServer, "Local");
+        spy.clear();
+        w.btnConnect->click();
+        QCOMPARE(spy.texts(), QStringList{"Roulix peut se connecter à cette base de données"});
+        QVERIFY(w.btnOk->isEnabled());
+
+        // OK to a database that does not exist: the current connection goes on working.
+        w.CmbAnnee->setCurrentText("1999");
+        spy.clear();
+        w.btnOk->click();
+        QCOMPARE(spy.texts().size(), 1);
+        QVERIFY(
+            spy.texts().first().startsWith("Impossible de se connecter à la base de données :\rBase de données : "));
+        QVERIFY(w.isVisible());
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM HOME").rows[0][0].toInt(), 1);
+    }
+
+    void okSwitchesTheMainWindowToTheOtherDatabase()
+    {
+        // Another program folder whose database has the account NADIA.
+        QTemporaryDir other;
+        QString otherYear;
+        {
+            MessageSpy spy;
+            auto ctx = startIn(other.path());
+            ctx->Data.execute("INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (2, 'NADIA', 'Actif')");
+            ctx->Data.commit();
+            otherYear = ctx->rt.CurrentYear;
+        }
+        FreshHome home;
+        MessageSpy spy;
+        home.ctx.Data.detach();
+        FrmAccueil main(home.home());
+        main.show();
+        QVERIFY(logInAsManager(main));
+        onNextModal<FrmConnexion>([&](FrmConnexion* w) {
+            w->edPath->setText(other.path() + "/Data/");
+            w->CmbAnnee->setCurrentText(otherYear);
+            w->btnConnect->click();
+            w->btnOk->click();
+            if (w->isVisible()) w->reject();
+        });
+        main.Connexion1->trigger();
+        QVERIFY2(spy.texts().size() == 2 && spy.texts()[1].startsWith("Vous êtes connecté à la base de données : "),
+                 qPrintable(spy.texts().join(" | ")));
+        QVERIFY(!main.isLoggedIn());
+        QVERIFY(main.CmbUtilisateur->findText("NADIA") >= 0);
+        QVERIFY(main.context().rt.DbPath.startsWith(other.path()));
+        QCOMPARE(main.panelText(6), main.context().rt.DbPath);
+        main.context().rereadSettings();
+        QCOMPARE(main.context().settings().readString("Param", "DbPath"), main.context().rt.DbPath);
+    }
+
+    void aFailedStartOpensTheConnectionWindow()
+    {
+        QTemporaryDir good;
+        QString goodYear;
+        {
+            MessageSpy spy;
+            goodYear = startIn(good.path())->rt.CurrentYear;
+        }
+        QTemporaryDir home;
+        {
+            QFile ini(home.path() + "/Paramètres.INI");
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral(
+                          "[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/%1:/absent/BASE_2026.FDB\r\n")
+                          .arg(closedPort())
+                          .toUtf8());
+        }
+        MessageSpy spy;
+        bool shown = false;
+        // The setting is put right in the window: the start goes on connected.
+        onNextModal<FrmConnexion>([&](FrmConnexion* w) {
+            shown = true;
+            choose(w->cmbServer, "Local");
+            w->edPath->setText(good.path() + "/Data/");
+            w->CmbAnnee->setCurrentText(goodYear);
+            w->btnConnect->click();
+            w->btnOk->click();
+            if (w->isVisible()) w->reject();
+        });
+        auto ctx = startIn(home.path());
+        QVERIFY(shown);
+        QVERIFY(spy.texts().first().startsWith("Connexion Impossible à la base..."));
+        QVERIFY(ctx->Data.isConnected());
+        QVERIFY(ctx->rt.isLocal());
+        QCOMPARE(ctx->Data.select("SELECT COUNT(*) FROM HOME").rows[0][0].toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TstConnexion)
+#include "tst_connexion.moc"
