@@ -40,9 +40,9 @@ FrmChangeYear::FrmChangeYear(AppContext& ctx, QWidget* parent) : QDialog(parent)
     BtnConnexion->setVisible(false);
     Button1 = new QPushButton(QStringLiteral("Annuler"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("StatusBar1"));
-    status->setSizeGripEnabled(false);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
 
     auto* year = new QHBoxLayout;
     year->setSpacing(0);
@@ -56,8 +56,9 @@ FrmChangeYear::FrmChangeYear(AppContext& ctx, QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(10, 10, 10, 0);
     layout->addLayout(year);
     layout->addLayout(buttons);
-    layout->addWidget(status);
-    setFixedSize(260, 120);
+    layout->addStretch(1);
+    layout->addWidget(StatusBar1);
+    setFixedSize(300, 120);
 
     CmbAnnee->setCurrentText(m_ctx.rt.CurrentYear);
     UpDown1->setValue(m_ctx.rt.CurrentYear.toInt());
@@ -143,6 +144,9 @@ void FrmChangeYear::createYear(const QString& file)
         backups::gbakOrSay(m_ctx, this, QStringLiteral("Erreur, Le fichier de sauvegarde \"gbak\" est manquant !"));
     if (program.isEmpty()) return;
     const backups::Result r = backups::prepareYear(m_ctx, program, file, this);
-    if (!r.ok) messages::error(this, r.message);
+    if (r.ok)
+        StatusBar1->showMessage(r.message);
+    else
+        messages::error(this, r.message);
     CmbAnneeChange();
 }

@@ -6,6 +6,7 @@ class AppContext;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
+class QStatusBar;
 
 // Switches the program to another financial year's database ("Connecter"), or prepares the
 // database of a new year from the current one ("Créer...").
@@ -17,6 +18,7 @@ public:
     QComboBox* CmbAnnee;
     QSpinBox* UpDown1;
     QPushButton *BtnConnexion, *Button1;
+    QStatusBar* StatusBar1;
 
     // The year's file in the program's Data folder (its existing spelling when there is one).
     QString yearFile() const;

@@ -84,8 +84,9 @@ FrmConnexion::FrmConnexion(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     layout->setContentsMargins(10, 10, 10, 0);
     layout->addLayout(g);
     layout->addLayout(buttons);
+    layout->addStretch(1);
     layout->addWidget(status);
-    resize(460, 210);
+    resize(460, 200);
 
     // What the settings say, over what the program runs on.
     CmbAnnee->setCurrentText(m_ctx.rt.CurrentYear);

@@ -4,6 +4,7 @@
 #include "DatabaseSetup.h"
 #include "DbErrors.h"
 #include "FrmSauvegarde.h"
+#include "Startup.h"
 #include "platform/gbak/Gbak.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Choosers.h"
@@ -291,7 +292,7 @@ Result prepareYear(AppContext& ctx, const QString& gbakPath, const QString& targ
     if (!QFile::rename(work, target))
         return failed(
             QStringLiteral("Le fichier %1 n'a pas pu être mis en place.").arg(QDir::toNativeSeparators(target)));
-    return {true, QStringLiteral("L'exercice est prêt : ") + QDir::toNativeSeparators(target)};
+    return {true, QStringLiteral("L'exercice %1 est prêt.").arg(yearOfDbPath(target))};
 }
 
 } // namespace backups

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -243,6 +244,7 @@ private slots:
                                           ctx.rt.CurrentYear);
         QCOMPARE(spy.shown.size(), size_t(1));
         QCOMPARE(window.BtnConnexion->text(), QStringLiteral("Connecter"));
+        QCOMPARE(window.StatusBar1->currentMessage(), "L'exercice " + next + " est prêt.");
         const QString file = home.home() + "Data/BASE_" + next + ".FDB";
         QVERIFY(QFile::exists(file));
         // The current year is still the one connected, untouched.

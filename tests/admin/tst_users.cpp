@@ -6,9 +6,9 @@
 
 #include <QAction>
 #include <QImage>
-#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
