@@ -7,6 +7,7 @@
 #include "platform/Formats.h"
 #include "platform/StopSignals.h"
 #include "reference/Register.h"
+#include "rentals/DayBoard.h"
 #include "rentals/Register.h"
 
 #include <QApplication>
@@ -62,6 +63,7 @@ int main(int argc, char* argv[])
         std::_Exit(0);
     });
     if (main.startup().stop) return 1;
+    DayBoard::install(main);
     main.show();
     // A new database was just made: the program ends as soon as it runs, and the next start
     // logs in on the new file.

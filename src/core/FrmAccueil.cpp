@@ -331,6 +331,7 @@ void FrmAccueil::buildDesk()
     Label6->installEventFilter(this);
 
     auto* grid = new QGridLayout(desk);
+    m_deskGrid = grid;
     grid->setContentsMargins(16, 12, 16, 12);
     auto* poste = new QHBoxLayout;
     poste->addWidget(Label4);
@@ -405,6 +406,16 @@ void FrmAccueil::setLoggedIn(bool in)
         LPoste->setVisible(false);
     }
     if (!in) Image1->setVisible(false);
+    if (m_dayBoard) m_dayBoard->setVisible(in);
+}
+
+void FrmAccueil::setDayBoard(QWidget* board)
+{
+    m_dayBoard = board;
+    board->setParent(m_deskGrid->parentWidget());
+    m_deskGrid->addWidget(board, 0, 1, 3, 1);
+    m_deskGrid->setColumnStretch(1, 1);
+    board->setVisible(m_loggedIn);
 }
 
 void FrmAccueil::showEvent(QShowEvent* event)
@@ -485,6 +496,7 @@ void FrmAccueil::BitBtn3Click()
     Gradient1->setVisible(true);
     MonthCalendar1->setSelectedDate(QDate::currentDate());
     desktop::tone(1800, 80);
+    emit deskShown();
 }
 
 void FrmAccueil::Identifiezvous1Click()
@@ -570,7 +582,10 @@ void FrmAccueil::openWindow(const QString& name, QToolButton* button)
     const int connection = m_ctx.connectionChanges;
     windows::open(name, m_ctx, this);
     if (button) button->setEnabled(true);
-    if (m_ctx.connectionChanges != connection) connectionChanged();
+    if (m_ctx.connectionChanges != connection)
+        connectionChanged();
+    else
+        emit deskShown();
 }
 
 void FrmAccueil::connectionChanged()

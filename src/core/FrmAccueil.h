@@ -10,6 +10,7 @@
 class GradientBar;
 class QCalendarWidget;
 class QComboBox;
+class QGridLayout;
 class QFrame;
 class QLineEdit;
 class QMenu;
@@ -32,6 +33,8 @@ public:
     QString panelText(int panel) const;
     // Ends the program without the quit question (a new database was just made).
     void closeWithoutAsking();
+    // A panel of the day shown on the desk while a user is logged in, left of the calendar.
+    void setDayBoard(QWidget* board);
 
     // Log in with the chosen or typed name and the typed password (the OK button).
     void BitBtn3Click();
@@ -60,6 +63,10 @@ public:
     QStatusBar* StBr;
     QTimer* Timer1;
 
+signals:
+    // The desk is shown again (a login, a window closed): what it shows is to be read again.
+    void deskShown();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +85,8 @@ private:
     void Label6Click();
     void ChangerLanne1Click();
     void connectionChanged();
+    QWidget* m_dayBoard = nullptr;
+    QGridLayout* m_deskGrid = nullptr;
     void ConfImprimante1Click();
     // Creates, shows modally and destroys the window of that name; the button (if any) stays
     // disabled meanwhile.

@@ -1,5 +1,6 @@
 #include "Register.h"
 
+#include "FleetEarnings.h"
 #include "FrmCaisse.h"
 #include "FrmDepense.h"
 #include "FrmFamilleDepense.h"
@@ -10,6 +11,7 @@
 
 void registerFinanceWindows()
 {
+    fleet::registerPrintEntries();
     windows::registerOpener(QStringLiteral("FrmFamilleDepense"), [](AppContext& ctx, QWidget* parent) {
         FrmFamilleDepense window(ctx, parent);
         window.exec();

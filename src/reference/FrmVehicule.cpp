@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -68,10 +69,43 @@ ListConfig vehiclesConfig()
     return c;
 }
 
+struct PrintEntry {
+    QString name, text;
+    FrmVehicule::PrintAction action;
+};
+std::vector<PrintEntry>& printEntries()
+{
+    static std::vector<PrintEntry> entries;
+    return entries;
+}
+
 } // namespace
+
+void FrmVehicule::addPrintEntry(const QString& name, const QString& text, PrintAction action)
+{
+    for (PrintEntry& e : printEntries())
+        if (e.name == name) {
+            e = {name, text, std::move(action)};
+            return;
+        }
+    printEntries().push_back({name, text, std::move(action)});
+}
 
 FrmVehicule::FrmVehicule(AppContext& ctx, QWidget* parent) : ListWindow(ctx, vehiclesConfig(), parent)
 {
+    if (!printEntries().empty()) {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+        for (const PrintEntry& e : printEntries()) {
+            QAction* a = PopupMenu1->addAction(e.text);
+            a->setObjectName(e.name);
+            connect(a, &QAction::triggered, this, [this, action = e.action] { action(*this, m_ctx); });
+        }
+        PopupMenu1->addSeparator();
+        PopupMenu1->addAction(QStringLiteral("Fermer"))->setObjectName(QStringLiteral("Fermer1"));
+        addPrintButton(PopupMenu1);
+    }
+
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("PanelAlertes"));
     auto* row = new QHBoxLayout(top);
@@ -176,17 +210,16 @@ void FrmVehicule::showEvent(QShowEvent* event)
         }
     }
     ListWindow::showEvent(event);
+    if (m_startAlert != Alert::All) {
+        const Alert alert = std::exchange(m_startAlert, Alert::All);
+        showAlert(alert);
+    }
 }
 
 void FrmVehicule::readThresholds()
 {
     try {
-        const fb::ResultSet home = m_ctx.Data.select(QStringLiteral("SELECT * FROM HOME "));
-        if (home.isEmpty()) return;
-        m_limits.insuranceDays = int(home.value(0, QStringLiteral("ALERT_ASS")).toMoney().wholePart());
-        m_limits.inspectionDays = int(home.value(0, QStringLiteral("ALERT_TECH")).toMoney().wholePart());
-        m_limits.oilChangeKm = home.value(0, QStringLiteral("ALERT_VIDANGE")).toMoney().wholePart();
-        m_limits.chainKm = home.value(0, QStringLiteral("ALERT_CHAINE")).toMoney().wholePart();
+        m_limits = vehicles::readThresholds(m_ctx.Data);
     } catch (const fb::FbError& e) {
         messages::error(this, databaseErrorMessage(e));
     }
@@ -194,20 +227,7 @@ void FrmVehicule::readThresholds()
 
 fb::Params FrmVehicule::alertParams(Alert alert) const
 {
-    const QDate today = QDate::currentDate();
-    switch (alert) {
-    case Alert::All:
-        return {};
-    case Alert::Insurance:
-        return {{vehicles::parameter(alert), today.addDays(m_limits.insuranceDays)}};
-    case Alert::Inspection:
-        return {{vehicles::parameter(alert), today.addDays(m_limits.inspectionDays)}};
-    case Alert::OilChange:
-        return {{vehicles::parameter(alert), m_limits.oilChangeKm}};
-    case Alert::Chain:
-        return {{vehicles::parameter(alert), m_limits.chainKm}};
-    }
-    return {};
+    return vehicles::alertParams(alert, m_limits, QDate::currentDate());
 }
 
 void FrmVehicule::countAlerts()
@@ -220,10 +240,7 @@ void FrmVehicule::countAlerts()
     try {
         BusyCursor cursor;
         for (const auto& [button, alert] : buttons) {
-            // Hidden vehicles are counted too.
-            QString sql = QStringLiteral("SELECT COUNT(*) FROM VEHICULE");
-            if (alert != Alert::All) sql += QStringLiteral(" WHERE ") + vehicles::condition(alert);
-            const qint64 n = m_ctx.Data.select(sql, alertParams(alert)).rows[0][0].toInt();
+            const qint64 n = vehicles::countAlert(m_ctx.Data, alert, m_limits, QDate::currentDate());
             static const char* const captions[] = {"Tous ( %1)", "Assurance (%1)", "Controle (%1)", "Vidange (%1)",
                                                    "Chaine (%1)"};
             button->setText(QString::fromLatin1(captions[int(alert)]).arg(n));

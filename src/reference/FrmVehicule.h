@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <QImage>
+#include <functional>
 
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -23,7 +25,14 @@ public:
     QRadioButton *RTous, *RVisible, *RCacher;
 
     void showAlert(vehicles::Alert alert);
+    // Opens on the list of this alert instead of every vehicle.
+    void startOn(vehicles::Alert alert) { m_startAlert = alert; }
     void BtnZoomClick();
+
+    // Documents other parts of the program print from the vehicle list ("Imprimer" menu).
+    using PrintAction = std::function<void(FrmVehicule& list, AppContext& ctx)>;
+    static void addPrintEntry(const QString& name, const QString& text, PrintAction action);
+    QMenu* PopupMenu1 = nullptr;
     const QImage& photo() const { return m_photo; }
 
 protected:
@@ -45,4 +54,5 @@ private:
     QHash<qint64, QDate> m_openContracts; // vehicle -> return date of its open contract
     QImage m_photo;
     bool m_started = false;
+    vehicles::Alert m_startAlert = vehicles::Alert::All;
 };

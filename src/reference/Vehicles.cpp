@@ -46,6 +46,42 @@ QString parameter(Alert alert)
     return {};
 }
 
+Thresholds readThresholds(fb::Database& db)
+{
+    Thresholds t;
+    const fb::ResultSet home = db.select(QStringLiteral("SELECT * FROM HOME "));
+    if (home.isEmpty()) return t;
+    t.insuranceDays = int(home.value(0, QStringLiteral("ALERT_ASS")).toMoney().wholePart());
+    t.inspectionDays = int(home.value(0, QStringLiteral("ALERT_TECH")).toMoney().wholePart());
+    t.oilChangeKm = home.value(0, QStringLiteral("ALERT_VIDANGE")).toMoney().wholePart();
+    t.chainKm = home.value(0, QStringLiteral("ALERT_CHAINE")).toMoney().wholePart();
+    return t;
+}
+
+fb::Params alertParams(Alert alert, const Thresholds& limits, const QDate& today)
+{
+    switch (alert) {
+    case Alert::All:
+        return {};
+    case Alert::Insurance:
+        return {{parameter(alert), today.addDays(limits.insuranceDays)}};
+    case Alert::Inspection:
+        return {{parameter(alert), today.addDays(limits.inspectionDays)}};
+    case Alert::OilChange:
+        return {{parameter(alert), limits.oilChangeKm}};
+    case Alert::Chain:
+        return {{parameter(alert), limits.chainKm}};
+    }
+    return {};
+}
+
+qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM VEHICULE");
+    if (alert != Alert::All) sql += QStringLiteral(" WHERE ") + condition(alert);
+    return db.select(sql, alertParams(alert, limits, today)).rows[0][0].toInt();
+}
+
 State stateOf(const QDate& openContractReturn, const QDate& today)
 {
     if (!openContractReturn.isValid()) return State::Free;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fb/Database.h"
+
 #include <QDate>
 #include <QString>
 
@@ -22,6 +24,12 @@ struct Thresholds {
 // always in (a past date, a mileage already beyond the due one).
 QString condition(Alert alert);
 QString parameter(Alert alert);
+// The thresholds of the company profile (zeros when it has no row). Throws on a database error.
+Thresholds readThresholds(fb::Database& db);
+// The parameter of an alert's condition on `today`.
+fb::Params alertParams(Alert alert, const Thresholds& limits, const QDate& today);
+// How many vehicles (hidden ones too) an alert lists. Throws on a database error.
+qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today);
 
 // Rental state of a vehicle from the return date of its open contract (null: none).
 enum class State { Free, Rented, Overdue };

@@ -22,6 +22,15 @@
 
 namespace {
 
+// The contracts with their customer, as the list and the contract dialog read them.
+const QString ContractsSelect = QStringLiteral(
+    "SELECT A.ID_LOCATION, A.ID_CLIENT, A.ID_VEHICULE, A.DATE_LOCATION, A.NO_LOCATION, A.DATE_DEPART, "
+    "A.HEURE_DEPART, A.DATE_RETOUR, A.KM_DEPART, A.KM_ARRIVEE, A.KM_AUTORISE, A.TVA, A.MONTANT_TVA, "
+    "A.MONTANT_TTC, A.HEURE_RETOUR, A.NBRE_JOUR, A.CAUTION, A.TARIF, A.MONTANT_HT, A.TIMBRE, A.MODE, A.BANQUE, "
+    "A.CHEQUE, A.SUPPLIMENT, A.KM_PLUS, A.PRIXKM_PLUS, A.TOTAL_KMAUTORISE, A.RESTITUER, A.REGLER, "
+    "B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS\n"
+    "FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT=B.ID_CLIENT\n");
+
 const QColor Late(Qt::red);
 const QColor InProgress(255, 165, 74);
 const QColor LegendInProgress(255, 128, 0);
@@ -32,14 +41,7 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
     c.name = QStringLiteral("FrmLocation");
     c.caption = QStringLiteral("Locations");
     c.designSize = QSize(939, 531);
-    c.baseSql = QStringLiteral(
-        "SELECT A.ID_LOCATION, A.ID_CLIENT, A.ID_VEHICULE, A.DATE_LOCATION, A.NO_LOCATION, A.DATE_DEPART, "
-        "A.HEURE_DEPART, A.DATE_RETOUR, A.KM_DEPART, A.KM_ARRIVEE, A.KM_AUTORISE, A.TVA, A.MONTANT_TVA, "
-        "A.MONTANT_TTC, A.HEURE_RETOUR, A.NBRE_JOUR, A.CAUTION, A.TARIF, A.MONTANT_HT, A.TIMBRE, A.MODE, A.BANQUE, "
-        "A.CHEQUE, A.SUPPLIMENT, A.KM_PLUS, A.PRIXKM_PLUS, A.TOTAL_KMAUTORISE, A.RESTITUER, A.REGLER, "
-        "B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS\n"
-        "FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT=B.ID_CLIENT\n"
-        "ORDER BY A.NO_LOCATION DESC");
+    c.baseSql = ContractsSelect + QStringLiteral("ORDER BY A.NO_LOCATION DESC");
     c.keyField = QStringLiteral("ID_LOCATION");
     c.nameField = QStringLiteral("NO_LOCATION");
     auto vehicle = [vehicles](const fb::ResultSet& rs, int row) {
@@ -363,4 +365,21 @@ void FrmLocation::Listedeslocations1Click()
     std::unique_ptr<report::Report> listing = FrmRptListingLocation(rows, period->caption());
     previewReport(*listing, m_ctx.settings(), this);
     if (!key.isNull()) locate(key.toInt());
+}
+
+void openContract(AppContext& ctx, QWidget* parent, qint64 contract)
+{
+    fb::ResultSet rs;
+    try {
+        rs = ctx.Data.select(ContractsSelect + QStringLiteral("WHERE A.ID_LOCATION = :ID"),
+                             {{QStringLiteral("ID"), contract}});
+    } catch (const fb::FbError& e) {
+        messages::error(parent, databaseErrorMessage(e));
+        return;
+    }
+    if (rs.isEmpty()) return;
+    ctx.EditMode = QStringLiteral("U");
+    FrmAjoutLocation dialog(ctx, parent);
+    dialog.prepareModify(rs, 0);
+    dialog.exec();
 }

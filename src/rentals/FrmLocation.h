@@ -72,3 +72,6 @@ private:
     std::shared_ptr<QHash<qint64, Vehicle>> m_vehicles;
     bool m_started = false;
 };
+
+// The contract dialog on one contract, in modification (as a double click in the list opens it).
+void openContract(AppContext& ctx, QWidget* parent, qint64 contract);

@@ -1,0 +1,222 @@
+#include "DayBoard.h"
+
+#include "FrmAjoutReservation.h"
+#include "FrmLocation.h"
+#include "core/AppContext.h"
+#include "core/DbErrors.h"
+#include "core/FrmAccueil.h"
+#include "platform/Formats.h"
+#include "reference/FrmVehicule.h"
+#include "reference/Vehicles.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const int RefreshMinutes = 5;
+
+// Contracts and bookings with their customer and vehicle; a condition and an order follow.
+QString rows(const char* table, const char* key, const char* number, const char* time)
+{
+    return QStringLiteral("SELECT A.%2 AS ID, A.%3 AS NUMERO, A.%4 AS HEURE, A.DATE_RETOUR, B.NOM_CLIENT, "
+                          "C.MARQUE, C.MODEL, C.MATRICULE FROM %1 A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT "
+                          "LEFT JOIN VEHICULE C ON A.ID_VEHICULE = C.ID_VEHICULE WHERE ")
+        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(number), QLatin1String(time));
+}
+
+const QString Contracts = rows("LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_DEPART");
+const QString Returns = rows("LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_RETOUR");
+const QString Bookings = rows("RESERVATION", "ID_RESERVATION", "NO_RESERVATION", "HEURE_DEPART");
+const QString Unreturned = QStringLiteral(" AND COALESCE(A.RESTITUER, 0) <> 1");
+
+QString vehicleText(const fb::ResultSet& rs, int r)
+{
+    return (rs.value(r, QStringLiteral("MARQUE")).toString() + QLatin1Char(' ') +
+            rs.value(r, QStringLiteral("MODEL")).toString() + QLatin1Char(' ') +
+            rs.value(r, QStringLiteral("MATRICULE")).toString())
+        .simplified();
+}
+
+QTreeWidget* section(QWidget* parent, QGridLayout* grid, int row, int column, int span, const QString& name,
+                     const QString& title, const QStringList& headers)
+{
+    auto* label = new QLabel(title, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: bold; color: #1d3f73;"));
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setMinimumHeight(70);
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(headers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->header()->setStretchLastSection(false);
+    for (int c = 0; c < headers.size(); ++c)
+        list->header()->setSectionResizeMode(c,
+                                             c == 1 || c == 2 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    auto* box = new QVBoxLayout;
+    box->setSpacing(2);
+    box->addWidget(label);
+    box->addWidget(list, 1);
+    grid->addLayout(box, row, column, 1, span);
+    return list;
+}
+
+} // namespace
+
+DayBoard::DayBoard(AppContext& ctx, QWidget* parent) : QFrame(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("PnlJour"));
+    setFrameShape(QFrame::StyledPanel);
+    LJour = new QLabel(this);
+    LJour->setObjectName(QStringLiteral("LJour"));
+    QFont f = LJour->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    LJour->setFont(f);
+    auto* grid = new QGridLayout;
+    const QStringList timed{QStringLiteral("N°"), QStringLiteral("Client"), QStringLiteral("Véhicule"),
+                            QStringLiteral("Heure")};
+    LstDeparts = section(this, grid, 0, 0, 1, QStringLiteral("LstDeparts"), QStringLiteral("Départs du jour"), timed);
+    LstRetours = section(this, grid, 0, 1, 1, QStringLiteral("LstRetours"), QStringLiteral("Retours du jour"), timed);
+    LstRetard =
+        section(this, grid, 1, 0, 1, QStringLiteral("LstRetard"), QStringLiteral("En retard"),
+                {QStringLiteral("N°"), QStringLiteral("Client"), QStringLiteral("Véhicule"), QStringLiteral("Retard")});
+    LstDemain =
+        section(this, grid, 1, 1, 1, QStringLiteral("LstDemain"), QStringLiteral("Réservations de demain"), timed);
+    LstEntretiens = section(this, grid, 2, 0, 2, QStringLiteral("LstEntretiens"), QStringLiteral("Entretiens"),
+                            {QStringLiteral("Alerte"), QStringLiteral("Véhicules")});
+    LstEntretiens->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    LstEntretiens->setMaximumHeight(110);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LJour);
+    layout->addLayout(grid, 1);
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { open(item); });
+    m_timer = new QTimer(this);
+    m_timer->setInterval(RefreshMinutes * 60 * 1000);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (isVisible() && !QApplication::activeModalWidget()) reload();
+    });
+    m_timer->start();
+    m_day = QDate::currentDate();
+}
+
+DayBoard* DayBoard::install(FrmAccueil& main)
+{
+    auto* board = new DayBoard(main.context());
+    main.setDayBoard(board);
+    connect(&main, &FrmAccueil::deskShown, board,
+            [board, &main] { board->showDay(main.MonthCalendar1->selectedDate()); });
+    connect(main.MonthCalendar1, &QCalendarWidget::clicked, board, &DayBoard::showDay);
+    return board;
+}
+
+void DayBoard::showDay(const QDate& day)
+{
+    m_day = day.isValid() ? day : today();
+    reload();
+}
+
+void DayBoard::reload()
+{
+    LJour->setText(QStringLiteral("Journée du ") + formats::date(m_day));
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
+        list->clear();
+    auto add = [](QTreeWidget* list, const QStringList& texts, Kind kind, qint64 key, const QColor& colour = QColor()) {
+        auto* item = new QTreeWidgetItem(list, texts);
+        item->setData(0, KindRole, int(kind));
+        item->setData(0, KeyRole, key);
+        if (colour.isValid())
+            for (int c = 0; c < texts.size(); ++c)
+                item->setForeground(c, colour);
+    };
+    auto line = [](const char* what, const fb::ResultSet& rs, int r, const QString& tail) {
+        return QStringList{QString::fromUtf8(what) + QLatin1Char(' ') +
+                               rs.value(r, QStringLiteral("NUMERO")).toString(),
+                           rs.value(r, QStringLiteral("NOM_CLIENT")).toString(), vehicleText(rs, r), tail};
+    };
+    auto time = [](const fb::ResultSet& rs, int r) {
+        const fb::Value t = rs.value(r, QStringLiteral("HEURE"));
+        return t.isNull() ? QString() : t.toTime().toString(QStringLiteral("HH:mm"));
+    };
+    try {
+        fb::Database& db = m_ctx.Data;
+        const fb::Params day{{QStringLiteral("D"), m_day}};
+        const QString byTime = QStringLiteral(" ORDER BY 3, 2");
+        fb::ResultSet rs = db.select(Bookings + QStringLiteral("A.DATE_DEPART = :D") + byTime, day);
+        for (int r = 0; r < rs.rowCount(); ++r)
+            add(LstDeparts, line("Réservation", rs, r, time(rs, r)), Kind::Booking, rs.rows[size_t(r)][0].toInt());
+        rs = db.select(Contracts + QStringLiteral("A.DATE_DEPART = :D") + byTime, day);
+        for (int r = 0; r < rs.rowCount(); ++r)
+            add(LstDeparts, line("Contrat", rs, r, time(rs, r)), Kind::Contract, rs.rows[size_t(r)][0].toInt());
+        rs = db.select(Returns + QStringLiteral("A.DATE_RETOUR = :D") + Unreturned + byTime, day);
+        for (int r = 0; r < rs.rowCount(); ++r)
+            add(LstRetours, line("Contrat", rs, r, time(rs, r)), Kind::Contract, rs.rows[size_t(r)][0].toInt());
+        rs = db.select(Returns + QStringLiteral("A.DATE_RETOUR < :T") + Unreturned + QStringLiteral(" ORDER BY 4, 2"),
+                       {{QStringLiteral("T"), today()}});
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            const qint64 late = rs.value(r, QStringLiteral("DATE_RETOUR")).toDate().daysTo(today());
+            add(LstRetard, line("Contrat", rs, r, QStringLiteral("%1 jour(s) de retard").arg(late)), Kind::Contract,
+                rs.rows[size_t(r)][0].toInt(), Qt::red);
+        }
+        rs = db.select(Bookings + QStringLiteral("A.DATE_DEPART = :D") + byTime,
+                       {{QStringLiteral("D"), m_day.addDays(1)}});
+        for (int r = 0; r < rs.rowCount(); ++r)
+            add(LstDemain, line("Réservation", rs, r, time(rs, r)), Kind::Booking, rs.rows[size_t(r)][0].toInt());
+
+        // The alerts, counted as the vehicle list counts them.
+        const vehicles::Thresholds limits = vehicles::readThresholds(db);
+        const std::pair<vehicles::Alert, const char*> alerts[] = {{vehicles::Alert::Insurance, "Assurance"},
+                                                                  {vehicles::Alert::Inspection, "Contrôle technique"},
+                                                                  {vehicles::Alert::OilChange, "Vidange"},
+                                                                  {vehicles::Alert::Chain, "Chaîne"}};
+        for (const auto& [alert, name] : alerts) {
+            const qint64 n = vehicles::countAlert(db, alert, limits, today());
+            if (n > 0) add(LstEntretiens, {QString::fromUtf8(name), QString::number(n)}, Kind::Alert, int(alert));
+        }
+    } catch (const fb::FbError& e) {
+        LJour->setText(LJour->text() + QStringLiteral(" — ") + databaseErrorMessage(e));
+    }
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
+        if (list->topLevelItemCount() == 0) {
+            auto* none = new QTreeWidgetItem(list, {QStringLiteral("Aucun")});
+            none->setFlags(Qt::NoItemFlags);
+            none->setFirstColumnSpanned(true);
+        }
+}
+
+void DayBoard::open(QTreeWidgetItem* item)
+{
+    if (!item || !item->data(0, KindRole).isValid()) return;
+    const qint64 key = item->data(0, KeyRole).toLongLong();
+    QWidget* parent = window();
+    const QString mode = m_ctx.EditMode;
+    switch (Kind(item->data(0, KindRole).toInt())) {
+    case Kind::Contract:
+        openContract(m_ctx, parent, key);
+        break;
+    case Kind::Booking: {
+        m_ctx.EditMode = QStringLiteral("U");
+        FrmAjoutReservation dialog(m_ctx, parent);
+        dialog.prepareModify(key);
+        dialog.exec();
+        break;
+    }
+    case Kind::Alert: {
+        FrmVehicule list(m_ctx, parent);
+        list.startOn(vehicles::Alert(key));
+        list.exec();
+        break;
+    }
+    }
+    m_ctx.EditMode = mode;
+    reload();
+}

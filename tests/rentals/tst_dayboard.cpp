@@ -1,0 +1,174 @@
+#include "core/FrmAccueil.h"
+#include "reference/FrmVehicule.h"
+#include "rentals/DayBoard.h"
+#include "rentals/FrmAjoutLocation.h"
+#include "rentals/FrmAjoutReservation.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QDate Today(2026, 6, 15);
+
+// Three vehicles; contracts leaving today (00001), coming back today (00002), late by three days
+// (00003), returned yesterday (00004); bookings leaving today (00007) and tomorrow (00008,
+// 00009); the insurance of vehicle 2 due.
+void seed(AppContext& ctx)
+{
+    auto& db = ctx.Data;
+    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+    for (auto [id, name] : {std::pair{1, "KACI"}, std::pair{2, "BENALI"}})
+        db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (:ID, :N, "
+                   "'RUE', 1, 1)",
+                   {{"ID", id}, {"N", name}});
+    for (auto [id, model] : {std::pair{1, "CLIO"}, std::pair{2, "208"}, std::pair{3, "LOGAN"}})
+        db.execute(
+            "INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, DATE_F_ASSUR, CONTROLE, "
+            "KILOMETRAGE, PROCH_ENTRE, CHAINE, CACHER) VALUES (:ID, 'MARQUE', :M, :P, :A, :C, 1000, 90000, 90000, 0)",
+            {{"ID", id},
+             {"M", model},
+             {"P", QStringLiteral("P-%1").arg(id)},
+             {"A", id == 2 ? Today.addDays(-1) : Today.addYears(1)},
+             {"C", Today.addYears(1)}});
+    struct C {
+        int id, client, vehicle;
+        QDate out, back;
+        int returned;
+    };
+    for (const C& c : {C{1, 1, 1, Today, Today.addDays(3), 0}, C{2, 2, 2, Today.addDays(-4), Today, 0},
+                       C{3, 1, 3, Today.addDays(-10), Today.addDays(-3), 0}, C{4, 2, 3, Today.addDays(-5), Today, 1}})
+        db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, "
+                   "DATE_DEPART, HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, ID_USER, RESTITUER, MONTANT_TTC) VALUES "
+                   "(:ID, :NO, :O, :CL, :V, :O, '09:00', :B, '17:30', 1, :R, 1000)",
+                   {{"ID", c.id},
+                    {"NO", QStringLiteral("0000%1").arg(c.id)},
+                    {"O", c.out},
+                    {"CL", c.client},
+                    {"V", c.vehicle},
+                    {"B", c.back},
+                    {"R", c.returned}});
+    for (auto [id, out] : {std::pair{7, Today}, std::pair{8, Today.addDays(1)}, std::pair{9, Today.addDays(1)}})
+        db.execute("INSERT INTO RESERVATION (ID_RESERVATION, NO_RESERVATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
+                   "HEURE_DEPART, DATE_RETOUR, ID_USER) VALUES (:ID, :NO, 2, 3, :O, '10:00', :B, 1)",
+                   {{"ID", id}, {"NO", QStringLiteral("0000%1").arg(id)}, {"O", out}, {"B", out.addDays(2)}});
+    QVERIFY(ctx.CommitChanges());
+}
+
+QStringList lines(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (!list->topLevelItem(i)->text(c).isEmpty()) cells << list->topLevelItem(i)->text(c);
+        out << cells.join(" | ");
+    }
+    return out;
+}
+
+void doubleClick(QTreeWidget* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class TstDayBoard : public QObject {
+    Q_OBJECT
+private slots:
+    void sectionsOfTheDay()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        DayBoard board(home.ctx);
+        board.setToday(Today);
+        board.show();
+        board.showDay(Today);
+        QCOMPARE(board.LJour->text(), QStringLiteral("Journée du 15/06/2026"));
+        QCOMPARE(lines(board.LstDeparts), (QStringList{"Réservation 00007 | BENALI | MARQUE LOGAN P-3 | 10:00",
+                                                       "Contrat 00001 | KACI | MARQUE CLIO P-1 | 09:00"}));
+        // Contract 00004 came back already.
+        QCOMPARE(lines(board.LstRetours), QStringList{"Contrat 00002 | BENALI | MARQUE 208 P-2 | 17:30"});
+        QCOMPARE(lines(board.LstRetard), QStringList{"Contrat 00003 | KACI | MARQUE LOGAN P-3 | 3 jour(s) de retard"});
+        QCOMPARE(board.LstRetard->topLevelItem(0)->foreground(0).color(), QColor(Qt::red));
+        QCOMPARE(lines(board.LstDemain), (QStringList{"Réservation 00008 | BENALI | MARQUE LOGAN P-3 | 10:00",
+                                                      "Réservation 00009 | BENALI | MARQUE LOGAN P-3 | 10:00"}));
+        QCOMPARE(lines(board.LstEntretiens), QStringList{"Assurance | 1"});
+
+        // Another day of the calendar: its departures and returns; nothing is "Aucun".
+        board.showDay(Today.addDays(3));
+        QCOMPARE(lines(board.LstDeparts), QStringList{"Aucun"});
+        QCOMPARE(lines(board.LstRetours), QStringList{"Contrat 00001 | KACI | MARQUE CLIO P-1 | 17:30"});
+        QCOMPARE(lines(board.LstDemain), QStringList{"Aucun"});
+        QCOMPARE(lines(board.LstRetard).size(), 1); // late is counted from today
+        QVERIFY(spy.shown.empty());
+    }
+
+    void aDoubleClickOpensWhatTheLineNames()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        DayBoard board(home.ctx);
+        board.setToday(Today);
+        board.show();
+        board.showDay(Today);
+        QString opened;
+        onNextModal<FrmAjoutLocation>([&](FrmAjoutLocation* d) {
+            opened = d->EdNo->text();
+            d->reject();
+        });
+        doubleClick(board.LstRetard, 0);
+        QCOMPARE(opened, QStringLiteral("00003"));
+        onNextModal<FrmAjoutReservation>([&](FrmAjoutReservation* d) {
+            opened = d->EdNo->text();
+            d->reject();
+        });
+        doubleClick(board.LstDemain, 1);
+        QCOMPARE(opened, QStringLiteral("00009"));
+        onNextModal<FrmVehicule>([&](FrmVehicule* list) {
+            opened = QString::number(list->model->rowCount()) + " " + columnTexts(*list, 3).join(",");
+            list->reject();
+        });
+        doubleClick(board.LstEntretiens, 0);
+        QCOMPARE(opened, QStringLiteral("1 P-2"));
+        // "Aucun" opens nothing.
+        board.showDay(Today.addDays(3));
+        doubleClick(board.LstDeparts, 0);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void theMainWindowShowsItAfterLogin()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        home.ctx.Data.detach();
+        MessageSpy spy;
+        FrmAccueil main(home.home());
+        DayBoard* board = DayBoard::install(main);
+        main.show();
+        QVERIFY(!board->isVisible());
+        QVERIFY(logInAsManager(main));
+        QVERIFY(board->isVisible());
+        QCOMPARE(board->day(), QDate::currentDate());
+        main.MonthCalendar1->setSelectedDate(Today);
+        emit main.MonthCalendar1->clicked(Today);
+        QCOMPARE(board->day(), Today);
+        QCOMPARE(lines(board->LstRetours).size(), 1);
+        saveScreenshot(main, "main-day-board");
+        main.Identifiezvous1->trigger();
+        QVERIFY(!board->isVisible());
+    }
+};
+
+QTEST_MAIN(TstDayBoard)
+#include "tst_dayboard.moc"
