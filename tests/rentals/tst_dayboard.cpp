@@ -79,6 +79,19 @@ void doubleClick(QTreeWidget* list, int row)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
+// The small agency with its board shown on Today.
+struct Agency {
+    FreshHome home;
+    DayBoard board{home.ctx};
+    Agency()
+    {
+        seed(home.ctx);
+        board.setToday(Today);
+        board.show();
+        board.showDay(Today);
+    }
+};
+
 } // namespace
 
 class TstDayBoard : public QObject {
@@ -86,13 +99,9 @@ class TstDayBoard : public QObject {
 private slots:
     void sectionsOfTheDay()
     {
-        FreshHome home;
-        seed(home.ctx);
+        Agency agency;
         MessageSpy spy;
-        DayBoard board(home.ctx);
-        board.setToday(Today);
-        board.show();
-        board.showDay(Today);
+        DayBoard& board = agency.board;
         QCOMPARE(board.LJour->text(), QStringLiteral("Journée du 15/06/2026"));
         QCOMPARE(lines(board.LstDeparts), (QStringList{"Réservation 00007 | BENALI | MARQUE LOGAN P-3 | 10:00",
                                                        "Contrat 00001 | KACI | MARQUE CLIO P-1 | 09:00"}));
@@ -115,13 +124,9 @@ private slots:
 
     void aDoubleClickOpensWhatTheLineNames()
     {
-        FreshHome home;
-        seed(home.ctx);
+        Agency agency;
         MessageSpy spy;
-        DayBoard board(home.ctx);
-        board.setToday(Today);
-        board.show();
-        board.showDay(Today);
+        DayBoard& board = agency.board;
         QString opened;
         onNextModal<FrmAjoutLocation>([&](FrmAjoutLocation* d) {
             opened = d->EdNo->text();
