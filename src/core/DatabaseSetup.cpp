@@ -78,9 +78,47 @@ bool WriteInitialData(AppContext& ctx, QWidget* parent)
     }
 }
 
+namespace {
+
+// How many upgrade groups the database has been through, kept in a sequence of its own: a
+// database already up to date is not sent the (refused) statements again at every start.
+const char* const SchemaMarker = "ROULIX_SCHEMA_GROUPS";
+
+qint64 groupsDone(fb::Database& db)
+{
+    try {
+        return db.select(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(SchemaMarker)))
+            .rows[0][0]
+            .toInt();
+    } catch (const fb::FbError&) {
+        return 0; // no marker yet: a database of an earlier release
+    }
+}
+
+void markGroupsDone(AppContext& ctx, qint64 groups)
+{
+    for (const QString& sql :
+         {QStringLiteral("CREATE SEQUENCE %1").arg(QLatin1String(SchemaMarker)),
+          QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(QLatin1String(SchemaMarker)).arg(groups)}) {
+        try {
+            ctx.Data.execute(sql);
+            ctx.Data.commit();
+        } catch (const fb::FbError&) {
+            try {
+                ctx.Data.rollback(); // the sequence exists already
+            } catch (const fb::FbError&) {
+            }
+        }
+    }
+}
+
+} // namespace
+
 void UpgradeSchema(AppContext& ctx, QWidget* parent)
 {
     BusyCursor cursor;
+    const qint64 groups = qint64(UpgradeGroups().size());
+    if (groupsDone(ctx.Data) >= groups) return;
     for (const UpgradeGroup& group : UpgradeGroups()) {
         for (const UpgradeStep& step : group) {
             try {
@@ -94,4 +132,5 @@ void UpgradeSchema(AppContext& ctx, QWidget* parent)
             if (step.commitAfter) ctx.CommitChanges(parent);
         }
     }
+    markGroupsDone(ctx, groups);
 }

@@ -299,6 +299,10 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
          {nullptr, true, hashClearPasswords}},
         // The planning reads the bookings that reach into the days it shows.
         {{R"(CREATE INDEX INDEX_RESERVATION_RETOUR ON RESERVATION (DATE_RETOUR))", true}},
+        // The customer and contract lists read newest first: walking an index in that order
+        // spares the server a sort of the whole table.
+        {{R"(CREATE DESCENDING INDEX INDEX_CLIENT_DESC ON CLIENT (ID_CLIENT))", true}},
+        {{R"(CREATE DESCENDING INDEX INDEX_LOCATION_NO_DESC ON LOCATION (NO_LOCATION))", true}},
     };
     return groups;
 }

@@ -219,10 +219,11 @@ void ListWindow::FormShow()
     } else if (QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    if (searchBox) showPlaceholder();
+    m_freshRead = false;
+    if (searchBox) showPlaceholder(); // may read the list already
     if (m_cfg.resizable) stretchColumn();
     grid->setFocus();
-    refresh();
+    if (!m_freshRead) refresh();
     if (model->rowCount() > 0) grid->selectRow(0);
 }
 
@@ -252,6 +253,8 @@ void ListWindow::stretchColumn()
 
 void ListWindow::refresh(const std::optional<qint64>& locateKey)
 {
+    m_freshRead = true;
+    m_readInModel = false;
     try {
         BusyCursor cursor;
         m_read = m_ctx.Data.select(m_sql, m_params);
@@ -263,13 +266,36 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
     if (locateKey) locate(*locateKey);
 }
 
+const fb::ResultSet& ListWindow::readRows() const
+{
+    return m_readInModel ? model->result() : m_read;
+}
+
 void ListWindow::refilter()
 {
-    fb::ResultSet shown;
-    shown.columns = m_read.columns;
-    for (int r = 0; r < m_read.rowCount(); ++r)
-        if (rowPasses(m_read, r)) shown.rows.push_back(m_read.rows[size_t(r)]);
-    model->setResult(std::move(shown));
+    std::vector<size_t> kept;
+    const fb::ResultSet& read = readRows();
+    for (int r = 0; r < read.rowCount(); ++r)
+        if (rowPasses(read, r)) kept.push_back(size_t(r));
+    if (kept.size() == size_t(read.rowCount())) {
+        // Every row is shown: the grid holds the rows read, not a copy of them.
+        if (!m_readInModel) {
+            model->setResult(std::move(m_read));
+            m_read = {};
+            m_readInModel = true;
+        }
+    } else {
+        if (m_readInModel) {
+            m_read = model->result(); // the rows read stay for the next filter
+            m_readInModel = false;
+        }
+        fb::ResultSet shown;
+        shown.columns = m_read.columns;
+        shown.rows.reserve(kept.size());
+        for (size_t r : kept)
+            shown.rows.push_back(m_read.rows[r]);
+        model->setResult(std::move(shown));
+    }
     writeCount();
     if (model->rowCount() > 0) grid->selectRow(0);
     currentChanged();
@@ -357,7 +383,7 @@ void ListWindow::requery()
     if (searching) {
         // The widest searched column, as the last read described it.
         int widest = 0;
-        for (const fb::Column& c : m_read.columns)
+        for (const fb::Column& c : readRows().columns)
             if (m_cfg.searchFields.contains(c.name, Qt::CaseInsensitive)) widest = qMax(widest, c.length);
         listquery::Filter f = listquery::prefixSearch(m_cfg.searchFields, searchBox->text(), widest);
         conditions << f.condition;

@@ -191,7 +191,12 @@ private:
     QHBoxLayout* m_toolRow = nullptr;
     QHBoxLayout* m_searchRow = nullptr;
     QVBoxLayout* m_column = nullptr;
-    fb::ResultSet m_read; // every row the query returned, before the window's filter
+    // Every row the query returned, before the window's filter; held by the grid's model instead
+    // while the filter hides none of them.
+    const fb::ResultSet& readRows() const;
+    fb::ResultSet m_read;
+    bool m_readInModel = false;
+    bool m_freshRead = false; // the list was read since the window began to show
     QString m_sql;
     fb::Params m_params;
     bool m_placeholderShown = false;

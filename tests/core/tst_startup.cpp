@@ -201,8 +201,8 @@ private slots:
         QStringList indices;
         for (const auto& row : idx.rows)
             indices << row[0].toString();
-        QCOMPARE(indices,
-                 QStringList({"INDEX_CLIENT", "INDEX_LOCATION", "INDEX_RESERVATION_RETOUR", "PK_VEHICULE"}));
+        QCOMPARE(indices, QStringList({"INDEX_CLIENT", "INDEX_CLIENT_DESC", "INDEX_LOCATION", "INDEX_LOCATION_NO_DESC",
+                                       "INDEX_RESERVATION_RETOUR", "PK_VEHICULE"}));
         fb::ResultSet mon = db.select("SELECT MON$PAGE_SIZE, MON$SQL_DIALECT FROM MON$DATABASE");
         QCOMPARE(mon.rows[0][0].toInt(), 4096);
         QCOMPARE(mon.rows[0][1].toInt(), 3);

@@ -138,6 +138,19 @@ private slots:
         QCOMPARE(dump(ctx.Data), before);
         QVERIFY(spy.shown.empty());
         QCOMPARE(ctx.Data.select("SELECT ALERT_CHAINE FROM HOME").rows[0][0].toMoney(), Money::fromInt(3000));
+
+        // The database records the groups it went through; one it lacks is run at the next start.
+        QCOMPARE(ctx.Data.select("SELECT GEN_ID(ROULIX_SCHEMA_GROUPS, 0) FROM RDB$DATABASE").rows[0][0].toInt(),
+                 qint64(UpgradeGroups().size()));
+        ctx.Data.execute("DROP INDEX INDEX_LOCATION_NO_DESC");
+        ctx.Data.execute(
+            QStringLiteral("ALTER SEQUENCE ROULIX_SCHEMA_GROUPS RESTART WITH %1").arg(UpgradeGroups().size() - 1));
+        QVERIFY(ctx.CommitChanges());
+        UpgradeSchema(ctx);
+        QCOMPARE(ctx.Data.select("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'INDEX_LOCATION_NO_DESC'")
+                     .rows[0][0]
+                     .toInt(),
+                 1);
     }
 
     void startUpBringsABaseDatabaseUpToDate()

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -27,7 +28,12 @@ QSizeF measure(const QString& text, const Font& font, double widthMm, bool wrap)
         return img;
     }();
     const double k = MeasureDpi / 25.4;
-    QFontMetricsF fm(qfont(font), &device);
+    // Metrics made once per font (making them is the costly part of measuring).
+    static QHash<const QFont*, QFontMetricsF> metrics;
+    const QFont& qf = cachedQFont(font);
+    auto it = metrics.constFind(&qf);
+    if (it == metrics.constEnd()) it = metrics.insert(&qf, QFontMetricsF(qf, &device));
+    const QFontMetricsF& fm = *it;
     if (wrap && widthMm > 0) {
         const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * k, 1e7), Qt::TextWordWrap, text);
         return {r.width() / k, r.height() / k};
@@ -358,12 +364,14 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Fonts and their metrics on this device, made once per font for the page.
+    QHash<const QFont*, QFontMetricsF> metrics;
     for (const Op& op : page.ops) {
         const QRectF r = map(op.rect);
         QPen pen = op.penColor.alpha() > 0 ? QPen(op.penColor, qMax(1.0, op.penWidth * kx)) : QPen(Qt::NoPen);
         switch (op.kind) {
         case Op::Kind::Text: {
-            const QFont font = qfont(op.font);
+            const QFont& font = cachedQFont(op.font);
             p.setFont(font);
             p.setPen(op.color);
             int flags = int(op.alignment) | Qt::TextDontClip;
@@ -373,7 +381,9 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
             p.save();
             // Cut to the box's width only (and the few pixels a last letter's stroke may pass its
             // advance): a line keeps its accents and descenders whole.
-            const QFontMetricsF fm(font, p.device());
+            auto known = metrics.constFind(&font);
+            if (known == metrics.constEnd()) known = metrics.insert(&font, QFontMetricsF(font, p.device()));
+            const QFontMetricsF& fm = *known;
             const double overhang = fm.height() * 0.2;
             p.setClipRect(box.adjusted(-overhang, -fm.height(), overhang, fm.height()), Qt::IntersectClip);
             // Glyphs come out wider at some resolutions than at the one the layout measured: the

@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include <map>
+
 #include <QFontDatabase>
 #include <QHash>
 
@@ -14,7 +16,13 @@ QString Context::text(const QString& column) const
 const fb::Value* Context::value(const QString& column) const
 {
     if (!data || row < 0 || row >= data->rowCount()) return nullptr;
-    const int c = data->columnIndex(column);
+    if (m_indexed != data) {
+        m_indexed = data;
+        m_columns.clear();
+    }
+    auto it = m_columns.constFind(column);
+    if (it == m_columns.constEnd()) it = m_columns.insert(column, data->columnIndex(column));
+    const int c = *it;
     return c < 0 ? nullptr : &data->rows[size_t(row)][size_t(c)];
 }
 
@@ -200,6 +208,17 @@ QFont qfont(const Font& f)
     q.setUnderline(f.underline);
     q.setKerning(false);
     return q;
+}
+
+const QFont& cachedQFont(const Font& f)
+{
+    static std::map<QString, QFont> fonts; // nodes stay put: callers keep the address
+    const QString key = f.family + QLatin1Char('|') + QString::number(f.size) + QLatin1Char('|') +
+                        QLatin1Char(f.pixels ? 'p' : 'P') + QLatin1Char(f.bold ? 'b' : '-') +
+                        QLatin1Char(f.italic ? 'i' : '-') + QLatin1Char(f.underline ? 'u' : '-');
+    auto it = fonts.find(key);
+    if (it == fonts.end()) it = fonts.emplace(key, qfont(f)).first;
+    return it->second;
 }
 
 } // namespace report

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QPageLayout>
 #include <QPen>
 #include <QRectF>
@@ -38,6 +39,11 @@ struct Context {
     // Text of a column of the current row, as the grids show it (empty when there is none).
     QString text(const QString& column) const;
     const fb::Value* value(const QString& column) const;
+
+private:
+    // Columns found by name, once per data set.
+    mutable const fb::ResultSet* m_indexed = nullptr;
+    mutable QHash<QString, int> m_columns;
 };
 
 struct Item {
@@ -162,6 +168,8 @@ std::unique_ptr<Report> tableListing(const QString& title, const fb::ResultSet& 
 QString familyFor(const QString& family);
 // A QFont for an item font at its point size.
 QFont qfont(const Font& f);
+// The same, made once per distinct font and kept.
+const QFont& cachedQFont(const Font& f);
 // Width and line height in millimetres of a one-line text, as the layout measures it.
 QSizeF textSizeMm(const QString& text, const Font& font);
 

@@ -1,0 +1,435 @@
+// How long a clerk waits, and how much memory the program holds, on a large agency, beside what
+// Firebird itself needs for the same work (the floor). Makes its own data on a fresh embedded
+// database, measures each line five times alternating with its floor, prints one table.
+// Run: build/bench/roulix_bench
+#include "core/AppContext.h"
+#include "core/FrmAccueil.h"
+#include "core/Startup.h"
+#include "finance/FrmCaisse.h"
+#include "platform/report/Pages.h"
+#include "platform/report/Report.h"
+#include "reference/FrmClient.h"
+#include "reference/FrmRptListClient.h"
+#include "rentals/FrmLocation.h"
+#include "rentals/FrmReservation.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <firebird/Interface.h>
+#include <functional>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+using namespace Firebird;
+
+namespace {
+
+template <class F> double timed(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Stat {
+    double min = 0, median = 0;
+};
+Stat stat(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
+}
+
+// The floor: the statement fetched through Firebird's own interface, each row kept compactly
+// (a null flag, then the bytes of each value; texts at their length).
+class Raw {
+public:
+    explicit Raw(const QString& file)
+    {
+        m_master = fb_get_master_interface();
+        ThrowStatusWrapper st(m_master->getStatus());
+        IUtil* util = m_master->getUtilInterface();
+        IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        m_provider = m_master->getDispatcher();
+        const std::string path = file.toStdString();
+        m_att = m_provider->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        dpb->dispose();
+        st.dispose();
+    }
+    ~Raw()
+    {
+        ThrowStatusWrapper st(m_master->getStatus());
+        m_att->detach(&st);
+        m_provider->release();
+        st.dispose();
+    }
+    // Rows fetched; `bytes` gets the size of the data kept.
+    size_t fetch(const QString& sql, size_t* bytes = nullptr)
+    {
+        ThrowStatusWrapper st(m_master->getStatus());
+        ITransaction* tra = m_att->startTransaction(&st, 0, nullptr);
+        const std::string text = sql.toStdString();
+        IStatement* stmt = m_att->prepare(&st, tra, 0, text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* meta = stmt->getOutputMetadata(&st);
+        const unsigned n = meta->getCount(&st);
+        struct Field {
+            unsigned offset, nullOffset, length;
+            bool varying;
+        };
+        std::vector<Field> fields;
+        for (unsigned i = 0; i < n; ++i)
+            fields.push_back({meta->getOffset(&st, i), meta->getNullOffset(&st, i), meta->getLength(&st, i),
+                              (meta->getType(&st, i) & ~1u) == SQL_VARYING});
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+        IResultSet* cursor = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
+        m_rows.clear();
+        size_t rows = 0;
+        while (cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
+            ++rows;
+            for (const Field& f : fields) {
+                const bool null = *reinterpret_cast<short*>(&buffer[f.nullOffset]) != 0;
+                m_rows.push_back(null ? 1 : 0);
+                if (null) continue;
+                const unsigned char* p = &buffer[f.offset];
+                const unsigned length = f.varying ? 2u + *reinterpret_cast<const unsigned short*>(p) : f.length;
+                m_rows.insert(m_rows.end(), p, p + length);
+            }
+        }
+        cursor->close(&st);
+        meta->release();
+        stmt->free(&st);
+        tra->commit(&st);
+        st.dispose();
+        if (bytes) *bytes = m_rows.size();
+        return rows;
+    }
+
+private:
+    IMaster* m_master;
+    IProvider* m_provider;
+    IAttachment* m_att;
+    std::vector<unsigned char> m_rows;
+};
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Records read so far by every attachment but the monitor's own (sequential and indexed).
+qint64 recordsRead(fb::Database& monitor)
+{
+    return monitor
+        .select(QStringLiteral("SELECT SUM(R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS) FROM MON$ATTACHMENTS A "
+                               "JOIN MON$RECORD_STATS R ON A.MON$STAT_ID = R.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID <> "
+                               "CURRENT_CONNECTION"))
+        .rows[0][0]
+        .toInt();
+}
+
+struct Line {
+    std::string measure, goal;
+    Stat ours, floor;
+    std::string note;
+};
+std::vector<Line> table;
+
+void measure(const char* name, const char* goal, const std::function<void()>& ours, const std::function<void()>& floor,
+             const std::string& note = {})
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < 5; ++i) {
+        a.push_back(timed(ours));
+        b.push_back(timed(floor));
+    }
+    table.push_back({name, goal, stat(a), stat(b), note});
+    std::fprintf(stderr, "  %s done\n", name);
+}
+
+void makeData(fb::Database& db, const QDate& today)
+{
+    const QString y = today.toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QString& block : {
+             QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 58) DO BEGIN INSERT INTO WILAYA "
+                            "(ID_WILAYA, WILAYA) VALUES (:I, 'WILAYA NUMERO ' || :I); I = I + 1; END END"),
+             // Customers: names, addresses and the other texts at the lengths agencies type.
+             QStringLiteral(
+                 "EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 32767) DO BEGIN INSERT INTO CLIENT (ID_CLIENT, "
+                 "NOM_CLIENT, ADRESSE_CLIENT, TEL_CLIENT, MOB_CLIENT, DATENAIS, LIEUNAIS, NPIECE, PIECE, DATEP, DAIRA, "
+                 "DATE_C_CLIENT, ID_USER, EMAIL, COMMUNE, ID_WILAYA) VALUES (:I, 'BENMOHAMED ABDELKADER ' || :I, "
+                 "'CITE DES 1200 LOGEMENTS BT ' || MOD(:I, 90) || ' N ' || MOD(:I, 40), '041' || LPAD(:I, 6, '0'), "
+                 "'0550' || LPAD(:I, 6, '0'), '12/05/1980', 'ORAN', '1234' || :I, 'Permis de conduire', '03/02/2015', "
+                 "'BIR EL DJIR', CURRENT_DATE, 1, 'client' || :I || '@exemple.dz', 'ES SENIA', 1 + MOD(:I, 58)); "
+                 "I = I + 1; END END"),
+             QStringLiteral(
+                 "EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 2000) DO BEGIN INSERT INTO VEHICULE "
+                 "(ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, PROCH_ENTRE, CHAINE, TARIF, CACHER, PRIX_KMP, "
+                 "POLICE, CHASSIS, DATE_F_ASSUR, CONTROLE) VALUES (:I, 'MARQUE ' || MOD(:I, 17), 'MODELE ' || :I, "
+                 "LPAD(:I, 5, '0') || '-119-31', 10000, 20000, 60000, 2500, 0, 10, 'POL' || :I, 'VF1' || :I, "
+                 "DATEADD(MOD(:I, 400) DAY TO DATE '@D'), DATEADD(MOD(:I, 300) DAY TO DATE '@D')); I = I + 1; END END"),
+             QStringLiteral(
+                 "EXECUTE BLOCK AS DECLARE I INT = 1; DECLARE D DATE; BEGIN WHILE (I <= 32767) DO BEGIN D = "
+                 "DATEADD(-MOD(:I, "
+                 "365) DAY TO DATE '@D'); INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, "
+                 "ID_VEHICULE, "
+                 "DATE_DEPART, HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, ID_USER, TVA, "
+                 "MONTANT_TVA, MONTANT_TTC, TIMBRE, MODE, RESTITUER, REGLER, KM_DEPART, KM_AUTORISE, KM_PLUS, "
+                 "PRIXKM_PLUS, SUPPLIMENT, TOTAL_KMAUTORISE, CAUTION) VALUES (:I, LPAD(:I, 5, '0'), :D, 1 + MOD(:I, "
+                 "32767), 1 + MOD(:I, 2000), :D, '09:00', DATEADD(3 DAY TO :D), '09:00', 3, 2500, 7500, 1, 19, 1425, "
+                 "8925, 0, 1, 1, 1, 1000, 200, 0, 10, 0, 600, 10000); I = I + 1; END END"),
+             QStringLiteral(
+                 "EXECUTE BLOCK AS DECLARE I INT = 1; DECLARE D DATE; BEGIN WHILE (I <= 20000) DO BEGIN D = "
+                 "DATEADD(MOD(:I "
+                 "* 37, 730) - 365 DAY TO DATE '@D'); INSERT INTO RESERVATION (ID_RESERVATION, NO_RESERVATION, "
+                 "ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
+                 "DATE_RETOUR, NBRE_JOUR, TARIF, AVANCE, ID_USER) VALUES (:I, LPAD(:I, 5, '0'), 1 + MOD(:I, 500), 1 + "
+                 "MOD(:I, 300), :D, DATEADD(3 DAY TO :D), 3, 2500, 0, 1); I = I + 1; END END"),
+             QStringLiteral("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'CARBURANT')"),
+             QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 32767) DO BEGIN INSERT INTO DEPENSE "
+                            "(ID_DEPENSE, "
+                            "ID_FAMILLEDEPENSE, ID_TIERS, DATE_DEPENSE, NATURE, MONTANT, MODE_PAY, DATE_C, ID_USER) "
+                            "VALUES (:I, 1, "
+                            "1, DATEADD(-MOD(:I, 365) DAY TO DATE '@D'), 'PLEIN GASOIL VEHICULE ' || MOD(:I, 2000), "
+                            "1234.5, 'Espèce', CURRENT_DATE, 1); I = I + 1; END "
+                            "END"),
+         })
+        db.runTyped(QString(block).replace(QStringLiteral("@D"), y), fb::TypedSql::Any, nullptr);
+    db.commit();
+}
+
+// Raw data bytes of the customer rows: each value at its own length (texts in UTF-8).
+size_t customerDataBytes(fb::Database& db)
+{
+    const fb::ResultSet rs = db.select(QStringLiteral("SELECT * FROM CLIENT"));
+    size_t bytes = 0;
+    for (const auto& row : rs.rows)
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (row[c].isNull()) continue;
+            const auto type = rs.columns[c].type;
+            bytes += type == fb::Column::Type::Text   ? size_t(row[c].toString().toUtf8().size())
+                     : type == fb::Column::Type::Date ? 4
+                                                      : 8;
+        }
+    return bytes;
+}
+
+// The same texts drawn into a PDF with QPainter, fonts made once: the floor of a printed listing.
+void painterListing(const fb::ResultSet& rows, const QString& path)
+{
+    QPdfWriter pdf(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(300);
+    QPainter p(&pdf);
+    const QFont font(QStringLiteral("Arial"), 8);
+    p.setFont(font);
+    const QFontMetricsF fm(font, &pdf);
+    const double line = fm.height() * 1.4;
+    const double bottom = pdf.height() - 2 * line;
+    double y = line;
+    const int columns[] = {0, 1, 2, 4};
+    for (const auto& row : rows.rows) {
+        double x = 0;
+        for (int c : columns) {
+            p.drawText(QPointF(x, y), row[size_t(c)].toString());
+            x += pdf.width() / 4.0;
+        }
+        y += line;
+        if (y > bottom) {
+            pdf.newPage();
+            y = line;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ROULIX_PACE", "0");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString home = dir.path() + QLatin1Char('/');
+    const QDate today = QDate::currentDate();
+    QString dbFile;
+    {
+        AppContext maker;
+        maker.rt.AppDir = home;
+        StartUp(maker);
+        dbFile = maker.rt.DbPath;
+        std::fprintf(stderr, "making the data...\n");
+        makeData(maker.Data, today);
+    }
+    AppContext ctx;
+    ctx.rt.AppDir = home;
+    StartUp(ctx);
+    ctx.rt.CurrentUserId = 1;
+    Raw raw(dbFile);
+
+    // Customer list: the window built, its rows read, the grid painted.
+    const QString customersSql = QStringLiteral("SELECT *  FROM CLIENT\nORDER BY CLIENT.ID_CLIENT DESC");
+    size_t rawCustomerBytes = 0;
+    raw.fetch(customersSql, &rawCustomerBytes);
+    auto customerWindow = [&] {
+        FrmClient w(ctx);
+        w.show();
+        QApplication::processEvents();
+        w.grid->viewport()->repaint();
+    };
+    measure("customer list, 32 767 rows", "<= 1.3", customerWindow, [&] { raw.fetch(customersSql); });
+    // Reads of the table for one opening, and the memory the window holds for its rows.
+    fb::Database monitor;
+    monitor.attach(ctx.embeddedParams(dbFile));
+    const qint64 before = recordsRead(monitor);
+    size_t held = 0;
+    {
+        const size_t heap = heapInUse();
+        FrmClient w(ctx);
+        w.show();
+        QApplication::processEvents();
+        held = heapInUse() - heap;
+    }
+    const double reads = double(recordsRead(monitor) - before) / 32767.0;
+    monitor.detach();
+    const size_t dataBytes = customerDataBytes(ctx.Data);
+
+    // Contract list with its vehicle lookups.
+    const QString contractsSql = QStringLiteral(
+        "SELECT A.ID_LOCATION, A.ID_CLIENT, A.ID_VEHICULE, A.DATE_LOCATION, A.NO_LOCATION, A.DATE_DEPART, "
+        "A.HEURE_DEPART, A.DATE_RETOUR, A.KM_DEPART, A.KM_ARRIVEE, A.KM_AUTORISE, A.TVA, A.MONTANT_TVA, "
+        "A.MONTANT_TTC, A.HEURE_RETOUR, A.NBRE_JOUR, A.CAUTION, A.TARIF, A.MONTANT_HT, A.TIMBRE, A.MODE, A.BANQUE, "
+        "A.CHEQUE, A.SUPPLIMENT, A.KM_PLUS, A.PRIXKM_PLUS, A.TOTAL_KMAUTORISE, A.RESTITUER, A.REGLER, "
+        "B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS FROM LOCATION A LEFT JOIN CLIENT B ON "
+        "A.ID_CLIENT=B.ID_CLIENT ORDER BY A.NO_LOCATION DESC");
+    const QString vehiclesSql =
+        QStringLiteral("SELECT ID_VEHICULE, PRIX_KMP, MARQUE, MATRICULE,MODEL,MARQUE ||' - '||MODEL AS "
+                       "CONCATENATION, POLICE, CHASSIS FROM VEHICULE");
+    measure(
+        "contract list, 32 767 contracts", "<= 1.3",
+        [&] {
+            FrmLocation w(ctx);
+            w.show();
+            QApplication::processEvents();
+            w.grid->viewport()->repaint();
+        },
+        [&] {
+            raw.fetch(contractsSql);
+            raw.fetch(vehiclesSql);
+        });
+
+    // Planning: 300 vehicles in view of 20 000 bookings, fifteen days.
+    {
+        FrmReservation planning(ctx);
+        planning.resize(1280, 800);
+        planning.show();
+        const QString d1 = today.toString(QStringLiteral("yyyy-MM-dd")),
+                      d2 = today.addDays(FrmReservation::Days - 1).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString bookingsSql =
+            QStringLiteral(
+                "SELECT A.ID_RESERVATION, A.ID_VEHICULE, A.DATE_DEPART, A.DATE_RETOUR, A.NO_RESERVATION, B.NOM_CLIENT "
+                "FROM "
+                "RESERVATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_RETOUR > DATE '%1' AND "
+                "A.DATE_DEPART <= DATE '%2' ORDER BY A.DATE_DEPART, A.ID_RESERVATION")
+                .arg(d1, d2);
+        measure(
+            "planning, fifteen days built", "<= 1.5",
+            [&] {
+                planning.build();
+                planning.StGrid->repaint();
+            },
+            [&] { raw.fetch(bookingsSql); });
+    }
+
+    // Activity balance over the year, with its totals.
+    const QString balanceSql = QStringLiteral(
+        "SELECT A.ID_LOCATION AS NUMERO, A.DATE_LOCATION AS DATE_OP, CAST('LOCATION' AS VARCHAR(9)) AS OPERATION, "
+        "B.NOM_CLIENT AS NOM, A.MONTANT_TTC AS ENTREE, CAST(NULL AS DECIMAL(15,2)) AS SORTIE, A.ID_USER AS AGENT "
+        "FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT UNION ALL SELECT ID_DEPENSE, DATE_DEPENSE, "
+        "CAST('Dépense' AS VARCHAR(9)), NATURE, CAST(NULL AS DECIMAL(15,2)), MONTANT, ID_USER FROM DEPENSE ORDER BY "
+        "2 DESC, 1 DESC");
+    measure(
+        "balance, 32 767 + 32 767 operations", "<= 1.3",
+        [&] {
+            FrmCaisse w(ctx);
+            w.show();
+            QApplication::processEvents();
+            w.grid->viewport()->repaint();
+        },
+        [&] {
+            raw.fetch(balanceSql);
+            raw.fetch(QStringLiteral("SELECT SUM(MONTANT_TTC) FROM LOCATION"));
+            raw.fetch(QStringLiteral("SELECT SUM(MONTANT) FROM DEPENSE"));
+        });
+
+    // Customer listing: the first page, then the whole listing as PDF.
+    const fb::ResultSet customers = ctx.Data.select(customersSql);
+    int pagesWhenFirstShown = 0;
+    double firstPage = 0;
+    {
+        auto listing = FrmRptListClient(customers);
+        report::PageGenerator generator(*listing);
+        QElapsedTimer t;
+        t.start();
+        QObject::connect(&generator, &report::PageGenerator::pageReady, [&](int n) {
+            if (n == 1 && firstPage == 0) {
+                firstPage = double(t.nsecsElapsed()) / 1e6;
+                pagesWhenFirstShown = generator.pageCount();
+            }
+        });
+        generator.start();
+        while (!generator.isFinished())
+            QApplication::processEvents();
+    }
+    const QString pdfPath = dir.filePath(QStringLiteral("listing.pdf"));
+    int pages = 0;
+    measure(
+        "customer listing written as PDF", "<= 1.3",
+        [&] {
+            auto listing = FrmRptListClient(customers);
+            report::PageGenerator generator(*listing);
+            generator.runToEnd();
+            pages = generator.pageCount();
+            report::writePdf(generator.pages(), listing->layout, pdfPath, listing->title);
+        },
+        [&] {
+            const fb::ResultSet again = ctx.Data.select(customersSql);
+            painterListing(again, pdfPath + QStringLiteral(".floor.pdf"));
+        });
+
+    // Start-up to the login panel at zero pace.
+    measure(
+        "start-up to the login panel", "<= 1.2",
+        [&] {
+            FrmAccueil main(home);
+            main.show();
+            QApplication::processEvents();
+        },
+        [&] {
+            Raw attach(dbFile);
+            attach.fetch(QStringLiteral("SELECT * FROM USERS\nWHERE  ETAT ='Actif'"));
+        });
+
+    std::printf("%-40s %10s %10s %7s %8s\n", "measure (median of 5, ms; min)", "ROULIX", "floor", "ratio", "goal");
+    for (const Line& l : table)
+        std::printf("%-40s %10.1f %10.1f %7.2f %8s   (min %.1f / %.1f)\n", l.measure.c_str(), l.ours.median,
+                    l.floor.median, l.ours.median / l.floor.median, l.goal.c_str(), l.ours.min, l.floor.min);
+    std::printf("%-40s %10.2f %10s %7s %8s\n", "customer list: reads of the table", reads, "1", "", "1");
+    std::printf("%-40s %10.1f %10.1f %7.2f %8s\n", "customer list: memory held (MB) / data", held / 1e6,
+                dataBytes / 1e6, double(held) / double(dataBytes), "<= 3");
+    std::printf("%-40s %10.1f %10s %7s %8s   (%d page(s) laid out when page 1 was shown, of %d)\n",
+                "customer listing: page 1 shown (ms)", firstPage, "", "", "p. 1", pagesWhenFirstShown, pages);
+    (void)rawCustomerBytes;
+    return 0;
+}
