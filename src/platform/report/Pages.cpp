@@ -378,25 +378,43 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
             if (op.wordWrap) flags |= Qt::TextWordWrap;
             // A text laid out without a width keeps to its line.
             QRectF box = r.width() > 0 ? r : QRectF(r.topLeft(), QSizeF(1e6, r.height()));
-            p.save();
-            // Cut to the box's width only (and the few pixels a last letter's stroke may pass its
-            // advance): a line keeps its accents and descenders whole.
             auto known = metrics.constFind(&font);
             if (known == metrics.constEnd()) known = metrics.insert(&font, QFontMetricsF(font, p.device()));
             const QFontMetricsF& fm = *known;
+            double drawn = -1, measured = -1;
+            if (!op.wordWrap && r.width() > 0) {
+                drawn = fm.horizontalAdvance(op.text);
+                measured = measure(op.text, op.font, 0, false).width() * kx;
+            }
+            // One line that fits its box as measured: set at its place directly, without the
+            // text layout engine, the clip and the narrowing below.
+            if (!op.wordWrap && drawn >= 0 && drawn <= measured && drawn <= box.width() &&
+                !op.text.contains(QLatin1Char('\n'))) {
+                double x = box.left();
+                if (op.alignment & Qt::AlignRight)
+                    x = box.right() - drawn;
+                else if (op.alignment & Qt::AlignHCenter)
+                    x = box.left() + (box.width() - drawn) / 2;
+                double y = box.top() + fm.ascent();
+                if (op.alignment & Qt::AlignBottom)
+                    y = box.bottom() - fm.descent();
+                else if (op.alignment & Qt::AlignVCenter)
+                    y = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
+                p.drawText(QPointF(x, y), op.text);
+                break;
+            }
+            p.save();
+            // Cut to the box's width only (and the few pixels a last letter's stroke may pass its
+            // advance): a line keeps its accents and descenders whole.
             const double overhang = fm.height() * 0.2;
             p.setClipRect(box.adjusted(-overhang, -fm.height(), overhang, fm.height()), Qt::IntersectClip);
             // Glyphs come out wider at some resolutions than at the one the layout measured: the
             // line is narrowed back to its measured width, so what fitted its box still does.
-            if (!op.wordWrap && r.width() > 0) {
-                const double drawn = fm.horizontalAdvance(op.text);
-                const double measured = measure(op.text, op.font, 0, false).width() * kx;
-                if (drawn > measured && measured > 0) {
-                    const double sx = measured / drawn;
-                    p.translate(box.left(), 0);
-                    p.scale(sx, 1);
-                    box = QRectF(0, box.top(), box.width() / sx, box.height());
-                }
+            if (drawn > measured && measured > 0) {
+                const double sx = measured / drawn;
+                p.translate(box.left(), 0);
+                p.scale(sx, 1);
+                box = QRectF(0, box.top(), box.width() / sx, box.height());
             }
             p.drawText(box, flags, op.text);
             p.restore();
