@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -225,30 +226,58 @@ size_t customerDataBytes(fb::Database& db)
     return bytes;
 }
 
-// The same texts drawn into a PDF with QPainter, fonts made once: the floor of a printed listing.
-void painterListing(const fb::ResultSet& rows, const QString& path)
+// The floor of a printed listing: the texts of its laid-out pages drawn with QPainter at their
+// places into a PDF, fonts made once.
+struct PlacedText {
+    QString text;
+    QPointF at; // mm, top left
+    int font;
+};
+struct PlacedPages {
+    std::vector<QFont> fonts;
+    std::vector<std::vector<PlacedText>> pages;
+};
+PlacedPages placedTexts(const report::PageGenerator& generator)
+{
+    PlacedPages out;
+    QHash<QString, int> known;
+    for (const report::Page& page : generator.pages()) {
+        out.pages.emplace_back();
+        for (const report::Op& op : page.ops) {
+            if (op.kind != report::Op::Kind::Text) continue;
+            const QFont f = report::qfont(op.font);
+            const QString key = f.toString();
+            if (!known.contains(key)) {
+                known.insert(key, int(out.fonts.size()));
+                out.fonts.push_back(f);
+            }
+            out.pages.back().push_back({op.text, op.rect.topLeft(), known.value(key)});
+        }
+    }
+    return out;
+}
+void painterListing(const PlacedPages& placed, const QString& path)
 {
     QPdfWriter pdf(path);
     pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setResolution(300);
     QPainter p(&pdf);
-    const QFont font(QStringLiteral("Arial"), 8);
-    p.setFont(font);
-    const QFontMetricsF fm(font, &pdf);
-    const double line = fm.height() * 1.4;
-    const double bottom = pdf.height() - 2 * line;
-    double y = line;
-    const int columns[] = {0, 1, 2, 4};
-    for (const auto& row : rows.rows) {
-        double x = 0;
-        for (int c : columns) {
-            p.drawText(QPointF(x, y), row[size_t(c)].toString());
-            x += pdf.width() / 4.0;
-        }
-        y += line;
-        if (y > bottom) {
-            pdf.newPage();
-            y = line;
+    const double k = 300 / 25.4;
+    std::vector<double> ascent;
+    for (const QFont& f : placed.fonts)
+        ascent.push_back(QFontMetricsF(f, &pdf).ascent());
+    bool first = true;
+    for (const auto& page : placed.pages) {
+        if (!first) pdf.newPage();
+        first = false;
+        int current = -1;
+        for (const PlacedText& t : page) {
+            if (t.font != current) {
+                p.setFont(placed.fonts[size_t(t.font)]);
+                current = t.font;
+            }
+            p.drawText(QPointF(t.at.x() * k, t.at.y() * k + ascent[size_t(t.font)]), t.text);
         }
     }
 }
@@ -329,7 +358,7 @@ int main(int argc, char** argv)
             raw.fetch(vehiclesSql);
         });
 
-    // Planning: 300 vehicles in view of 20 000 bookings, fifteen days.
+    // Planning: the fleet in view of 20 000 bookings (on 300 of its vehicles), fifteen days.
     {
         FrmReservation planning(ctx);
         planning.resize(1280, 800);
@@ -349,7 +378,13 @@ int main(int argc, char** argv)
                 planning.build();
                 planning.StGrid->repaint();
             },
-            [&] { raw.fetch(bookingsSql); });
+            [&] {
+                // What the planning shows: the fleet in its rows and the bookings of the days.
+                raw.fetch(
+                    QStringLiteral("SELECT ID_VEHICULE , MARQUE, MODEL, TARIF\nFROM VEHICULE\nORDER BY MARQUE ASC, "
+                                   "MODEL ASC"));
+                raw.fetch(bookingsSql);
+            });
     }
 
     // Activity balance over the year, with its totals.
@@ -393,6 +428,13 @@ int main(int argc, char** argv)
             QApplication::processEvents();
     }
     const QString pdfPath = dir.filePath(QStringLiteral("listing.pdf"));
+    PlacedPages placed;
+    {
+        auto listing = FrmRptListClient(customers);
+        report::PageGenerator generator(*listing);
+        generator.runToEnd();
+        placed = placedTexts(generator);
+    }
     int pages = 0;
     measure(
         "customer listing written as PDF", "<= 1.3",
@@ -404,9 +446,23 @@ int main(int argc, char** argv)
             report::writePdf(generator.pages(), listing->layout, pdfPath, listing->title);
         },
         [&] {
-            const fb::ResultSet again = ctx.Data.select(customersSql);
-            painterListing(again, pdfPath + QStringLiteral(".floor.pdf"));
+            raw.fetch(customersSql);
+            painterListing(placed, pdfPath + QStringLiteral(".floor.pdf"));
         });
+
+    // Where the listing's time goes: laying the pages out, then writing them.
+    double layoutOnly = 0;
+    {
+        auto listing = FrmRptListClient(customers);
+        report::PageGenerator generator(*listing);
+        layoutOnly = timed([&] { generator.runToEnd(); });
+    }
+    // Where the start-up's time goes: the settings and the connection, then the main window.
+    double startupOnly = timed([&] {
+        AppContext again;
+        again.rt.AppDir = home;
+        StartUp(again);
+    });
 
     // Start-up to the login panel at zero pace.
     measure(
@@ -430,6 +486,8 @@ int main(int argc, char** argv)
                 dataBytes / 1e6, double(held) / double(dataBytes), "<= 3");
     std::printf("%-40s %10.1f %10s %7s %8s   (%d page(s) laid out when page 1 was shown, of %d)\n",
                 "customer listing: page 1 shown (ms)", firstPage, "", "", "p. 1", pagesWhenFirstShown, pages);
+    std::printf("%-40s %10.1f\n", "  of the PDF, the pages laid out (ms)", layoutOnly);
+    std::printf("%-40s %10.1f\n", "  of the start-up, settings + connection", startupOnly);
     (void)rawCustomerBytes;
     return 0;
 }

@@ -386,22 +386,33 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
                 drawn = fm.horizontalAdvance(op.text);
                 measured = measure(op.text, op.font, 0, false).width() * kx;
             }
-            // One line that fits its box as measured: set at its place directly, without the
-            // text layout engine, the clip and the narrowing below.
-            if (!op.wordWrap && drawn >= 0 && drawn <= measured && drawn <= box.width() &&
-                !op.text.contains(QLatin1Char('\n'))) {
-                double x = box.left();
-                if (op.alignment & Qt::AlignRight)
-                    x = box.right() - drawn;
-                else if (op.alignment & Qt::AlignHCenter)
-                    x = box.left() + (box.width() - drawn) / 2;
-                double y = box.top() + fm.ascent();
-                if (op.alignment & Qt::AlignBottom)
-                    y = box.bottom() - fm.descent();
-                else if (op.alignment & Qt::AlignVCenter)
-                    y = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
-                p.drawText(QPointF(x, y), op.text);
-                break;
+            // One line that fits its box once narrowed to its measured width (see below): set at
+            // its place directly, without the text layout engine and the clip.
+            if (drawn > 0 && !op.text.contains(QLatin1Char('\n'))) {
+                const double sx = drawn > measured && measured > 0 ? measured / drawn : 1.0;
+                const double width = drawn * sx;
+                if (width <= box.width()) {
+                    double x = box.left();
+                    if (op.alignment & Qt::AlignRight)
+                        x = box.right() - width;
+                    else if (op.alignment & Qt::AlignHCenter)
+                        x = box.left() + (box.width() - width) / 2;
+                    double y = box.top() + fm.ascent();
+                    if (op.alignment & Qt::AlignBottom)
+                        y = box.bottom() - fm.descent();
+                    else if (op.alignment & Qt::AlignVCenter)
+                        y = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
+                    if (sx == 1.0) {
+                        p.drawText(QPointF(x, y), op.text);
+                    } else {
+                        const QTransform kept = p.transform();
+                        p.translate(x, y);
+                        p.scale(sx, 1);
+                        p.drawText(QPointF(0, 0), op.text);
+                        p.setTransform(kept);
+                    }
+                    break;
+                }
             }
             p.save();
             // Cut to the box's width only (and the few pixels a last letter's stroke may pass its

@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include <map>
+#include <tuple>
 
 #include <QFontDatabase>
 #include <QHash>
@@ -212,12 +213,11 @@ QFont qfont(const Font& f)
 
 const QFont& cachedQFont(const Font& f)
 {
-    static std::map<QString, QFont> fonts; // nodes stay put: callers keep the address
-    const QString key = f.family + QLatin1Char('|') + QString::number(f.size) + QLatin1Char('|') +
-                        QLatin1Char(f.pixels ? 'p' : 'P') + QLatin1Char(f.bold ? 'b' : '-') +
-                        QLatin1Char(f.italic ? 'i' : '-') + QLatin1Char(f.underline ? 'u' : '-');
+    using Key = std::tuple<QString, double, bool, bool, bool, bool>;
+    static std::map<Key, QFont> fonts; // nodes stay put: callers keep the address
+    Key key{f.family, f.size, f.pixels, f.bold, f.italic, f.underline};
     auto it = fonts.find(key);
-    if (it == fonts.end()) it = fonts.emplace(key, qfont(f)).first;
+    if (it == fonts.end()) it = fonts.emplace(std::move(key), qfont(f)).first;
     return it->second;
 }
 
