@@ -318,6 +318,9 @@ int main(int argc, char** argv)
         w.grid->viewport()->repaint();
     };
     measure("customer list, 32 767 rows", "<= 1.3", customerWindow, [&] { raw.fetch(customersSql); });
+    // Of which the rows read through the program's database layer.
+    measure(
+        "  of which the rows read", "", [&] { ctx.Data.select(customersSql); }, [&] { raw.fetch(customersSql); });
     // Reads of the table for one opening, and the memory the window holds for its rows.
     fb::Database monitor;
     monitor.attach(ctx.embeddedParams(dbFile));

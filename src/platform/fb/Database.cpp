@@ -89,9 +89,22 @@ template <class T> struct Ref {
     T* get() const { return p; }
 };
 
+// Firebird counts dates in days from 17 November 1858 (Julian day 2 400 001) and times in
+// ten-thousandths of a second from midnight.
+QDate dateOf(ISC_DATE days)
+{
+    return QDate::fromJulianDay(qint64(days) + 2400001);
+}
+QTime timeOf(ISC_TIME units)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(units / 10));
+}
+
 QString decodeText(const char* data, unsigned len, unsigned charset)
 {
     if (charset == CharsetOctets) return QString::fromLatin1(data, int(len));
+    // UTF-8 columns hold valid UTF-8: no decoder (and its error state) is needed.
+    if ((charset & 0xFF) == CharsetUtf8) return QString::fromUtf8(data, qsizetype(len));
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString s = utf8.decode(QByteArrayView(data, qsizetype(len)));
     // Older databases without a character set may hold Windows code-page text.
@@ -496,16 +509,31 @@ struct Database::Impl {
         return cols;
     }
 
-    Value decode(Status& st, IMessageMetadata* meta, const unsigned char* buf, unsigned i, const Column& col)
+    // Where and how a column lies in the output message, read from the metadata once per statement.
+    struct Slot {
+        unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charset = 0;
+        int scale = 0, subType = 0;
+    };
+    static std::vector<Slot> slotsOf(Status& st, IMessageMetadata* meta)
     {
-        if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(&st, i))) return {};
-        const unsigned char* p = buf + meta->getOffset(&st, i);
-        const unsigned type = meta->getType(&st, i) & ~1u;
-        const int scale = meta->getScale(&st, i);
+        std::vector<Slot> out(meta->getCount(&st));
+        for (unsigned i = 0; i < out.size(); ++i)
+            out[i] = {meta->getOffset(&st, i), meta->getNullOffset(&st, i), meta->getType(&st, i) & ~1u,
+                      meta->getLength(&st, i), meta->getCharSet(&st, i),    meta->getScale(&st, i),
+                      meta->getSubType(&st, i)};
+        return out;
+    }
+
+    Value decode(Status& st, const Slot& slot, const unsigned char* buf, const Column& col)
+    {
+        if (*reinterpret_cast<const short*>(buf + slot.nullOffset)) return {};
+        const unsigned char* p = buf + slot.offset;
+        const unsigned type = slot.type;
+        const int scale = slot.scale;
         auto exact = [&](qint64 m) -> Value { return scale < 0 ? Value(Decimal{m, scale}) : Value(m); };
         switch (type) {
         case SQL_TEXT: {
-            QString s = decodeText(reinterpret_cast<const char*>(p), meta->getLength(&st, i), meta->getCharSet(&st, i));
+            QString s = decodeText(reinterpret_cast<const char*>(p), slot.length, slot.charset);
             // The buffer holds room for the widest characters; keep the column's own padding only.
             while (s.size() > col.length && s.endsWith(QLatin1Char(' ')))
                 s.chop(1);
@@ -514,7 +542,7 @@ struct Database::Impl {
         case SQL_VARYING: {
             unsigned short n;
             std::memcpy(&n, p, sizeof n);
-            return decodeText(reinterpret_cast<const char*>(p) + sizeof n, n, meta->getCharSet(&st, i));
+            return decodeText(reinterpret_cast<const char*>(p) + sizeof n, n, slot.charset);
         }
         case SQL_SHORT: {
             qint16 x;
@@ -545,31 +573,23 @@ struct Database::Impl {
         case SQL_TYPE_DATE: {
             ISC_DATE x;
             std::memcpy(&x, p, sizeof x);
-            unsigned y, m, d;
-            util()->decodeDate(x, &y, &m, &d);
-            return QDate(int(y), int(m), int(d));
+            return dateOf(x);
         }
         case SQL_TYPE_TIME: {
             ISC_TIME x;
             std::memcpy(&x, p, sizeof x);
-            unsigned h, mi, s, f;
-            util()->decodeTime(x, &h, &mi, &s, &f);
-            return QTime(int(h), int(mi), int(s), int(f / 10));
+            return timeOf(x);
         }
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP x;
             std::memcpy(&x, p, sizeof x);
-            unsigned y, m, d, h, mi, s, f;
-            util()->decodeDate(x.timestamp_date, &y, &m, &d);
-            util()->decodeTime(x.timestamp_time, &h, &mi, &s, &f);
-            return QDateTime(QDate(int(y), int(m), int(d)), QTime(int(h), int(mi), int(s), int(f / 10)));
+            return QDateTime(dateOf(x.timestamp_date), timeOf(x.timestamp_time));
         }
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, p, sizeof id);
             QByteArray bytes = readBlob(st, id);
-            if (meta->getSubType(&st, i) == 1)
-                return decodeText(bytes.constData(), unsigned(bytes.size()), meta->getCharSet(&st, i));
+            if (slot.subType == 1) return decodeText(bytes.constData(), unsigned(bytes.size()), slot.charset);
             return Value::blob(bytes);
         }
         case SQL_BOOLEAN:
@@ -621,11 +641,12 @@ struct Database::Impl {
             Ref<IMessageMetadata> outMeta(stmt->getOutputMetadata(&st));
             std::vector<unsigned char> outBuf(outMeta->getMessageLength(&st));
             std::vector<Column> cols = describe(st, outMeta.get());
+            const std::vector<Slot> layout = slotsOf(st, outMeta.get());
             auto addRow = [&](ResultSet& rs) {
                 std::vector<Value> row;
                 row.reserve(cols.size());
                 for (unsigned i = 0; i < cols.size(); ++i)
-                    row.push_back(decode(st, outMeta.get(), outBuf.data(), i, cols[i]));
+                    row.push_back(decode(st, layout[i], outBuf.data(), cols[i]));
                 rs.rows.push_back(std::move(row));
             };
             ResultSet local;
