@@ -225,7 +225,7 @@ void FrmReservation::build()
     } catch (const fb::FbError& e) {
         messages::error(this, databaseErrorMessage(e));
     }
-    StGrid->clear();
+    // The cells are painted from `cells`; only the captions are items, made again when they change.
     StGrid->setRowCount(int(m_vehicles.size()));
     StGrid->setColumnCount(Days);
     QStringList captions;
@@ -233,8 +233,14 @@ void FrmReservation::build()
         const QDate d = m_first.addDays(c);
         captions << reservations::dayName(d) + QLatin1Char('\n') + reservations::dayCaption(d);
     }
-    StGrid->setHorizontalHeaderLabels(captions);
-    StGrid->setVerticalHeaderLabels(names);
+    if (captions != m_dayCaptions) {
+        StGrid->setHorizontalHeaderLabels(captions);
+        m_dayCaptions = captions;
+    }
+    if (names != m_vehicleCaptions) {
+        StGrid->setVerticalHeaderLabels(names);
+        m_vehicleCaptions = names;
+    }
     StGrid->cells = reservations::place(m_vehicles, bookings, m_first, Days);
     StGrid->viewport()->update();
 }

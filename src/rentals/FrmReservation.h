@@ -67,4 +67,5 @@ private:
     QDate m_first = QDate::currentDate();
     std::vector<qint64> m_vehicles;
     bool m_shown = false;
+    QStringList m_dayCaptions, m_vehicleCaptions; // the grid's captions as last set
 };
