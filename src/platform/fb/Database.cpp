@@ -513,6 +513,10 @@ struct Database::Impl {
     struct Slot {
         unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charset = 0;
         int scale = 0, subType = 0;
+        // The column's last text and its bytes: a value repeated from one row to the next (a
+        // town, a kind of document) shares that text instead of taking memory of its own.
+        QByteArray lastBytes;
+        QString lastText;
     };
     static std::vector<Slot> slotsOf(Status& st, IMessageMetadata* meta)
     {
@@ -524,7 +528,7 @@ struct Database::Impl {
         return out;
     }
 
-    Value decode(Status& st, const Slot& slot, const unsigned char* buf, const Column& col)
+    Value decode(Status& st, Slot& slot, const unsigned char* buf, const Column& col)
     {
         if (*reinterpret_cast<const short*>(buf + slot.nullOffset)) return {};
         const unsigned char* p = buf + slot.offset;
@@ -542,7 +546,11 @@ struct Database::Impl {
         case SQL_VARYING: {
             unsigned short n;
             std::memcpy(&n, p, sizeof n);
-            return decodeText(reinterpret_cast<const char*>(p) + sizeof n, n, slot.charset);
+            const QByteArrayView bytes(reinterpret_cast<const char*>(p) + sizeof n, n);
+            if (!slot.lastBytes.isNull() && bytes == slot.lastBytes) return slot.lastText;
+            slot.lastBytes = bytes.toByteArray();
+            slot.lastText = decodeText(bytes.data(), n, slot.charset);
+            return slot.lastText;
         }
         case SQL_SHORT: {
             qint16 x;
@@ -641,7 +649,7 @@ struct Database::Impl {
             Ref<IMessageMetadata> outMeta(stmt->getOutputMetadata(&st));
             std::vector<unsigned char> outBuf(outMeta->getMessageLength(&st));
             std::vector<Column> cols = describe(st, outMeta.get());
-            const std::vector<Slot> layout = slotsOf(st, outMeta.get());
+            std::vector<Slot> layout = slotsOf(st, outMeta.get());
             auto addRow = [&](ResultSet& rs) {
                 std::vector<Value> row;
                 row.reserve(cols.size());
