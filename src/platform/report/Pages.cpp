@@ -38,6 +38,8 @@ QSizeF measure(const QString& text, const Font& font, double widthMm, bool wrap)
         const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * k, 1e7), Qt::TextWordWrap, text);
         return {r.width() / k, r.height() / k};
     }
+    // One line: its advance, without the text layout engine.
+    if (!text.contains(QLatin1Char('\n'))) return {fm.horizontalAdvance(text) / k, fm.height() / k};
     const QRectF r = fm.boundingRect(QRectF(0, 0, 1e7, 1e7), 0, text);
     return {r.width() / k, qMax(r.height(), fm.height()) / k};
 }
