@@ -34,6 +34,7 @@ QSizeF measure(const QString& text, const Font& font, double widthMm, bool wrap)
     auto it = metrics.constFind(&qf);
     if (it == metrics.constEnd()) it = metrics.insert(&qf, QFontMetricsF(qf, &device));
     const QFontMetricsF& fm = *it;
+    if (text.isEmpty()) return {0, fm.height() / k};
     if (wrap && widthMm > 0) {
         const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * k, 1e7), Qt::TextWordWrap, text);
         return {r.width() / k, r.height() / k};
@@ -373,6 +374,7 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
         QPen pen = op.penColor.alpha() > 0 ? QPen(op.penColor, qMax(1.0, op.penWidth * kx)) : QPen(Qt::NoPen);
         switch (op.kind) {
         case Op::Kind::Text: {
+            if (op.text.isEmpty()) break; // nothing to set (an empty field)
             const QFont& font = cachedQFont(op.font);
             p.setFont(font);
             p.setPen(op.color);
