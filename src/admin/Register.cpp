@@ -24,9 +24,7 @@ void registerAdminWindows()
     windows::registerOpener(QStringLiteral("Sauvegarder"), &backups::menuBackup);
     windows::registerOpener(QStringLiteral("FrmRestaurer"), [](AppContext& ctx, QWidget* parent) {
         if (!ctx.rt.isLocal()) {
-            // Through the server the restore would drop the database before reading the backup.
-            messages::information(parent, QStringLiteral("La restauration se fait sur le poste qui contient la base de "
-                                                         "données."));
+            messages::information(parent, backups::restoreOnLocalOnly());
             return;
         }
         FrmRestaurer window(ctx, parent);

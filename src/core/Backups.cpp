@@ -169,6 +169,11 @@ bool automaticBackup(AppContext& ctx, QWidget* parent)
                                          r.message);
 }
 
+QString restoreOnLocalOnly()
+{
+    return QStringLiteral("La restauration se fait sur le poste qui contient la base de données.");
+}
+
 int otherConnections(AppContext& ctx)
 {
     return int(ctx.Data
@@ -180,8 +185,7 @@ int otherConnections(AppContext& ctx)
 
 Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent)
 {
-    if (!ctx.rt.isLocal())
-        return {false, QStringLiteral("La restauration se fait sur le poste qui contient la base de données.")};
+    if (!ctx.rt.isLocal()) return {false, restoreOnLocalOnly()};
     try {
         const int others = otherConnections(ctx);
         if (others > 0)

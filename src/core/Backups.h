@@ -38,6 +38,10 @@ bool automaticBackup(AppContext& ctx, QWidget* parent);
 // and brought up to date afterwards.
 Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent);
 
+// Why a Distant workstation does not restore: through the server the restore would drop the
+// database before reading the backup.
+QString restoreOnLocalOnly();
+
 // How many connections other than ours are attached to the year's database.
 int otherConnections(AppContext& ctx);
 

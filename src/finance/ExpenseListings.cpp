@@ -24,22 +24,6 @@ void addTitle(Report& r, double height, const QString& text, const Font& titleFo
     title.add(p);
 }
 
-void frameAll(Band& band)
-{
-    band.frameTop = band.frameBottom = band.frameLeft = band.frameRight = true;
-}
-
-// The framed dark grey column titles of a listing, in white.
-void addGreyTitles(Report& r, std::initializer_list<std::pair<const char*, double>> titles, const Font& titleFont)
-{
-    Band& header = r.addBand(Band::Type::ColumnHeader, 6.6);
-    header.color = QColor(128, 128, 128);
-    frameAll(header);
-    for (const auto& [t, x] : titles)
-        header.add(label(QString::fromUtf8(t), QRectF(x, 1.1, 0, 4.4), titleFont, Qt::AlignLeft | Qt::AlignVCenter,
-                         Qt::white));
-}
-
 } // namespace
 
 std::unique_ptr<Report> FrmRptListingDepense(const fb::ResultSet& expenses, const QString& period)
@@ -100,7 +84,7 @@ std::unique_ptr<Report> FrmRptDepensefamille(const fb::ResultSet& totals, const 
 
     Band& header = r->addBand(Band::Type::ColumnHeader, 6.4);
     header.color = QColor(200, 200, 200);
-    frameAll(header);
+    header.frameTop = header.frameBottom = header.frameLeft = header.frameRight = true;
     const Font bold = tahoma(10, true);
     const std::pair<const char*, double> titles[] = {{"Code", 0.8}, {"Famille", 12.2}, {"Total", 179.7}};
     for (const auto& [t, x] : titles)
@@ -135,15 +119,15 @@ std::unique_ptr<Report> FrmRptListeProforma(const fb::ResultSet& proformas, cons
     addTitle(*r, 11.6, QStringLiteral("Liste des proformas"), tahoma(14, true, true), 6.6, QStringLiteral("QRLPeriode"),
              period);
 
-    Band& header = r->addBand(Band::Type::ColumnHeader, 6.6);
-    header.color = QColor(128, 128, 128);
-    frameAll(header);
-    const std::pair<const char*, double> titles[] = {{"N° Prof.", 0.8}, {"Date", 17.5},       {"Utilisateur", 37.5},
-                                                     {"Client", 66.0},  {"Total H.T", 132.0}, {"T.V.A", 155.0},
-                                                     {"T.T.C", 179.0}};
-    for (const auto& [t, x] : titles)
-        header.add(label(QString::fromUtf8(t), QRectF(x, 1.1, 0, 4.4), tahoma(9, true),
-                         Qt::AlignLeft | Qt::AlignVCenter, Qt::white));
+    addGreyTitles(*r,
+                  {{"N° Prof.", 0.8},
+                   {"Date", 17.5},
+                   {"Utilisateur", 37.5},
+                   {"Client", 66.0},
+                   {"Total H.T", 132.0},
+                   {"T.V.A", 155.0},
+                   {"T.T.C", 179.0}},
+                  tahoma(9, true));
 
     Band& detail = r->addBand(Band::Type::Detail, 6.0);
     detail.frameTop = detail.frameLeft = detail.frameRight = true;

@@ -71,15 +71,15 @@ std::unique_ptr<report::Report> FrmRptCaisse(const fb::ResultSet& rows, const QS
     Item p = label(period, QRectF(0, 8.3, 190, 4.3), tahoma(9), Qt::AlignCenter);
     p.name = QStringLiteral("QRLPeriode");
     title.add(p);
-    Band& header = r->addBand(Band::Type::ColumnHeader, 6.6);
-    header.color = QColor(128, 128, 128);
-    header.frameTop = header.frameBottom = header.frameLeft = header.frameRight = true;
-    const std::pair<const char*, double> titles[] = {{"N° ", 0.8},        {"Date", 13.5},    {"Agent", 36.0},
-                                                     {"Opération", 63.5}, {"Libellé", 91.3}, {"Entrée(s)", 142.6},
-                                                     {"Sortie(s)", 170.9}};
-    for (const auto& [t, x] : titles)
-        header.add(label(QString::fromUtf8(t), QRectF(x, 1.1, 0, 4.4), tahoma(10, true),
-                         Qt::AlignLeft | Qt::AlignVCenter, Qt::white));
+    addGreyTitles(*r,
+                  {{"N° ", 0.8},
+                   {"Date", 13.5},
+                   {"Agent", 36.0},
+                   {"Opération", 63.5},
+                   {"Libellé", 91.3},
+                   {"Entrée(s)", 142.6},
+                   {"Sortie(s)", 170.9}},
+                  tahoma(10, true));
     Band& detail = r->addBand(Band::Type::Detail, 6.4);
     detail.frameTop = detail.frameLeft = detail.frameRight = true;
     const Font f = tahoma(9);

@@ -84,6 +84,17 @@ Item label(const QString& text, const QRectF& rect, const Font& font, Qt::Alignm
     return i;
 }
 
+Band& addGreyTitles(Report& r, std::initializer_list<std::pair<const char*, double>> titles, const Font& titleFont)
+{
+    Band& header = r.addBand(Band::Type::ColumnHeader, 6.6);
+    header.color = QColor(128, 128, 128);
+    header.frameTop = header.frameBottom = header.frameLeft = header.frameRight = true;
+    for (const auto& [t, x] : titles)
+        header.add(label(QString::fromUtf8(t), QRectF(x, 1.1, 0, 4.4), titleFont, Qt::AlignLeft | Qt::AlignVCenter,
+                         Qt::white));
+    return header;
+}
+
 Item countLabel(int count, const QString& suffix, const QRectF& rect, const Font& font)
 {
     Item i = label(QString::number(count) + suffix, rect, font);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,8 @@ Item label(const QString& text, const QRectF& rect, const Font& font,
            Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, const QColor& colour = Qt::black);
 // The number of rows printed followed by its noun (" Dépense(s)"), named QRLNombre.
 Item countLabel(int count, const QString& suffix, const QRectF& rect, const Font& font);
+// A listing's column titles: white on a framed dark grey band, each at its left position.
+Band& addGreyTitles(Report& r, std::initializer_list<std::pair<const char*, double>> titles, const Font& titleFont);
 // A column of the current row, with a mask for numbers when given.
 Item field(const QString& column, const QRectF& rect, const Font& font,
            Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, const QString& mask = {});
