@@ -95,17 +95,18 @@ public:
                               (meta->getType(&st, i) & ~1u) == SQL_VARYING});
         std::vector<unsigned char> buffer(meta->getMessageLength(&st));
         IResultSet* cursor = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-        m_rows.clear();
+        // Fresh memory for every fetch, as a window that opens must take it.
+        std::vector<unsigned char> kept;
         size_t rows = 0;
         while (cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
             ++rows;
             for (const Field& f : fields) {
                 const bool null = *reinterpret_cast<short*>(&buffer[f.nullOffset]) != 0;
-                m_rows.push_back(null ? 1 : 0);
+                kept.push_back(null ? 1 : 0);
                 if (null) continue;
                 const unsigned char* p = &buffer[f.offset];
                 const unsigned length = f.varying ? 2u + *reinterpret_cast<const unsigned short*>(p) : f.length;
-                m_rows.insert(m_rows.end(), p, p + length);
+                kept.insert(kept.end(), p, p + length);
             }
         }
         cursor->close(&st);
@@ -113,7 +114,7 @@ public:
         stmt->free(&st);
         tra->commit(&st);
         st.dispose();
-        if (bytes) *bytes = m_rows.size();
+        if (bytes) *bytes = kept.size();
         return rows;
     }
 
@@ -121,7 +122,6 @@ private:
     IMaster* m_master;
     IProvider* m_provider;
     IAttachment* m_att;
-    std::vector<unsigned char> m_rows;
 };
 
 size_t heapInUse()
@@ -146,10 +146,12 @@ struct Line {
     std::string note;
 };
 std::vector<Line> table;
+QString only; // when given on the command line: the measures whose name holds it, the others skipped
 
 void measure(const char* name, const char* goal, const std::function<void()>& ours, const std::function<void()>& floor,
              const std::string& note = {})
 {
+    if (!only.isEmpty() && !QString::fromUtf8(name).contains(only)) return;
     std::vector<double> a, b;
     for (int i = 0; i < 5; ++i) {
         a.push_back(timed(ours));
@@ -289,6 +291,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("ROULIX_PACE", "0");
     QApplication app(argc, argv);
+    if (argc > 1) only = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     const QString home = dir.path() + QLatin1Char('/');
     const QDate today = QDate::currentDate();

@@ -271,15 +271,19 @@ void FrmProforma::deleteProforma()
 
 fb::ResultSet FrmProforma::rowsWithAuthors() const
 {
-    fb::ResultSet rows = model->result();
+    const fb::ResultSet& shown = model->result();
+    fb::ResultSet rows;
+    rows.columns = shown.columns;
     fb::Column user;
     user.name = QStringLiteral("Utilisateur");
     user.type = fb::Column::Type::Text;
     const int author = rows.columnIndex(QStringLiteral("ID_USER"));
     rows.columns.insert(rows.columns.begin() + 4, user);
-    for (auto& row : rows.rows) {
+    for (const auto& read : shown.rows) {
+        std::vector<fb::Value> row = read;
         const fb::Value key = row[size_t(author)];
         row.insert(row.begin() + 4, key.isNull() ? fb::Value() : fb::Value(m_users->value(key.toInt())));
+        rows.rows.push_back(row);
     }
     return rows;
 }

@@ -293,7 +293,7 @@ void ListWindow::refilter()
         shown.columns = m_read.columns;
         shown.rows.reserve(kept.size());
         for (size_t r : kept)
-            shown.rows.push_back(m_read.rows[r]);
+            shown.rows.appendFrom(m_read.rows, r);
         model->setResult(std::move(shown));
     }
     writeCount();

@@ -180,7 +180,7 @@ private slots:
         QStringList d;
         for (const auto& r : domains.rows) {
             QStringList parts;
-            for (const auto& v : r)
+            for (const auto& v : r.values())
                 parts << v.toString();
             d << parts.join(' ');
         }

@@ -42,7 +42,7 @@ QStringList dump(fb::Database& db)
         fb::ResultSet rs = db.select(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
         for (const auto& row : rs.rows) {
             QStringList cells;
-            for (const auto& v : row)
+            for (const auto& v : row.values())
                 cells << (v.isNull() ? "<null>" : v.toString());
             out << QLatin1String(table) + ": " + cells.join('|');
         }

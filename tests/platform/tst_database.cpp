@@ -148,6 +148,67 @@ private slots:
         QVERIFY(address.startsWith(QStringLiteral("Rue d'Alger ")));
     }
 
+    // Rows are held as bytes and read back as values: every kind, integers at each width's limits.
+    void rowsHoldEveryKind()
+    {
+        const QDateTime stamp(QDate(2026, 2, 28), QTime(23, 59, 59, 999));
+        const std::vector<Value> values{Value(),
+                                        Value(qint64(127)),
+                                        Value(qint64(-128)),
+                                        Value(qint64(128)),
+                                        Value(qint64(-32769)),
+                                        Value(qint64(2147483648LL)),
+                                        Value(std::numeric_limits<qint64>::min()),
+                                        Value(fb::Decimal{-123456789012345LL, -4}),
+                                        Value(1.5e-300),
+                                        Value(QString()),
+                                        Value(QStringLiteral("Élodie « ç » 🚗") + QString(200, QLatin1Char('x'))),
+                                        Value(QDate(1, 1, 1)),
+                                        Value(QTime(0, 0, 0, 1)),
+                                        Value(stamp),
+                                        Value::blob(QByteArray("\0\xff", 2)),
+                                        Value(true),
+                                        Value(false)};
+        fb::Rows rows;
+        rows.push_back(values);
+        rows.push_back({Value(1)}); // rows need not be alike
+        fb::Rows copy;
+        copy.appendFrom(rows, 0);
+        for (const fb::Rows* r : {&rows, &copy}) {
+            QCOMPARE((*r)[0].size(), values.size());
+            for (size_t c = 0; c < values.size(); ++c)
+                QVERIFY2((*r)[0][c] == values[c], qPrintable(QString::number(c)));
+        }
+        QCOMPARE(rows[1].size(), size_t(1));
+        QVERIFY(rows[1][5].isNull()); // past the row's end: no value
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, rows.at(2));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, rows[1].at(1));
+
+        // Many rows over many blocks, one larger than a block, begun near a block's end.
+        for (int i = 0; i < 20000; ++i)
+            rows.push_back({Value(i), Value(QString::number(i)), i == 7000 ? Value(QString(200000, 'z')) : Value()});
+        fb::Rows moved = std::move(rows);
+        rows.push_back({Value(-1)}); // a set moved from is empty and usable
+        QCOMPARE(rows.size(), size_t(1));
+        const fb::Rows copied = moved;
+        moved.clear();
+        QCOMPARE(copied.size(), size_t(20002));
+        QCOMPARE(copied[0].values(), values);
+        for (int i = 0; i < 20000; ++i)
+            QVERIFY(copied[size_t(i) + 2][1] == Value(QString::number(i)));
+        QCOMPARE(copied[7002][2].toString().size(), 200000);
+
+        // The same kinds as the database sends them.
+        FreshHome home;
+        const fb::ResultSet rs = home.ctx.Data.select(
+            "SELECT CAST('2026-02-28 23:59:59.999' AS TIMESTAMP), TRUE, CAST(-9223372036854775808 AS BIGINT), "
+            "-32769, CAST(1.5 AS DOUBLE PRECISION), CAST(-0.05 AS NUMERIC(18,4)), CAST(NULL AS DATE) FROM "
+            "RDB$DATABASE");
+        QCOMPARE(rs.rows[0].values(),
+                 std::vector<Value>({Value(stamp), Value(true), Value(std::numeric_limits<qint64>::min()),
+                                     Value(qint64(-32769)), Value(1.5), Value(fb::Decimal{-500, -4}), Value()}));
+    }
+
     void exactTextsAndDoublesBindExactly()
     {
         FreshHome home;

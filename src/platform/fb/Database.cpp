@@ -91,13 +91,13 @@ template <class T> struct Ref {
 
 // Firebird counts dates in days from 17 November 1858 (Julian day 2 400 001) and times in
 // ten-thousandths of a second from midnight.
-QDate dateOf(ISC_DATE days)
+qint64 julianDay(ISC_DATE days)
 {
-    return QDate::fromJulianDay(qint64(days) + 2400001);
+    return qint64(days) + 2400001;
 }
-QTime timeOf(ISC_TIME units)
+int msecsOf(ISC_TIME units)
 {
-    return QTime::fromMSecsSinceStartOfDay(int(units / 10));
+    return int(units / 10);
 }
 
 QString decodeText(const char* data, unsigned len, unsigned charset)
@@ -184,7 +184,7 @@ int ResultSet::columnIndex(const QString& name) const
     return -1;
 }
 
-const Value& ResultSet::value(int row, const QString& column) const
+Value ResultSet::value(int row, const QString& column) const
 {
     int c = columnIndex(column);
     if (c < 0) throw FbError(QStringLiteral("Colonne inconnue : %1").arg(column));
@@ -513,10 +513,6 @@ struct Database::Impl {
     struct Slot {
         unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charset = 0;
         int scale = 0, subType = 0;
-        // The column's last text and its bytes: a value repeated from one row to the next (a
-        // town, a kind of document) shares that text instead of taking memory of its own.
-        QByteArray lastBytes;
-        QString lastText;
     };
     static std::vector<Slot> slotsOf(Status& st, IMessageMetadata* meta)
     {
@@ -528,29 +524,32 @@ struct Database::Impl {
         return out;
     }
 
-    Value decode(Status& st, Slot& slot, const unsigned char* buf, const Column& col)
+    static void addText(Rows& rows, const char* p, unsigned n, unsigned charset)
     {
-        if (*reinterpret_cast<const short*>(buf + slot.nullOffset)) return {};
+        // The connection speaks UTF-8: its texts are kept as they come.
+        if ((charset & 0xFF) == CharsetUtf8) return rows.addText(p, n);
+        rows.addText(decodeText(p, n, charset));
+    }
+
+    // Appends the column's value in the fetched message to the row being written.
+    void decode(Status& st, const Slot& slot, const unsigned char* buf, const Column& col, Rows& rows)
+    {
+        if (*reinterpret_cast<const short*>(buf + slot.nullOffset)) return rows.addNull();
         const unsigned char* p = buf + slot.offset;
-        const unsigned type = slot.type;
         const int scale = slot.scale;
-        auto exact = [&](qint64 m) -> Value { return scale < 0 ? Value(Decimal{m, scale}) : Value(m); };
-        switch (type) {
+        auto exact = [&](qint64 m) { scale < 0 ? rows.addDecimal(m, scale) : rows.addInt(m); };
+        switch (slot.type) {
         case SQL_TEXT: {
             QString s = decodeText(reinterpret_cast<const char*>(p), slot.length, slot.charset);
             // The buffer holds room for the widest characters; keep the column's own padding only.
             while (s.size() > col.length && s.endsWith(QLatin1Char(' ')))
                 s.chop(1);
-            return s;
+            return rows.addText(s);
         }
         case SQL_VARYING: {
             unsigned short n;
             std::memcpy(&n, p, sizeof n);
-            const QByteArrayView bytes(reinterpret_cast<const char*>(p) + sizeof n, n);
-            if (!slot.lastBytes.isNull() && bytes == slot.lastBytes) return slot.lastText;
-            slot.lastBytes = bytes.toByteArray();
-            slot.lastText = decodeText(bytes.data(), n, slot.charset);
-            return slot.lastText;
+            return addText(rows, reinterpret_cast<const char*>(p) + sizeof n, n, slot.charset);
         }
         case SQL_SHORT: {
             qint16 x;
@@ -570,40 +569,40 @@ struct Database::Impl {
         case SQL_FLOAT: {
             float x;
             std::memcpy(&x, p, sizeof x);
-            return double(x);
+            return rows.addDouble(double(x));
         }
         case SQL_DOUBLE:
         case SQL_D_FLOAT: {
             double x;
             std::memcpy(&x, p, sizeof x);
-            return x;
+            return rows.addDouble(x);
         }
         case SQL_TYPE_DATE: {
             ISC_DATE x;
             std::memcpy(&x, p, sizeof x);
-            return dateOf(x);
+            return rows.addDate(julianDay(x));
         }
         case SQL_TYPE_TIME: {
             ISC_TIME x;
             std::memcpy(&x, p, sizeof x);
-            return timeOf(x);
+            return rows.addTime(msecsOf(x));
         }
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP x;
             std::memcpy(&x, p, sizeof x);
-            return QDateTime(dateOf(x.timestamp_date), timeOf(x.timestamp_time));
+            return rows.addTimestamp(julianDay(x.timestamp_date), msecsOf(x.timestamp_time));
         }
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, p, sizeof id);
-            QByteArray bytes = readBlob(st, id);
-            if (slot.subType == 1) return decodeText(bytes.constData(), unsigned(bytes.size()), slot.charset);
-            return Value::blob(bytes);
+            const QByteArray bytes = readBlob(st, id);
+            if (slot.subType == 1) return addText(rows, bytes.constData(), unsigned(bytes.size()), slot.charset);
+            return rows.addBlob(bytes);
         }
         case SQL_BOOLEAN:
-            return *p != 0;
+            return rows.addBool(*p != 0);
         default:
-            return {};
+            return rows.addNull();
         }
     }
 
@@ -649,13 +648,11 @@ struct Database::Impl {
             Ref<IMessageMetadata> outMeta(stmt->getOutputMetadata(&st));
             std::vector<unsigned char> outBuf(outMeta->getMessageLength(&st));
             std::vector<Column> cols = describe(st, outMeta.get());
-            std::vector<Slot> layout = slotsOf(st, outMeta.get());
+            const std::vector<Slot> layout = slotsOf(st, outMeta.get());
             auto addRow = [&](ResultSet& rs) {
-                std::vector<Value> row;
-                row.reserve(cols.size());
+                rs.rows.beginRow();
                 for (unsigned i = 0; i < cols.size(); ++i)
-                    row.push_back(decode(st, layout[i], outBuf.data(), cols[i]));
-                rs.rows.push_back(std::move(row));
+                    decode(st, layout[i], outBuf.data(), cols[i], rs.rows);
             };
             ResultSet local;
             ResultSet& rs = out ? *out : local;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FbError.h"
+#include "Rows.h"
 #include "Value.h"
 
 #include <QString>
@@ -35,14 +36,14 @@ struct Column {
 class ResultSet {
 public:
     std::vector<Column> columns;
-    std::vector<std::vector<Value>> rows;
+    Rows rows;
 
     int rowCount() const { return int(rows.size()); }
     bool isEmpty() const { return rows.empty(); }
     // Case-insensitive; -1 when the statement has no such column.
     int columnIndex(const QString& name) const;
     // Throws FbError when the column does not exist or the row is out of range.
-    const Value& value(int row, const QString& column) const;
+    Value value(int row, const QString& column) const;
 };
 
 using Params = std::vector<std::pair<QString, Value>>;

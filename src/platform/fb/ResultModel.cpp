@@ -54,7 +54,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
     }
     const int c = sourceColumn(index.column());
     if (c < 0) return {};
-    const Value& v = m_rs.rows[size_t(index.row())][size_t(c)];
+    const Value v = m_rs.rows[size_t(index.row())][size_t(c)];
     const Column& col = m_rs.columns[size_t(c)];
     switch (role) {
     case Qt::DisplayRole:

@@ -58,7 +58,7 @@ namespace {
 // as "### ### ### ##0.00" does (blank-grouped thousands, two decimals).
 QString fieldText(const Context& ctx, const Item& item)
 {
-    const fb::Value* v = ctx.value(item.column);
+    const std::optional<fb::Value> v = ctx.value(item.column);
     if (!v) return {};
     if (!item.mask.isEmpty() && !v->isNull() &&
         (v->kind() == fb::Value::Kind::Decimal || v->kind() == fb::Value::Kind::Int)) {

@@ -10,13 +10,13 @@ namespace report {
 
 QString Context::text(const QString& column) const
 {
-    const fb::Value* v = value(column);
+    const std::optional<fb::Value> v = value(column);
     return v ? v->toString() : QString();
 }
 
-const fb::Value* Context::value(const QString& column) const
+std::optional<fb::Value> Context::value(const QString& column) const
 {
-    if (!data || row < 0 || row >= data->rowCount()) return nullptr;
+    if (!data || row < 0 || row >= data->rowCount()) return std::nullopt;
     if (m_indexed != data) {
         m_indexed = data;
         m_columns.clear();
@@ -24,7 +24,8 @@ const fb::Value* Context::value(const QString& column) const
     auto it = m_columns.constFind(column);
     if (it == m_columns.constEnd()) it = m_columns.insert(column, data->columnIndex(column));
     const int c = *it;
-    return c < 0 ? nullptr : &data->rows[size_t(row)][size_t(c)];
+    if (c < 0) return std::nullopt;
+    return data->rows[size_t(row)][size_t(c)];
 }
 
 Item& Band::add(Item item)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A banded report: a title, page and column headers, one detail band per row of a data set,
@@ -39,7 +40,7 @@ struct Context {
     QDateTime printed; // when the generation started
     // Text of a column of the current row, as the grids show it (empty when there is none).
     QString text(const QString& column) const;
-    const fb::Value* value(const QString& column) const;
+    std::optional<fb::Value> value(const QString& column) const;
 
 private:
     // Columns found by name, once per data set.
