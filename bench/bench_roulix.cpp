@@ -293,6 +293,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc > 1) only = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
+    // ROULIX_BENCH_KEEP=1 keeps the folder (database, PDFs) to be looked at afterwards.
+    if (qEnvironmentVariableIsSet("ROULIX_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "kept in %s\n", qPrintable(dir.path()));
+    }
     const QString home = dir.path() + QLatin1Char('/');
     const QDate today = QDate::currentDate();
     QString dbFile;

@@ -137,8 +137,8 @@ private slots:
     }
     void textsFitTheirBoxAtEveryZoom()
     {
-        // A text in a box just as wide as the layout measured it and lower than its line prints
-        // exactly as in a roomy box around the same middle: no letter, no accent cut.
+        // A text in a box just as wide as the layout measured it and lower than its line: no
+        // accent, no descender, no letter cut, and nothing set beyond the box's right edge.
         QFETCH(QString, text);
         QFETCH(QString, family);
         QFETCH(double, dpi);
@@ -146,6 +146,13 @@ private slots:
         font.family = family;
         font.size = 9;
         const QSizeF size = textSizeMm(text, font);
+        auto blank = [&] {
+            QImage image(qRound(60 * dpi / 25.4), qRound(20 * dpi / 25.4), QImage::Format_ARGB32_Premultiplied);
+            image.setDotsPerMeterX(qRound(dpi / 0.0254)); // as the preview renders a zoomed page
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            image.fill(Qt::white);
+            return image;
+        };
         auto render = [&](const QRectF& box) {
             Page page;
             page.paper = QSizeF(60, 20);
@@ -156,18 +163,33 @@ private slots:
             op.color = Qt::black;
             op.alignment = Qt::AlignLeft | Qt::AlignVCenter;
             page.ops.push_back(op);
-            QImage image(qRound(60 * dpi / 25.4), qRound(20 * dpi / 25.4), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
+            QImage image = blank();
             QPainter p(&image);
             paintPage(p, page, dpi, dpi);
             p.end();
             return image;
         };
+        auto inkRight = [](const QImage& image) {
+            for (int x = image.width() - 1; x >= 0; --x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255)) return x;
+            return -1;
+        };
         const QRectF tight(5, 10 - size.height() * 0.3, size.width(), size.height() * 0.6);
+        const QRectF tall(5, 10 - size.height() * 2, size.width(), size.height() * 4);
         const QRectF roomy(5, 10 - size.height() * 2, size.width() * 3, size.height() * 4);
-        const QImage a = render(tight), b = render(roomy);
+        const QImage a = render(tight);
         QVERIFY(a != render(QRectF())); // something was drawn
-        QVERIFY(a == b);
+        QVERIFY(a == render(tall));     // the box's height cuts nothing
+        const QImage image = blank();
+        const double setWidth = QFontMetricsF(qfont(font), &image).horizontalAdvance(text);
+        const double boxRight = tight.right() * dpi / 25.4;
+        if (setWidth <= tight.width() * dpi / 25.4) {
+            QVERIFY(a == render(roomy)); // set as in any wider box
+        } else {
+            // Set wider on this device than the layout measured: narrowed into its box, whole.
+            QVERIFY(inkRight(a) <= boxRight + 1);
+        }
     }
 
     void previewPagesZoomsAndPrintsARange()

@@ -367,17 +367,29 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Fonts and their metrics on this device, made once per font for the page.
+    // Fonts and their metrics on this device, made once per font for the page; the font and the
+    // text colour are set only when they change (setting them costs as much as a short text).
     QHash<const QFont*, QFontMetricsF> metrics;
+    const QFont* fontSet = nullptr;
+    QColor textColourSet;
+    bool textPenSet = false;
     for (const Op& op : page.ops) {
         const QRectF r = map(op.rect);
         QPen pen = op.penColor.alpha() > 0 ? QPen(op.penColor, qMax(1.0, op.penWidth * kx)) : QPen(Qt::NoPen);
+        if (op.kind != Op::Kind::Text) textPenSet = false;
         switch (op.kind) {
         case Op::Kind::Text: {
             if (op.text.isEmpty()) break; // nothing to set (an empty field)
             const QFont& font = cachedQFont(op.font);
-            p.setFont(font);
-            p.setPen(op.color);
+            if (fontSet != &font) {
+                p.setFont(font);
+                fontSet = &font;
+            }
+            if (!textPenSet || textColourSet != op.color) {
+                p.setPen(op.color);
+                textColourSet = op.color;
+                textPenSet = true;
+            }
             int flags = int(op.alignment) | Qt::TextDontClip;
             if (op.wordWrap) flags |= Qt::TextWordWrap;
             // A text laid out without a width keeps to its line.
@@ -385,38 +397,49 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
             auto known = metrics.constFind(&font);
             if (known == metrics.constEnd()) known = metrics.insert(&font, QFontMetricsF(font, p.device()));
             const QFontMetricsF& fm = *known;
-            double drawn = -1, measured = -1;
-            if (!op.wordWrap && r.width() > 0) {
-                drawn = fm.horizontalAdvance(op.text);
-                measured = measure(op.text, op.font, 0, false).width() * kx;
+            const bool oneLine = !op.wordWrap && !op.text.contains(QLatin1Char('\n'));
+            auto baseline = [&] {
+                if (op.alignment & Qt::AlignBottom) return box.bottom() - fm.descent();
+                if (op.alignment & Qt::AlignVCenter) return box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
+                return box.top() + fm.ascent();
+            };
+            // One line set from the left that cannot but fit (no letter is wider than the
+            // font's widest): set at its place without measuring it.
+            const bool fromLeft = !(op.alignment & (Qt::AlignRight | Qt::AlignHCenter));
+            if (oneLine && fromLeft && op.text.size() * fm.maxWidth() <= box.width()) {
+                p.drawText(QPointF(box.left(), baseline()), op.text);
+                break;
             }
-            // One line that fits its box once narrowed to its measured width (see below): set at
-            // its place directly, without the text layout engine and the clip.
-            if (drawn > 0 && !op.text.contains(QLatin1Char('\n'))) {
-                const double sx = drawn > measured && measured > 0 ? measured / drawn : 1.0;
-                const double width = drawn * sx;
-                if (width <= box.width()) {
+            // One line that fits its box as it is set on this device: set at its place directly,
+            // without the text layout engine and the clip.
+            double drawn = -1;
+            if (oneLine && r.width() > 0) {
+                drawn = fm.horizontalAdvance(op.text);
+                if (drawn <= box.width()) {
                     double x = box.left();
                     if (op.alignment & Qt::AlignRight)
-                        x = box.right() - width;
+                        x = box.right() - drawn;
                     else if (op.alignment & Qt::AlignHCenter)
-                        x = box.left() + (box.width() - width) / 2;
-                    double y = box.top() + fm.ascent();
-                    if (op.alignment & Qt::AlignBottom)
-                        y = box.bottom() - fm.descent();
-                    else if (op.alignment & Qt::AlignVCenter)
-                        y = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
-                    if (sx == 1.0) {
-                        p.drawText(QPointF(x, y), op.text);
-                    } else {
-                        const QTransform kept = p.transform();
-                        p.translate(x, y);
-                        p.scale(sx, 1);
-                        p.drawText(QPointF(0, 0), op.text);
-                        p.setTransform(kept);
-                    }
+                        x = box.left() + (box.width() - drawn) / 2;
+                    p.drawText(QPointF(x, baseline()), op.text);
                     break;
                 }
+            }
+            const double measured = drawn > 0 ? measure(op.text, op.font, 0, false).width() * kx : -1;
+            // One line that fits once narrowed to the width the layout measured: set narrowed.
+            if (drawn > measured && measured > 0 && measured <= box.width()) {
+                const double sx = measured / drawn;
+                double x = box.left();
+                if (op.alignment & Qt::AlignRight)
+                    x = box.right() - measured;
+                else if (op.alignment & Qt::AlignHCenter)
+                    x = box.left() + (box.width() - measured) / 2;
+                const QTransform kept = p.transform();
+                p.translate(x, baseline());
+                p.scale(sx, 1);
+                p.drawText(QPointF(0, 0), op.text);
+                p.setTransform(kept);
+                break;
             }
             p.save();
             // Cut to the box's width only (and the few pixels a last letter's stroke may pass its
