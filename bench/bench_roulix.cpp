@@ -469,11 +469,14 @@ int main(int argc, char** argv)
         layoutOnly = timed([&] { generator.runToEnd(); });
     }
     // Where the start-up's time goes: the settings and the connection, then the main window.
-    double startupOnly = timed([&] {
-        AppContext again;
-        again.rt.AppDir = home;
-        StartUp(again);
-    });
+    std::vector<double> startupRuns;
+    for (int i = 0; i < 5; ++i)
+        startupRuns.push_back(timed([&] {
+            AppContext again;
+            again.rt.AppDir = home;
+            StartUp(again);
+        }));
+    const double startupOnly = stat(startupRuns).median;
 
     // Start-up to the login panel at zero pace.
     measure(
@@ -499,6 +502,9 @@ int main(int argc, char** argv)
                 "customer listing: page 1 shown (ms)", firstPage, "", "", "p. 1", pagesWhenFirstShown, pages);
     std::printf("%-40s %10.1f\n", "  of the PDF, the pages laid out (ms)", layoutOnly);
     std::printf("%-40s %10.1f\n", "  of the start-up, settings + connection", startupOnly);
+    for (const Line& l : table)
+        if (l.measure == "start-up to the login panel")
+            std::printf("%-40s %10.1f\n", "  of the start-up, the main window", l.ours.median - startupOnly);
     (void)rawCustomerBytes;
     return 0;
 }
