@@ -12,6 +12,10 @@
 #include <QPdfWriter>
 #include <QTimer>
 
+#include <array>
+#include <map>
+#include <tuple>
+
 namespace report {
 
 namespace {
@@ -359,6 +363,39 @@ bool PageGenerator::step()
     return false;
 }
 
+namespace {
+
+// A font's metrics on one kind of device at one resolution, with the advances of the Latin-1
+// letters kept as they are first met: the width of most lines then comes without shaping them.
+struct DeviceFont {
+    QFontMetricsF fm;
+    std::array<qreal, 256> advances;
+    DeviceFont(const QFont& font, const QPaintDevice* device) : fm(font, device) { advances.fill(-1); }
+    // The letters' own advances added up (no kerning), or -1 when one lies outside Latin-1.
+    qreal latinWidth(const QString& text)
+    {
+        qreal width = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= advances.size()) return -1;
+            qreal& a = advances[c.unicode()];
+            if (a < 0) a = fm.horizontalAdvance(c);
+            width += a;
+        }
+        return width;
+    }
+};
+
+DeviceFont& deviceFont(const QFont& font, const QPaintDevice* device)
+{
+    static std::map<std::tuple<const QFont*, int, int, int>, DeviceFont> known;
+    const auto key = std::make_tuple(&font, device->devType(), device->logicalDpiX(), device->logicalDpiY());
+    auto it = known.find(key);
+    if (it == known.end()) it = known.try_emplace(key, font, device).first;
+    return it->second;
+}
+
+} // namespace
+
 void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
 {
     const double kx = dpiX / 25.4, ky = dpiY / 25.4;
@@ -367,9 +404,8 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Fonts and their metrics on this device, made once per font for the page; the font and the
-    // text colour are set only when they change (setting them costs as much as a short text).
-    QHash<const QFont*, QFontMetricsF> metrics;
+    // The font and the text colour are set only when they change (setting them costs as much as
+    // a short text).
     const QFont* fontSet = nullptr;
     QColor textColourSet;
     bool textPenSet = false;
@@ -394,21 +430,23 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
             if (op.wordWrap) flags |= Qt::TextWordWrap;
             // A text laid out without a width keeps to its line.
             QRectF box = r.width() > 0 ? r : QRectF(r.topLeft(), QSizeF(1e6, r.height()));
-            auto known = metrics.constFind(&font);
-            if (known == metrics.constEnd()) known = metrics.insert(&font, QFontMetricsF(font, p.device()));
-            const QFontMetricsF& fm = *known;
+            DeviceFont& metrics = deviceFont(font, p.device());
+            const QFontMetricsF& fm = metrics.fm;
             const bool oneLine = !op.wordWrap && !op.text.contains(QLatin1Char('\n'));
             auto baseline = [&] {
                 if (op.alignment & Qt::AlignBottom) return box.bottom() - fm.descent();
                 if (op.alignment & Qt::AlignVCenter) return box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
                 return box.top() + fm.ascent();
             };
-            // One line set from the left that cannot but fit (no letter is wider than the
-            // font's widest): set at its place without measuring it.
+            // One line set from the left whose letters, added up with room to spare for kerning,
+            // fit its box: set at its place without shaping it to measure it.
             const bool fromLeft = !(op.alignment & (Qt::AlignRight | Qt::AlignHCenter));
-            if (oneLine && fromLeft && op.text.size() * fm.maxWidth() <= box.width()) {
-                p.drawText(QPointF(box.left(), baseline()), op.text);
-                break;
+            if (oneLine && fromLeft) {
+                const qreal letters = metrics.latinWidth(op.text);
+                if (letters >= 0 && letters * 1.02 + 1 <= box.width()) {
+                    p.drawText(QPointF(box.left(), baseline()), op.text);
+                    break;
+                }
             }
             // One line that fits its box as it is set on this device: set at its place directly,
             // without the text layout engine and the clip.
