@@ -54,13 +54,13 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
     }
     const int c = sourceColumn(index.column());
     if (c < 0) return {};
-    const Value v = m_rs.rows[size_t(index.row())][size_t(c)];
     const Column& col = m_rs.columns[size_t(c)];
+    // A value is decoded from the row only for the roles that show it.
     switch (role) {
     case Qt::DisplayRole:
-        return v.toString();
+        return m_rs.rows[size_t(index.row())][size_t(c)].toString();
     case Qt::EditRole:
-        return v.toVariant();
+        return m_rs.rows[size_t(index.row())][size_t(c)].toVariant();
     case Qt::TextAlignmentRole:
         if (col.type == Column::Type::Integer || col.type == Column::Type::Decimal || col.type == Column::Type::Double)
             return int(Qt::AlignRight | Qt::AlignVCenter);
