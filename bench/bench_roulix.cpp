@@ -284,6 +284,15 @@ void painterListing(const PlacedPages& placed, const QString& path)
     }
 }
 
+// The statement a list window reads when it opens: each floor fetches exactly what its window does.
+template <class Window> QString statementOf(AppContext& ctx)
+{
+    Window w(ctx);
+    w.show();
+    QApplication::processEvents();
+    return w.sql();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -316,7 +325,7 @@ int main(int argc, char** argv)
     Raw raw(dbFile);
 
     // Customer list: the window built, its rows read, the grid painted.
-    const QString customersSql = QStringLiteral("SELECT *  FROM CLIENT\nORDER BY CLIENT.ID_CLIENT DESC");
+    const QString customersSql = statementOf<FrmClient>(ctx);
     size_t rawCustomerBytes = 0;
     raw.fetch(customersSql, &rawCustomerBytes);
     auto customerWindow = [&] {
@@ -346,13 +355,7 @@ int main(int argc, char** argv)
     const size_t dataBytes = customerDataBytes(ctx.Data);
 
     // Contract list with its vehicle lookups.
-    const QString contractsSql = QStringLiteral(
-        "SELECT A.ID_LOCATION, A.ID_CLIENT, A.ID_VEHICULE, A.DATE_LOCATION, A.NO_LOCATION, A.DATE_DEPART, "
-        "A.HEURE_DEPART, A.DATE_RETOUR, A.KM_DEPART, A.KM_ARRIVEE, A.KM_AUTORISE, A.TVA, A.MONTANT_TVA, "
-        "A.MONTANT_TTC, A.HEURE_RETOUR, A.NBRE_JOUR, A.CAUTION, A.TARIF, A.MONTANT_HT, A.TIMBRE, A.MODE, A.BANQUE, "
-        "A.CHEQUE, A.SUPPLIMENT, A.KM_PLUS, A.PRIXKM_PLUS, A.TOTAL_KMAUTORISE, A.RESTITUER, A.REGLER, "
-        "B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS FROM LOCATION A LEFT JOIN CLIENT B ON "
-        "A.ID_CLIENT=B.ID_CLIENT ORDER BY A.NO_LOCATION DESC");
+    const QString contractsSql = statementOf<FrmLocation>(ctx);
     const QString vehiclesSql =
         QStringLiteral("SELECT ID_VEHICULE, PRIX_KMP, MARQUE, MATRICULE,MODEL,MARQUE ||' - '||MODEL AS "
                        "CONCATENATION, POLICE, CHASSIS FROM VEHICULE");
@@ -399,12 +402,7 @@ int main(int argc, char** argv)
     }
 
     // Activity balance over the year, with its totals.
-    const QString balanceSql = QStringLiteral(
-        "SELECT A.ID_LOCATION AS NUMERO, A.DATE_LOCATION AS DATE_OP, CAST('LOCATION' AS VARCHAR(9)) AS OPERATION, "
-        "B.NOM_CLIENT AS NOM, A.MONTANT_TTC AS ENTREE, CAST(NULL AS DECIMAL(15,2)) AS SORTIE, A.ID_USER AS AGENT "
-        "FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT UNION ALL SELECT ID_DEPENSE, DATE_DEPENSE, "
-        "CAST('Dépense' AS VARCHAR(9)), NATURE, CAST(NULL AS DECIMAL(15,2)), MONTANT, ID_USER FROM DEPENSE ORDER BY "
-        "2 DESC, 1 DESC");
+    const QString balanceSql = statementOf<FrmCaisse>(ctx);
     measure(
         "balance, 32 767 + 32 767 operations", "<= 1.3",
         [&] {

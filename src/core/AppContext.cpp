@@ -65,7 +65,7 @@ bool AppContext::attachAs(fb::Database& db, int server, const QString& dbPath) c
 void AppContext::connectData(const QString& dbPath)
 {
     Data.detach();
-    rt.LocalThroughServer = false;
+    rt.LocalThroughServer = false; // stays so when the attach fails
     rt.LocalThroughServer = attachAs(Data, rt.Server, dbPath);
 }
 

@@ -1,10 +1,9 @@
 #include "Startup.h"
 
-#include "Windows.h"
-
 #include "AppContext.h"
 #include "DatabaseSetup.h"
 #include "InstallSettings.h"
+#include "Windows.h"
 #include "platform/widgets/Messages.h"
 
 #include <QCoreApplication>

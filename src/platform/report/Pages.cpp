@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -22,6 +21,35 @@ namespace {
 
 constexpr double MeasureDpi = 1200;
 
+// A font's metrics on one kind of device at one resolution, with the advances of the Latin-1
+// letters kept as they are first met: the width of most lines then comes without shaping them.
+struct DeviceFont {
+    QFontMetricsF fm;
+    std::array<qreal, 256> advances;
+    DeviceFont(const QFont& font, const QPaintDevice* device) : fm(font, device) { advances.fill(-1); }
+    // The letters' own advances added up (no kerning), or -1 when one lies outside Latin-1.
+    qreal latinWidth(const QString& text)
+    {
+        qreal width = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= advances.size()) return -1;
+            qreal& a = advances[c.unicode()];
+            if (a < 0) a = fm.horizontalAdvance(c);
+            width += a;
+        }
+        return width;
+    }
+};
+
+DeviceFont& deviceFont(const QFont& font, const QPaintDevice* device)
+{
+    static std::map<std::tuple<const QFont*, int, int, int>, DeviceFont> known;
+    const auto key = std::make_tuple(&font, device->devType(), device->logicalDpiX(), device->logicalDpiY());
+    auto it = known.find(key);
+    if (it == known.end()) it = known.try_emplace(key, font, device).first;
+    return it->second;
+}
+
 // Size in millimetres of a text set in `font`, wrapped to `widthMm` when it is positive.
 QSizeF measure(const QString& text, const Font& font, double widthMm, bool wrap)
 {
@@ -33,11 +61,7 @@ QSizeF measure(const QString& text, const Font& font, double widthMm, bool wrap)
     }();
     const double k = MeasureDpi / 25.4;
     // Metrics made once per font (making them is the costly part of measuring).
-    static QHash<const QFont*, QFontMetricsF> metrics;
-    const QFont& qf = cachedQFont(font);
-    auto it = metrics.constFind(&qf);
-    if (it == metrics.constEnd()) it = metrics.insert(&qf, QFontMetricsF(qf, &device));
-    const QFontMetricsF& fm = *it;
+    const QFontMetricsF& fm = deviceFont(cachedQFont(font), &device).fm;
     if (text.isEmpty()) return {0, fm.height() / k};
     if (wrap && widthMm > 0) {
         const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * k, 1e7), Qt::TextWordWrap, text);
@@ -362,39 +386,6 @@ bool PageGenerator::step()
     }
     return false;
 }
-
-namespace {
-
-// A font's metrics on one kind of device at one resolution, with the advances of the Latin-1
-// letters kept as they are first met: the width of most lines then comes without shaping them.
-struct DeviceFont {
-    QFontMetricsF fm;
-    std::array<qreal, 256> advances;
-    DeviceFont(const QFont& font, const QPaintDevice* device) : fm(font, device) { advances.fill(-1); }
-    // The letters' own advances added up (no kerning), or -1 when one lies outside Latin-1.
-    qreal latinWidth(const QString& text)
-    {
-        qreal width = 0;
-        for (const QChar c : text) {
-            if (c.unicode() >= advances.size()) return -1;
-            qreal& a = advances[c.unicode()];
-            if (a < 0) a = fm.horizontalAdvance(c);
-            width += a;
-        }
-        return width;
-    }
-};
-
-DeviceFont& deviceFont(const QFont& font, const QPaintDevice* device)
-{
-    static std::map<std::tuple<const QFont*, int, int, int>, DeviceFont> known;
-    const auto key = std::make_tuple(&font, device->devType(), device->logicalDpiX(), device->logicalDpiY());
-    auto it = known.find(key);
-    if (it == known.end()) it = known.try_emplace(key, font, device).first;
-    return it->second;
-}
-
-} // namespace
 
 void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY)
 {
