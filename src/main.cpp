@@ -16,6 +16,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -24,6 +25,10 @@
 int main(int argc, char* argv[])
 {
     StopSignals::block(); // before any thread starts
+    // What the program writes (backups, exports, the year's files) is never for other local
+    // accounts: they hold every password hash and the customers' papers. The group keeps its
+    // rights, for a shared set-up whose server runs under it.
+    ::umask(S_IRWXO);
 
     // "roulix --hash-password" reads a password on its input and prints its hash, for the
     // MasterPassword line of the installation file.
@@ -35,6 +40,19 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // The system is ending the program (log-out, service stop, Ctrl+C): what was not committed
+    // is rolled back, the database is left closed and clean, and the program ends at once,
+    // without the quit question. Honoured from here on, start-up windows included; if the
+    // user-interface thread cannot act (a server that stopped answering), the program ends
+    // within a few seconds all the same.
+    FrmAccueil* mainWindow = nullptr;
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&mainWindow] {
+        if (mainWindow) mainWindow->context().Data.detach();
+        fb::Database::shutdownClient();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
     QTranslator qtFrench;
     if (qtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtFrench);
@@ -52,16 +70,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("ROULIX"));
 
     FrmAccueil main(resolveAppDir(QApplication::arguments()));
-    // The system is ending the program (log-out, service stop, Ctrl+C): what was not committed
-    // is rolled back, the database is left closed and clean, and the program ends at once,
-    // without the quit question.
-    StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&main] {
-        main.context().Data.detach();
-        fb::Database::shutdownClient();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
+    mainWindow = &main;
     if (main.startup().stop) return 1;
     DayBoard::install(main);
     main.show();

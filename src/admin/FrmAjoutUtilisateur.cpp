@@ -55,6 +55,11 @@ std::vector<EditDialog::Mandatory> FrmAjoutUtilisateur::mandatoryFields() const
     return {{Edident, QStringLiteral("Saisir l'identifiant SVP!")}};
 }
 
+bool FrmAjoutUtilisateur::namesIgnoreCase() const
+{
+    return false;
+}
+
 QString FrmAjoutUtilisateur::uniquenessSql() const
 {
     // The database's exact comparison: "Ali" and "ALI" are two identifiers.

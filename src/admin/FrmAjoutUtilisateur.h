@@ -23,6 +23,7 @@ protected:
     std::vector<Mandatory> mandatoryFields() const override;
     QString loadedName() const override { return m_loaded; }
     QString uniquenessSql() const override;
+    bool namesIgnoreCase() const override;
     QString uniquenessParam() const override { return QStringLiteral("IDENTIFIANT"); }
     QString duplicateMessage() const override { return QStringLiteral("Cet identifiant existe déja !"); }
     void duplicateRefused() override;

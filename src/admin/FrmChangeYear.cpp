@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/Backups.h"
+#include "core/Login.h"
 #include "core/DbErrors.h"
 #include "core/Startup.h"
 #include "platform/widgets/BusyCursor.h"
@@ -71,7 +72,7 @@ FrmChangeYear::FrmChangeYear(AppContext& ctx, QWidget* parent) : QDialog(parent)
 
 QString FrmChangeYear::yearFile() const
 {
-    return findFileIgnoringCase(m_ctx.rt.AppDir + QStringLiteral("Data/BASE_") + CmbAnnee->currentText().trimmed() +
+    return findFileIgnoringCase(m_ctx.rt.AppDir + QStringLiteral("Data/Base_") + CmbAnnee->currentText().trimmed() +
                                 QStringLiteral(".FDB"));
 }
 
@@ -90,6 +91,10 @@ void FrmChangeYear::CmbAnneeChange()
 
 void FrmChangeYear::BtnConnexionClick()
 {
+    if (!m_ctx.rt.isManager()) {
+        messages::error(this, managerOnlyText());
+        return;
+    }
     const QString year = CmbAnnee->currentText().trimmed();
     if (!QRegularExpression(QStringLiteral("^\\d{4}$")).match(year).hasMatch()) {
         messages::information(this, QStringLiteral("L'année doit s'écrire avec quatre chiffres."));

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/DbErrors.h"
+#include "core/InstallSettings.h"
 #include "core/Startup.h"
 #include "platform/fb/ServerProbe.h"
 #include "platform/widgets/BusyCursor.h"
@@ -120,7 +121,7 @@ void FrmConnexion::btnPathClick()
     if (!chosen.isEmpty()) edPath->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
 }
 
-bool FrmConnexion::parseAddress(const QString& text, quint32* address, int* port)
+bool FrmConnexion::parseAddress(const QString& text, quint32* address, int* port, int defaultPort)
 {
     static const QRegularExpression form(
         QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})(?:/(\\d{1,5}))?$"));
@@ -132,7 +133,7 @@ bool FrmConnexion::parseAddress(const QString& text, quint32* address, int* port
         if (part > 255) return false;
         value = (value << 8) | quint32(part);
     }
-    const int p = m.captured(5).isEmpty() ? FirebirdPort : m.captured(5).toInt();
+    const int p = m.captured(5).isEmpty() ? defaultPort : m.captured(5).toInt();
     if (p < 1 || p > 65535) return false;
     if (address) *address = value;
     if (port) *port = p;
@@ -145,11 +146,41 @@ QString FrmConnexion::folder() const
     return typed.endsWith(QLatin1Char('/')) || typed.endsWith(QLatin1Char('\\')) ? typed : typed + QLatin1Char('/');
 }
 
-QString FrmConnexion::connectionString() const
+QString FrmConnexion::connectionString(const QString& prefix) const
 {
-    const QString file = QStringLiteral("BASE_") + CmbAnnee->currentText().trimmed() + QStringLiteral(".FDB");
-    if (distant()) return edAdrIP->text().trimmed() + QLatin1Char(':') + folder() + file;
+    // One spelling for the year files, the one the first start uses; a Local workstation finds
+    // a file of the other spelling by itself.
+    const QString file = prefix + CmbAnnee->currentText().trimmed() + QStringLiteral(".FDB");
+    if (distant()) {
+        // The installation's port when the address names none ("adresse/port" names one).
+        QString address = edAdrIP->text().trimmed();
+        if (!address.contains(QLatin1Char('/')) && m_ctx.rt.DbPort != FirebirdPort)
+            address += QLatin1Char('/') + QString::number(m_ctx.rt.DbPort);
+        return address + QLatin1Char(':') + folder() + file;
+    }
     return findFileIgnoringCase(folder() + file);
+}
+
+bool FrmConnexion::attachYear(fb::Database& db, QString* connection)
+{
+    // The account may have been set in the installation file since the program started.
+    loadInstallSettings(m_ctx.rt);
+    *connection = connectionString();
+    try {
+        return m_ctx.attachAs(db, cmbServer->currentIndex(), *connection);
+    } catch (const fb::FbError&) {
+        // A server cannot look for another spelling: a year file made by an older release is
+        // tried under its own before the first refusal is told.
+        if (!distant()) throw;
+        const QString older = connectionString(QStringLiteral("BASE_"));
+        try {
+            const bool through = m_ctx.attachAs(db, cmbServer->currentIndex(), older);
+            *connection = older;
+            return through;
+        } catch (const fb::FbError&) {
+        }
+        throw;
+    }
 }
 
 void FrmConnexion::btnConnectClick()
@@ -167,7 +198,7 @@ void FrmConnexion::btnConnectClick()
             else if (CmbAnnee->currentText().trimmed().isEmpty()) {
                 refusal = QStringLiteral("L'annéé est manquante!");
                 culprit = CmbAnnee;
-            } else if (!parseAddress(edAdrIP->text(), &address, &port))
+            } else if (!parseAddress(edAdrIP->text(), &address, &port, m_ctx.rt.DbPort))
                 refusal = QStringLiteral("L'adresse indiquée est incorrecte !");
             // The Firebird port answering stands for the echo a program cannot send here.
             else if (!fb::tcpListens(address, port, 1000))
@@ -179,14 +210,14 @@ void FrmConnexion::btnConnectClick()
             return;
         }
     }
-    const QString connection = connectionString();
+    QString connection;
     m_ctx.rt.DataDir = folder();
     QString why;
     {
         BusyCursor busy;
         try {
             fb::Database trial;
-            m_ctx.attachAs(trial, cmbServer->currentIndex(), connection);
+            attachYear(trial, &connection);
         } catch (const fb::FbError& e) {
             why = databaseErrorMessage(e);
         }
@@ -207,14 +238,14 @@ void FrmConnexion::btnOkClick()
         edAdrIP->setFocus();
         return;
     }
-    const QString connection = connectionString();
+    QString connection;
     const int server = cmbServer->currentIndex();
     // The new database is reached first; the current connection stays until it is.
     fb::Database fresh;
     bool throughServer = false;
     try {
         BusyCursor busy;
-        throughServer = m_ctx.attachAs(fresh, server, connection);
+        throughServer = attachYear(fresh, &connection);
     } catch (const fb::FbError& e) {
         messages::information(this, cannotConnect(connection, databaseErrorMessage(e)));
         return;

@@ -3,6 +3,9 @@
 #include <QDialog>
 
 class AppContext;
+namespace fb {
+class Database;
+}
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -27,9 +30,15 @@ public:
 
     // "192.168.1.10" or "192.168.1.10/3051": the address and the port (3050 when none is given);
     // false for anything else (host names included).
-    static bool parseAddress(const QString& text, quint32* address, int* port);
+    // "192.168.1.10" or "192.168.1.10/3051"; without a port, `defaultPort`.
+    static bool parseAddress(const QString& text, quint32* address, int* port, int defaultPort = 3050);
     // The connection string the fields describe.
-    QString connectionString() const;
+    // The year file as this workstation reaches it, spelt "Base_<année>.FDB" (or `prefix`).
+    QString connectionString(const QString& prefix = QStringLiteral("Base_")) const;
+    // Attaches `db` to the chosen year file, and tells which connection string reached it (a
+    // Distant workstation also tries the "BASE_" spelling of older files). Gives whether it went
+    // through this machine's server; throws the first refusal.
+    bool attachYear(fb::Database& db, QString* connection);
 
 private:
     void cmbServerCloseUp();

@@ -217,7 +217,14 @@ void FrmParametre::SpeedButton2Click()
     if (path.isEmpty()) return;
     QFile file(path);
     QByteArray bytes;
-    if (file.size() <= 16 * 1024 * 1024 && file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    constexpr qint64 MaxLogoMb = 16;
+    if (file.size() > MaxLogoMb * 1024 * 1024) {
+        messages::information(this, QStringLiteral("Cette image est trop grande (%1 Mo) : un logo ne dépasse pas %2 Mo.")
+                                        .arg(QString::number(double(file.size()) / (1024 * 1024), 'f', 1))
+                                        .arg(MaxLogoMb));
+        return;
+    }
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
     if (QImage::fromData(bytes).isNull()) {
         messages::information(this, QStringLiteral("Ce fichier n'est pas une image lisible (BMP, PNG ou JPEG) : ") +
                                         QDir::toNativeSeparators(path));

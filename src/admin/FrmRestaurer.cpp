@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/Artwork.h"
 #include "core/Backups.h"
+#include "core/Login.h"
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/Messages.h"
 
@@ -52,6 +53,12 @@ FrmRestaurer::FrmRestaurer(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 
 void FrmRestaurer::BtnOkClick()
 {
+    // Checked again here: whatever opened the window, only MANAGER replaces the data.
+    if (!m_ctx.rt.isManager()) {
+        messages::error(this, managerOnlyText());
+        reject();
+        return;
+    }
     const QString program =
         backups::gbakOrSay(m_ctx, this, QStringLiteral("Erreur, L'Utilitaire de  sauvegarde \"gbak\" est manquant !"));
     if (program.isEmpty()) return;

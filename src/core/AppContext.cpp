@@ -3,6 +3,7 @@
 #include "DbErrors.h"
 
 #include "Helpers.h"
+#include "Login.h"
 #include "platform/Formats.h"
 #include "platform/widgets/Messages.h"
 
@@ -105,27 +106,36 @@ bool AppContext::CommitChanges(QWidget* parent)
     return ok;
 }
 
-int nextNumber(fb::Database& db, const QString& table, const QString& column)
+bool RunTimeValues::isManager() const
 {
+    return hasAdminRights(CurrentUser);
+}
+
+qint64 nextNumber(fb::Database& db, const QString& table, const QString& column, int maxDigits)
+{
+    maxDigits = std::clamp(maxDigits, 1, 18);
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     Q_ASSERT(ident.match(table).hasMatch() && ident.match(column).hasMatch());
     if (!ident.match(table).hasMatch() || !ident.match(column).hasMatch())
         throw fb::FbError(QStringLiteral("Nom de table ou de colonne invalide."));
     // The greatest value among the numbers made of digits only, compared as numbers: "10000"
     // comes after "9999" although it sorts before it as text.
+    // Whatever their length: one long number typed by mistake must not send the numbering back
+    // to numbers already taken.
     const fb::ResultSet rs = db.select(QStringLiteral("SELECT MAX(CAST(TRIM(%1) AS BIGINT)) AS NEXT_NUM FROM %2 "
-                                                      "WHERE TRIM(%1) SIMILAR TO '[0-9]{1,18}'")
-                                           .arg(column, table));
+                                                      "WHERE TRIM(%1) SIMILAR TO '[0-9]{1,%3}'")
+                                           .arg(column, table)
+                                           .arg(maxDigits));
     if (!rs.isEmpty() && !rs.rows[0][0].isNull()) {
         const qint64 n = rs.rows[0][0].toInt();
-        if (n >= 0 && n < std::numeric_limits<int>::max()) return int(n) + 1;
+        if (n >= 0 && n < std::numeric_limits<qint64>::max()) return n + 1;
     }
     return 1;
 }
 
-int AppContext::NextNumber(const QString& table, const QString& column)
+qint64 AppContext::NextNumber(const QString& table, const QString& column)
 {
-    const int result = nextNumber(Data, table, column);
+    const qint64 result = nextNumber(Data, table, column);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return result;
 }

@@ -27,13 +27,18 @@ struct RunTimeValues {
     bool LocalThroughServer = false;
     QString MasterPasswordHash; // installation setting, argon2id hash text
     int CurrentUserId = 0;
+    QString CurrentUser; // IDENTIFIANT of the user logged in; empty before a login
+
+    // Only MANAGER replaces the data (restore, change of year) and administers the program.
+    bool isManager() const;
 
     bool isLocal() const { return Server != 1; }
 };
 
-// Greatest number stored in table.column (a text column; values of 1 to 18 digits only, compared
-// as numbers) plus 1; 1 when there is none. Table and column are names fixed by the caller.
-int nextNumber(fb::Database& db, const QString& table, const QString& column);
+// Greatest number stored in table.column (a text column; values made of 1 to `maxDigits` digits
+// only, at most 18, compared as numbers) plus 1; 1 when there is none. Table and column are names
+// fixed by the caller.
+qint64 nextNumber(fb::Database& db, const QString& table, const QString& column, int maxDigits = 18);
 
 // What the main window owns and shares with every window it opens: the connection `Data`,
 // the company profile `QHome`, the run-time values and the settings file. Windows get it in
@@ -80,7 +85,7 @@ public:
     // fails too, on a lost connection, is not passed on) and the user reads why.
     void WriteRefused(const fb::FbError& error, QWidget* parent);
     // nextNumber on `Data`.
-    int NextNumber(const QString& table, const QString& column);
+    qint64 NextNumber(const QString& table, const QString& column);
     // The database server's date, dd/MM/yyyy.
     QString ServerDate();
     // (Re)reads the company profile.

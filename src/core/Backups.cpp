@@ -4,6 +4,7 @@
 #include "DatabaseSetup.h"
 #include "DbErrors.h"
 #include "FrmSauvegarde.h"
+#include "Helpers.h"
 #include "Startup.h"
 #include "platform/gbak/Gbak.h"
 #include "platform/widgets/BusyCursor.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <cstdio>
 
 namespace backups {
@@ -78,9 +81,43 @@ private:
     bool m_embedded;
 };
 
+// gfix beside gbak (or on the PATH): the database's shutdown and return to service.
+QString gfixBeside(const QString& gbakPath)
+{
+    const QFileInfo beside(QFileInfo(gbakPath).dir().filePath(QStringLiteral("gfix")));
+    if (beside.isFile() && beside.isExecutable()) return beside.absoluteFilePath();
+    return QStandardPaths::findExecutable(QStringLiteral("gfix"));
+}
+
+// Runs gfix with `arguments` on the database that `connection` names, as the program's account.
+bool runGfix(AppContext& ctx, const QString& gbakPath, QStringList arguments, const QString& connection)
+{
+    const QString program = gfixBeside(gbakPath);
+    if (program.isEmpty()) return false;
+    arguments << connection;
+    return gbak::run({program, arguments, ctx.rt.DbUser, ctx.rt.DbPassword,
+                      ctx.rt.TempDir + QStringLiteral("IBGBAK.TXT"), QString()})
+        .succeeded();
+}
+
 QString source(const AppContext& ctx)
 {
     return ctx.connectParams(ctx.rt.DbPath).database;
+}
+
+// How many copies of the database as it was before a restore are kept beside it.
+constexpr int KeptBeforeRestore = 3;
+
+// Removes the oldest copies made before restores, keeping the newest KeptBeforeRestore.
+void pruneKeptCopies(const QString& live)
+{
+    const QFileInfo info(live);
+    QDir folder = info.absoluteDir();
+    // The copies' names end with their date and time, so their order by name is their age.
+    QStringList copies = folder.entryList({info.fileName() + QStringLiteral(".avant-restauration-*")}, QDir::Files,
+                                          QDir::Name | QDir::Reversed);
+    for (int i = KeptBeforeRestore; i < copies.size(); ++i)
+        folder.remove(copies[i]);
 }
 
 // Replaces `to` by `from` in one step (an existing `to` included).
@@ -125,6 +162,7 @@ Result backup(AppContext& ctx, const QString& gbakPath, const QString& target, Q
         QFile::remove(work);
         return {false, QStringLiteral("La sauvegarde a échoué !\n") + out.reason() + kept};
     }
+    keepFromOthers(work, QFileInfo(ctx.rt.DbPath).absoluteFilePath());
     if (!replaceFile(work, target)) {
         QFile::remove(work);
         return {false, QStringLiteral("La sauvegarde a échoué !\nLe fichier %1 n'a pas pu être mis en place.")
@@ -156,17 +194,56 @@ bool automaticBackup(AppContext& ctx, QWidget* parent)
     QString folder = ctx.rt.Sauvegarde.trimmed();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = ctx.rt.AppDir + QStringLiteral("Save/");
-        if (!QDir().mkpath(folder)) {
-            messages::error(parent,
-                            QStringLiteral("Impossible de créer le dossier de sauvegardeROULIX va s'arrêter ! \r"));
-            return true;
-        }
+        // Without a folder there is no backup: the user chooses, as for a failed backup.
+        if (!QDir().mkpath(folder))
+            return messages::confirm(parent,
+                                     QStringLiteral("La sauvegarde automatique a échoué. Quitter quand même ?\n\n"
+                                                    "Impossible de créer le dossier de sauvegarde :\n") +
+                                         QDir::toNativeSeparators(folder));
     }
     const Result r = backup(
         ctx, program, QDir(folder).filePath(automaticBackupName(ctx.rt.CurrentYear, QDate::currentDate())), parent);
     if (r.ok) return true;
     return messages::confirm(parent, QStringLiteral("La sauvegarde automatique a échoué. Quitter quand même ?\n\n") +
                                          r.message);
+}
+
+QString foreignReason(fb::Database& db)
+{
+    auto count = [&db](const QString& sql) { return db.select(sql).rows[0][0].toInt(); };
+    // The program's own tables, by name.
+    const QStringList tables{QStringLiteral("HOME"),     QStringLiteral("USERS"),       QStringLiteral("CLIENT"),
+                             QStringLiteral("VEHICULE"), QStringLiteral("LOCATION"),    QStringLiteral("RESERVATION"),
+                             QStringLiteral("DEPENSE"),  QStringLiteral("FAMILLEDEPENSE")};
+    for (const QString& table : tables)
+        if (db.select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
+                      {{QStringLiteral("T"), table}})
+                .isEmpty())
+            return QStringLiteral("Ce fichier n'est pas une sauvegarde de ROULIX (la table %1 manque).").arg(table);
+    if (count(QStringLiteral("SELECT COUNT(*) FROM HOME")) != 1)
+        return QStringLiteral("Ce fichier n'est pas une sauvegarde de ROULIX (sa fiche de la société n'est pas "
+                              "unique).");
+    if (count(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE IDENTIFIANT = 'MANAGER' AND ETAT = 'Actif'")) == 0)
+        return QStringLiteral("Ce fichier n'est pas une sauvegarde de ROULIX utilisable (il n'a pas de compte MANAGER "
+                              "actif).");
+    // The program makes no trigger, procedure, function or package: code of any other origin
+    // would run on every workstation's connection.
+    const qint64 code = count(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + (SELECT COUNT(*) FROM "
+        "RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + (SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE "
+        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + (SELECT COUNT(*) FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = "
+        "0) FROM RDB$DATABASE"));
+    if (code > 0)
+        return QStringLiteral("Ce fichier contient du code (déclencheurs, procédures ou fonctions) que ROULIX ne crée "
+                              "pas : il est refusé.");
+    return {};
+}
+
+QString backupYear(const QString& backupFile, const QString& storedYear)
+{
+    static const QRegularExpression year(QStringLiteral("(?:^|[^0-9])((?:19|20)[0-9]{2})(?=[^0-9]|$)"));
+    const QRegularExpressionMatch m = year.match(QFileInfo(backupFile).fileName());
+    return m.hasMatch() ? m.captured(1) : storedYear.trimmed();
 }
 
 QString restoreOnLocalOnly()
@@ -213,24 +290,52 @@ Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFi
                       waiting);
     }
     if (!out.succeeded()) return failed(out.reason());
+    QString year;
     try {
-        // The restored database must open, in service, with its company profile.
+        // The restored database must open, in service, and be one of ours: its tables, its one
+        // company profile, an active MANAGER, and no code of its own.
         fb::Database check;
         check.attach(ctx.connectParams(work));
         if (check.select(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows[0][0].toInt() != 0)
             return failed(QStringLiteral("La base restaurée est fermée (arrêt)."));
-        check.select(QStringLiteral("SELECT COUNT(*) FROM HOME"));
+        if (const QString foreign = foreignReason(check); !foreign.isEmpty()) return failed(foreign);
+        year = backupYear(backupFile, check.select(QStringLiteral("SELECT ANNEE FROM HOME")).rows[0][0].toString());
     } catch (const fb::FbError& e) {
         return failed(databaseErrorMessage(e));
     }
+    // Another year's data over the open year: only when the user says so.
+    if (!year.isEmpty() && year != ctx.rt.CurrentYear &&
+        !messages::confirm(parent, QStringLiteral("Cette sauvegarde est celle de l'exercice %1, et l'exercice ouvert est "
+                                                  "%2.\nRemplacer les données de %2 par celles de %1 ?")
+                                       .arg(year, ctx.rt.CurrentYear)))
+        return failed(QStringLiteral("Restauration abandonnée."));
 
     const QString kept = live + QStringLiteral(".avant-restauration-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     ctx.Data.detach();
+    // Through a server, the swap is made with the database shut down for everyone: a workstation
+    // attached since the check is cut off (it would otherwise go on writing into the old file
+    // under its new name) and, reconnecting, reaches the restored file.
+    const bool throughServer = ctx.rt.LocalThroughServer;
+    const QString liveOnServer = ctx.connectParams(live).database;
+    if (throughServer &&
+        !runGfix(ctx, gbakPath, {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),
+                                 QStringLiteral("0")},
+                 liveOnServer)) {
+        try {
+            ctx.connectData(ctx.rt.DbPath);
+        } catch (const fb::FbError&) {
+        }
+        return failed(QStringLiteral("La base de données n'a pas pu être fermée aux autres postes."));
+    }
     bool swapped = false;
     if (QFile::rename(live, kept)) {
         swapped = QFile::rename(work, live);
         if (!swapped) QFile::rename(kept, live);
+    }
+    if (throughServer) {
+        // The copy kept (or the live file, when the swap failed) back in service.
+        runGfix(ctx, gbakPath, {QStringLiteral("-online")}, ctx.connectParams(swapped ? kept : live).database);
     }
     QString reattach;
     try {
@@ -241,9 +346,13 @@ Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFi
     if (!swapped) return failed(QStringLiteral("Les fichiers n'ont pas pu être échangés.") + reattach);
     if (ctx.Data.isConnected()) UpgradeSchema(ctx, parent);
     ++ctx.connectionChanges;
+    pruneKeptCopies(live);
     return {true, QStringLiteral("La restauration est terminée.\nL'ancienne base de données est conservée sous le "
                                  "nom :\n") +
-                      QDir::toNativeSeparators(kept) + reattach};
+                      QDir::toNativeSeparators(kept) +
+                      QStringLiteral("\n(les %1 copies les plus récentes d'avant restauration sont gardées)")
+                          .arg(KeptBeforeRestore) +
+                      reattach};
 }
 
 Result prepareYear(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
@@ -281,6 +390,8 @@ Result prepareYear(AppContext& ctx, const QString& gbakPath, const QString& targ
         db.execute(QStringLiteral("DELETE FROM DEPENSE"));
         db.execute(QStringLiteral("DELETE FROM RESERVATION WHERE DATE_RETOUR IS NULL OR DATE_RETOUR <= :LAST_DAY"),
                    {{QStringLiteral("LAST_DAY"), QDate(ctx.rt.CurrentYear.toInt(), 12, 31)}});
+        // The profile says which year the file holds (a restore compares it with the open year).
+        db.execute(QStringLiteral("UPDATE HOME SET ANNEE = :ANNEE"), {{QStringLiteral("ANNEE"), yearOfDbPath(target)}});
         const qint64 lastBooking =
             db.select(QStringLiteral("SELECT COALESCE(MAX(ID_RESERVATION), 0) FROM RESERVATION")).rows[0][0].toInt();
         db.commit();

@@ -5,6 +5,9 @@
 
 class AppContext;
 class QWidget;
+namespace fb {
+class Database;
+}
 
 // Backups and restores of the year's database with Firebird's gbak, behind the wait window. A
 // backup is written under a temporary name and renamed only when gbak succeeded, so a failed one
@@ -37,6 +40,13 @@ bool automaticBackup(AppContext& ctx, QWidget* parent);
 // connection): the previous file is kept beside it under a dated name. `Data` is attached again
 // and brought up to date afterwards.
 Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent);
+
+// Why a restored database is not one of the program's (empty when it is): a table of ours
+// missing, not exactly one company profile, no active MANAGER, or code (triggers, procedures,
+// functions, packages) the program does not create.
+QString foreignReason(fb::Database& db);
+// The financial year a backup holds: the year in its file name, else the one it stores.
+QString backupYear(const QString& backupFile, const QString& storedYear);
 
 // Why a Distant workstation does not restore: through the server the restore would drop the
 // database before reading the backup.

@@ -12,6 +12,7 @@ constexpr long UpdateConflict = 335544451;
 constexpr long ConversionError = 335544334;
 constexpr long IoError = 335544344;
 constexpr long Unavailable = 335544375;
+constexpr long ConnectRejected = 335544421;
 constexpr long Shutdown = 335544528;
 constexpr long ConnectionLost = 335544648;
 constexpr long NetworkError = 335544721;
@@ -38,6 +39,15 @@ QString databaseErrorMessage(const fb::FbError& error)
         sentence = QStringLiteral("Un texte est trop long pour sa zone.");
     } else if (text.contains(QLatin1String("numeric overflow")) || text.contains(QLatin1String("out of range"))) {
         sentence = QStringLiteral("Un nombre dépasse la capacité de sa zone.");
+    } else if (text.contains(QLatin1String("already opened with engine instance"), Qt::CaseInsensitive)) {
+        // The embedded engine of another program holds the year's file on this workstation.
+        sentence = QStringLiteral("ROULIX est déjà ouvert sur ce poste : la base de données est utilisée par un "
+                                  "autre programme. Fermez-le, ou utilisez la fenêtre déjà ouverte.");
+    } else if (text.contains(QLatin1String("Failed to establish a connection"), Qt::CaseInsensitive) ||
+               text.contains(QLatin1String("timed out"), Qt::CaseInsensitive) ||
+               text.contains(QLatin1String("timeout"), Qt::CaseInsensitive)) {
+        // A server that takes the call and never answers has refused nothing: it does not answer.
+        sentence = QStringLiteral("Le serveur de la base de données ne répond pas.");
     } else {
         switch (error.gdsCode()) {
         case NotValid: {
@@ -62,6 +72,7 @@ QString databaseErrorMessage(const fb::FbError& error)
             break;
         case Unavailable:
         case NetConnectError:
+        case ConnectRejected: // a server that took the call and never answered it
             sentence = QStringLiteral("Le serveur de la base de données ne répond pas.");
             break;
         case Shutdown:

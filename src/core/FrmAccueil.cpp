@@ -11,6 +11,7 @@
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/GradientBar.h"
 #include "platform/widgets/Messages.h"
+#include "platform/widgets/Pace.h"
 
 #include "platform/report/PrintChooser.h"
 #include <QApplication>
@@ -466,14 +467,27 @@ void FrmAccueil::BitBtn3Click()
     }
     if (!login.accepted) {
         desktop::beep();
+        // Noted, and each new failure waits longer before the next try (1 s, 2 s, 4 s ... 30 s):
+        // passwords cannot be tried by the thousand.
+        ++m_failedLogins;
+        qWarning("Connexion refusée pour l'utilisateur « %s » (%d échec(s) de suite)", qUtf8Printable(name),
+                 m_failedLogins);
         messages::information(this, QStringLiteral("Mot de passe incorrect ! "));
         EdMotPass->clear();
+        const int seconds = loginDelaySeconds(m_failedLogins);
+        BitBtn3->setEnabled(false);
+        EdMotPass->setEnabled(false);
+        pace::wait(seconds * 1000);
+        BitBtn3->setEnabled(true);
+        EdMotPass->setEnabled(true);
         EdMotPass->setFocus();
         return;
     }
+    m_failedLogins = 0;
 
     setLoggedIn(true);
     m_ctx.rt.CurrentUserId = login.userId;
+    m_ctx.rt.CurrentUser = login.identifiant;
     m_panels[1]->setText(QString::number(login.userId));
     m_panels[2]->setText(login.identifiant);
     m_panels[3]->setText(QStringLiteral("Connecté"));
@@ -482,7 +496,8 @@ void FrmAccueil::BitBtn3Click()
     LAnnee->setText(m_ctx.rt.CurrentYear);
     const bool admin = hasAdminRights(login.identifiant);
     // The SQL console runs any statement on the whole database (USERS included): administrator only.
-    for (QAction* a : {Paramtres1, Utilisateurs1, Connexion1, RequteSQL1})
+    // Restoring a backup and changing the year replace what every workstation works on: the same.
+    for (QAction* a : {Paramtres1, Utilisateurs1, Connexion1, RequteSQL1, Restaurer1, ChangerLanne1})
         a->setEnabled(admin);
 
     try {

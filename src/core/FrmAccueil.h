@@ -97,5 +97,6 @@ private:
     std::array<QLabel*, 7> m_panels{};
     bool m_shown = false;
     bool m_loggedIn = false;
+    int m_failedLogins = 0; // wrong passwords in a row, each making the next try wait longer
     bool m_askOnClose = true;
 };

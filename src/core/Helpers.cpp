@@ -3,6 +3,8 @@
 #include "platform/Formats.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -126,4 +128,31 @@ bool IsInternetConnected()
         }
     }
     return false;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    auto folded = [](const QString& s) {
+        QString out;
+        for (const QChar c : s.trimmed().normalized(QString::NormalizationForm_D))
+            if (c.category() != QChar::Mark_NonSpacing) out += c;
+        return out.toCaseFolded();
+    };
+    return folded(a) == folded(b);
+}
+
+void keepFromOthers(const QString& path, const QString& reference)
+{
+    QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+    if (!reference.isEmpty() && (QFile::permissions(reference) & QFile::ReadGroup))
+        p |= QFile::ReadGroup | QFile::WriteGroup;
+    QFile::setPermissions(path, p);
+}
+
+void removeOlderThan(const QString& folder, const QStringList& patterns, int days)
+{
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-days);
+    QDir dir(folder);
+    for (const QFileInfo& f : dir.entryInfoList(patterns, QDir::Files))
+        if (f.lastModified() < limit) dir.remove(f.fileName());
 }

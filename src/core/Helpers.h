@@ -3,6 +3,7 @@
 #include "platform/Money.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Small operations shared by every window.
@@ -14,6 +15,15 @@ QString NumberToWords(qint64 n);
 QString AmountInWords(Money amount);
 // True when the text is a number in the program's format ("." decimals), not "." alone.
 bool IsNumber(const QString& text);
+// Makes a file the program wrote readable by its owner only, and by the group too when
+// `reference` (the year's database) is group-readable (a shared set-up); never by others.
+void keepFromOthers(const QString& path, const QString& reference);
+// Removes the files of `folder` matching `patterns` last written more than `days` days ago.
+void removeOlderThan(const QString& folder, const QStringList& patterns, int days);
+
+// Whether two names are one, their case and accents aside ("sonelgaz" and "SONELGAZ", "Béjaïa"
+// and "BEJAIA"), as the database's UNICODE_CI_AI collation compares them.
+bool sameName(const QString& a, const QString& b);
 // Puts `fill` in front of `text` once for each character `text` lacks to reach `width`.
 QString PadLeft(const QString& text, const QString& fill, qint16 width);
 // "2.0.0.1": major, minor, release and build of the program.

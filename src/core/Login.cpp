@@ -3,6 +3,19 @@
 #include "AppContext.h"
 #include "Passwords.h"
 
+#include <algorithm>
+
+int loginDelaySeconds(int failures)
+{
+    if (failures <= 0) return 0;
+    return std::min(30, 1 << std::min(failures - 1, 5));
+}
+
+QString managerOnlyText()
+{
+    return QStringLiteral("Seul le compte MANAGER peut faire cette opération.");
+}
+
 bool hasAdminRights(const QString& identifiant)
 {
     return identifiant == QLatin1String("MANAGER");

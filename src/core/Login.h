@@ -11,6 +11,13 @@ class QWidget;
 // The rights rule: only the account named exactly "MANAGER" administers the program.
 bool hasAdminRights(const QString& identifiant);
 
+// How long the login waits after `failures` wrong passwords in a row: 1 s, then twice as long
+// each time, at most 30 s.
+int loginDelaySeconds(int failures);
+
+// What a user other than MANAGER reads when an administration action is refused.
+QString managerOnlyText();
+
 // IDENTIFIANT of the active users, in the order the database returns them.
 QStringList activeUsers(AppContext& ctx);
 

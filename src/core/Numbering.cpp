@@ -1,5 +1,10 @@
 #include "Numbering.h"
 
+#include "AppContext.h"
+#include "Helpers.h"
+
+#include <QElapsedTimer>
+
 namespace numbering {
 
 namespace {
@@ -35,16 +40,45 @@ SaveOutcome saveOnce(fb::Database& db, const QString& table, const QString& numb
 
 } // namespace
 
+QString proposeNumber(fb::Database& db, const QString& table, const QString& column, int width)
+{
+    qint64 next = nextNumber(db, table, column);
+    if (PadLeft(QString::number(next), QStringLiteral("0"), qint16(width)).size() > ColumnLength)
+        next = nextNumber(db, table, column, ColumnLength - 1);
+    // Names of tables and columns come from the callers, never from the user.
+    const QString taken = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 =:NUMBER").arg(table, column);
+    for (;; ++next) {
+        const QString number = PadLeft(QString::number(next), QStringLiteral("0"), qint16(width));
+        if (number.size() > ColumnLength)
+            throw fb::FbError(QStringLiteral("Plus aucun numéro libre n'est disponible."));
+        const fb::ResultSet rs = db.select(taken, {{QStringLiteral("NUMBER"), number}});
+        if (rs.isEmpty() || rs.rows[0][0].toInt() == 0) return number;
+    }
+}
+
+QString numberProblem(const QString& number, const QStringList& accepted)
+{
+    const QString n = number.trimmed();
+    if (n.isEmpty()) return QStringLiteral("Le numéro est obligatoire !");
+    if (n.size() > MaxTypedLength && !accepted.contains(n))
+        return QStringLiteral("Le numéro ne doit pas dépasser %1 chiffres !").arg(MaxTypedLength);
+    return {};
+}
+
 SaveOutcome saveUnique(fb::Database& db, const QString& table, const QString& numberColumn, const QString& keyColumn,
                        const QString& number, qint64 key, const std::function<void()>& write)
 {
     for (int attempt = 1;; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
         try {
             return saveOnce(db, table, numberColumn, keyColumn, number, key, write);
         } catch (const fb::FbError& e) {
             db.rollback();
-            // Another workstation saved at the same moment: its number is now visible; again.
-            if (!isConflict(e) || attempt == 5) throw;
+            // Another workstation saved at the same moment: its number is now visible; again. A
+            // try that waited out the lock wait is not made again: the user hears of it after one
+            // wait (about ten seconds), not five.
+            if (!isConflict(e) || attempt == 5 || waited.elapsed() > 3000) throw;
         }
     }
 }

@@ -2,10 +2,27 @@
 
 #include "platform/fb/Database.h"
 
+#include <QStringList>
 #include <functional>
 
 // Numbers typed or proposed in the dialogs (contracts, bookings) are unique over all workstations.
 namespace numbering {
+
+// A number typed by hand has at most this many characters: a longer one is a typing slip.
+constexpr int MaxTypedLength = 9;
+// The widest number the number columns hold.
+constexpr int ColumnLength = 15;
+
+// The number proposed for a new row of `table`: the greatest numeric value of `column` plus 1,
+// whatever its length, padded with "0" to `width`. When that would not fit the column, the
+// greatest among the numbers that leave room for a next one, plus 1. Never a number that is
+// already taken.
+QString proposeNumber(fb::Database& db, const QString& table, const QString& column, int width);
+
+// Why the number in a dialog's box cannot be saved (empty when it can): it is empty, or typed
+// longer than MaxTypedLength. `accepted` are numbers taken as they stand whatever their length
+// (the one proposed, the row's stored one).
+QString numberProblem(const QString& number, const QStringList& accepted);
 
 enum class SaveOutcome { Saved, NumberTaken };
 

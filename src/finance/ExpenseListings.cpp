@@ -140,18 +140,19 @@ std::unique_ptr<Report> FrmRptListeProforma(const fb::ResultSet& proformas, cons
     customer.stretch = true;
     detail.add(customer);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
-    detail.add(field(QStringLiteral("MONTHT"), QRectF(122.5, 1.0, 22, 4), row, right, Mask));
-    detail.add(field(QStringLiteral("MONTTVA"), QRectF(145.5, 1.0, 20, 4), row, right, Mask));
-    detail.add(field(QStringLiteral("MONTTTC"), QRectF(166.5, 1.0, 22, 4), row, right, Mask));
+    // Two millimetres between the figures of a row: side by side they never read as one.
+    detail.add(field(QStringLiteral("MONTHT"), QRectF(122.5, 1.0, 20, 4), row, right, Mask));
+    detail.add(field(QStringLiteral("MONTTVA"), QRectF(145.5, 1.0, 19, 4), row, right, Mask));
+    detail.add(field(QStringLiteral("MONTTTC"), QRectF(167.5, 1.0, 21, 4), row, right, Mask));
 
     Band& summary = r->addBand(Band::Type::Summary, 5.8);
     summary.frameTop = true;
     const Font bold = tahoma(9, true);
     summary.add(countLabel(proformas.rowCount(), QStringLiteral(" Proforma(s)"), QRectF(0.8, 1, 0, 4.4), bold));
     summary.add(label(QStringLiteral("Total :"), QRectF(100.0, 1, 0, 4.4), bold));
-    summary.add(columnTotal(QStringLiteral("MONTHT"), QRectF(118.5, 1, 26, 4.4), bold));
-    summary.add(columnTotal(QStringLiteral("MONTTVA"), QRectF(145.5, 1, 20, 4.4), bold));
-    summary.add(columnTotal(QStringLiteral("MONTTTC"), QRectF(164.5, 1, 24, 4.4), bold));
+    summary.add(columnTotal(QStringLiteral("MONTHT"), QRectF(118.5, 1, 24, 4.4), bold));
+    summary.add(columnTotal(QStringLiteral("MONTTVA"), QRectF(145.5, 1, 19, 4.4), bold));
+    summary.add(columnTotal(QStringLiteral("MONTTTC"), QRectF(167.5, 1, 21, 4.4), bold));
 
     addPageFooter(*r, 7.4, 1.5, 91.3, 100.3, 164.0, tahoma(9), Qt::gray, Silver);
     return r;

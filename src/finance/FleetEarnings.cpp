@@ -17,6 +17,22 @@ using namespace report;
 
 namespace fleet {
 
+namespace {
+
+// The printed titles of the columns, also those of the workbook.
+const std::pair<const char*, const char*> ColumnTitles[] = {
+    {"VEHICULE", "Véhicule"}, {"MATRICULE", "Matricule"}, {"JOURS", "Jours loués"}, {"UTILISATION", "Utilisation %"},
+    {"CONTRATS", "Contrats"}, {"RECETTE", "Recette TTC"}, {"KM_SUPP", "Km supp."}};
+
+QString titleOf(const char* field)
+{
+    for (const auto& [f, title] : ColumnTitles)
+        if (qstrcmp(f, field) == 0) return QString::fromUtf8(title);
+    return QString::fromLatin1(field);
+}
+
+} // namespace
+
 int contractDays(const QDate& departure, const QDate& ret)
 {
     if (!departure.isValid() || !ret.isValid()) return 0;
@@ -33,7 +49,21 @@ int daysInside(const QDate& departure, const QDate& ret, const QDate& from, cons
     return start > end ? 0 : int(start.daysTo(end)) + 1;
 }
 
-std::vector<Line> earnings(fb::Database& db, const QDate& from, const QDate& to)
+int daysCovered(std::vector<std::pair<QDate, QDate>> spans)
+{
+    std::sort(spans.begin(), spans.end());
+    int days = 0;
+    QDate reached; // the last day counted so far
+    for (const auto& [first, last] : spans) {
+        const QDate start = reached.isValid() ? std::max(first, reached.addDays(1)) : first;
+        if (start > last) continue;
+        days += int(start.daysTo(last)) + 1;
+        reached = last;
+    }
+    return days;
+}
+
+std::vector<Line> earnings(fb::Database& db, const QDate& from, const QDate& to, const QDate& today)
 {
     std::vector<Line> lines;
     QHash<qint64, size_t> index;
@@ -49,27 +79,37 @@ std::vector<Line> earnings(fb::Database& db, const QDate& from, const QDate& to)
         index.insert(l.vehicle, lines.size());
         lines.push_back(l);
     }
-    // Every contract that touches the period.
+    // Every contract that touches the period, and every one still out (a late one is out up to today).
     const fb::ResultSet contracts = db.select(
-        QStringLiteral("SELECT ID_VEHICULE, DATE_DEPART, DATE_RETOUR, MONTANT_TTC, KM_PLUS FROM LOCATION WHERE "
-                       "DATE_DEPART <= :LAST AND DATE_RETOUR >= :FIRST"),
+        QStringLiteral("SELECT ID_VEHICULE, DATE_DEPART, DATE_RETOUR, MONTANT_TTC, KM_PLUS, RESTITUER FROM LOCATION "
+                       "WHERE DATE_DEPART <= :LAST AND (DATE_RETOUR >= :FIRST OR COALESCE(RESTITUER, 0) = 0)"),
         {{QStringLiteral("FIRST"), from}, {QStringLiteral("LAST"), to}});
+    std::vector<std::vector<std::pair<QDate, QDate>>> out(lines.size()); // the days each vehicle was out
     for (int r = 0; r < contracts.rowCount(); ++r) {
         const auto it = index.constFind(contracts.value(r, QStringLiteral("ID_VEHICULE")).toInt());
         if (it == index.constEnd()) continue;
         Line& l = lines[*it];
         const QDate departure = contracts.value(r, QStringLiteral("DATE_DEPART")).toDate();
         const QDate ret = contracts.value(r, QStringLiteral("DATE_RETOUR")).toDate();
-        const int inside = daysInside(departure, ret, from, to);
-        if (inside == 0) continue;
-        const fb::Value ttc = contracts.value(r, QStringLiteral("MONTANT_TTC"));
+        // Extra kilometres are billed at the return: they count in the period that holds it.
         const fb::Value km = contracts.value(r, QStringLiteral("KM_PLUS"));
-        l.days += inside;
-        ++l.contracts;
-        if (!ttc.isNull())
-            l.moneyIn += ((ttc.toMoney() * qint64(inside)) / Money::fromInt(contractDays(departure, ret))).rounded(2);
         if (!km.isNull() && ret >= from && ret <= to) l.extraKm += km.toMoney();
+        const bool late = contracts.value(r, QStringLiteral("RESTITUER")).toInt() != 1 && ret.isValid() && ret < today;
+        const QDate outUntil = late ? today.addDays(1) : ret; // a late car is out today too
+        const int total = contractDays(departure, outUntil);
+        if (total == 0) continue;
+        const QDate first = std::max(departure, from), last = std::min(departure.addDays(total - 1), to);
+        if (first > last) continue;
+        out[*it].emplace_back(first, last);
+        ++l.contracts;
+        // The money is that of the days agreed, prorated over those inside the period.
+        const int inside = daysInside(departure, ret, from, to);
+        const fb::Value ttc = contracts.value(r, QStringLiteral("MONTANT_TTC"));
+        if (!ttc.isNull() && inside > 0)
+            l.moneyIn += ((ttc.toMoney() * qint64(inside)) / Money::fromInt(contractDays(departure, ret))).rounded(2);
     }
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i].days = daysCovered(std::move(out[i])); // a day counts once, however many contracts
     const qint64 periodDays = from.daysTo(to) + 1;
     for (Line& l : lines)
         l.utilisation =
@@ -108,6 +148,14 @@ fb::ResultSet asRows(const std::vector<Line>& lines)
     return rs;
 }
 
+fb::ResultSet titled(fb::ResultSet rows)
+{
+    for (fb::Column& c : rows.columns)
+        for (const auto& [field, title] : ColumnTitles)
+            if (c.name == QLatin1String(field)) c.name = QString::fromUtf8(title);
+    return rows;
+}
+
 std::unique_ptr<Report> FrmRptRendement(const fb::ResultSet& rows, const QString& period)
 {
     auto r = std::make_unique<Report>();
@@ -123,14 +171,14 @@ std::unique_ptr<Report> FrmRptRendement(const fb::ResultSet& rows, const QString
 
     struct Col {
         const char* field;
-        const char* title;
         double x, w;
         bool number;
     };
-    const Col cols[] = {{"VEHICULE", "Véhicule", 0.8, 54, false}, {"MATRICULE", "Matricule", 56, 28, false},
-                        {"JOURS", "Jours loués", 85, 20, true},   {"UTILISATION", "Utilisation %", 106, 22, true},
-                        {"CONTRATS", "Contrats", 129, 16, true},  {"RECETTE", "Recette TTC", 146, 26, true},
-                        {"KM_SUPP", "Km supp.", 173, 16, true}};
+    // Figures set at the right of their boxes, with a gap before the next box: two figures side
+    // by side never read as one.
+    const Col cols[] = {{"VEHICULE", 0.8, 48, false}, {"MATRICULE", 50, 26, false}, {"JOURS", 78, 18, true},
+                        {"UTILISATION", 99, 22, true}, {"CONTRATS", 124, 15, true}, {"RECETTE", 142, 28, true},
+                        {"KM_SUPP", 173, 16, true}};
     Band& header = r->addBand(Band::Type::ColumnHeader, 6.6);
     header.color = QColor(128, 128, 128);
     header.frameTop = header.frameBottom = header.frameLeft = header.frameRight = true;
@@ -139,7 +187,7 @@ std::unique_ptr<Report> FrmRptRendement(const fb::ResultSet& rows, const QString
     const Font bold = font(QStringLiteral("Tahoma"), 9, true), plain = font(QStringLiteral("Tahoma"), 9);
     for (const Col& c : cols) {
         const Qt::Alignment a = (c.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        header.add(label(QString::fromUtf8(c.title), QRectF(c.x, 1.1, c.w, 4.4), bold, a, Qt::white));
+        header.add(label(titleOf(c.field), QRectF(c.x, 1.1, c.w, 4.4), bold, a, Qt::white));
         const bool money = QLatin1String(c.field) == QLatin1String("RECETTE") ||
                            QLatin1String(c.field) == QLatin1String("UTILISATION") ||
                            QLatin1String(c.field) == QLatin1String("KM_SUPP");
@@ -177,10 +225,10 @@ void run(FrmVehicule& list, AppContext& ctx, bool workbook)
     QDate from, to;
     try {
         if (!askPeriod(ctx, &list, &from, &to)) return;
-        const fb::ResultSet rows = asRows(earnings(ctx.Data, from, to));
+        const fb::ResultSet rows = asRows(earnings(ctx.Data, from, to, QDate::currentDate()));
         const QString period = QStringLiteral("( Du %1 Au %2 )").arg(formats::date(from), formats::date(to));
         if (workbook) {
-            documents::exportToSpreadsheet(&list, ctx, rows, QStringLiteral("Rendement"),
+            documents::exportToSpreadsheet(&list, ctx, titled(rows), QStringLiteral("Rendement"),
                                            QStringLiteral("Rendement du parc ") + period);
         } else {
             std::unique_ptr<Report> r = FrmRptRendement(rows, period);

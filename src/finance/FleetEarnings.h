@@ -37,11 +37,18 @@ struct Line {
     Money extraKm; // of the contracts returned inside the period
 };
 
-// One line per vehicle (never rented ones included), the best earner first.
-std::vector<Line> earnings(fb::Database& db, const QDate& from, const QDate& to);
+// The days covered by the spans [first, last], each day once however many spans hold it.
+int daysCovered(std::vector<std::pair<QDate, QDate>> spans);
+
+// One line per vehicle (never rented ones included), the best earner first. A day counts once for
+// a vehicle; a contract still out past its return date is out up to `today`; extra kilometres
+// count in the period that holds the return.
+std::vector<Line> earnings(fb::Database& db, const QDate& from, const QDate& to, const QDate& today);
 // The lines as rows (VEHICULE, MATRICULE, JOURS, UTILISATION, CONTRATS, RECETTE, KM_SUPP), with
 // a last total line.
 fb::ResultSet asRows(const std::vector<Line>& lines);
+// The rows with the printed titles as column names, as the workbook shows them.
+fb::ResultSet titled(fb::ResultSet rows);
 // The printed "Rendement du parc" of those rows.
 std::unique_ptr<report::Report> FrmRptRendement(const fb::ResultSet& rows, const QString& period);
 

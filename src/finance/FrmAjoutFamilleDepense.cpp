@@ -61,7 +61,7 @@ std::vector<EditDialog::Mandatory> FrmAjoutFamilleDepense::mandatoryFields() con
 QString FrmAjoutFamilleDepense::uniquenessSql() const
 {
     // The family's own row never collides: only a changed designation is looked up.
-    return QStringLiteral("SELECT DESIGN FROM FAMILLEDEPENSE WHERE DESIGN =:DESIGN");
+    return QStringLiteral("SELECT DESIGN FROM FAMILLEDEPENSE WHERE DESIGN COLLATE UNICODE_CI_AI =:DESIGN");
 }
 
 QString FrmAjoutFamilleDepense::duplicateMessage() const

@@ -73,7 +73,7 @@ std::vector<EditDialog::Mandatory> FrmAjoutTiers::mandatoryFields() const
 QString FrmAjoutTiers::uniquenessSql() const
 {
     // The third party's own row never collides: only a changed name is looked up.
-    return QStringLiteral("SELECT NOM_T FROM TIERS WHERE NOM_T =:NOM_T");
+    return QStringLiteral("SELECT NOM_T FROM TIERS WHERE NOM_T COLLATE UNICODE_CI_AI =:NOM_T");
 }
 
 QString FrmAjoutTiers::duplicateMessage() const

@@ -99,7 +99,7 @@ std::unique_ptr<report::Report> FrmRptCaisse(const fb::ResultSet& rows, const QS
     const Font bold = tahoma(10, true);
     summary.add(countLabel(rows.rowCount(), QStringLiteral(" Opération(s)"), QRectF(0.8, 1, 0, 4.4), bold));
     summary.add(label(QStringLiteral("Totaux :"), QRectF(118.5, 1, 0, 4.4), bold));
-    summary.add(columnTotal(QStringLiteral("ENTREE"), QRectF(130, 1, 27.7, 4.4), bold));
+    summary.add(columnTotal(QStringLiteral("ENTREE"), QRectF(136, 1, 21.7, 4.4), bold));
     summary.add(columnTotal(QStringLiteral("SORTIE"), QRectF(159, 1, 27.8, 4.4), bold));
     Item box;
     box.kind = Item::Kind::Shape;
@@ -225,7 +225,14 @@ void FrmCaisse::computeTotals()
             const fb::ResultSet rs =
                 m_ctx.Data.select(f ? sql + QStringLiteral("\n WHERE (") + f->condition + QLatin1Char(')') : sql,
                                   f ? f->params : fb::Params{});
-            return rs.isEmpty() ? Money() : rs.rows[0][0].toMoney(); // a sum over no rows is 0
+            if (rs.isEmpty()) return Money(); // a sum over no rows is 0
+            // The database's sum is exact; one the program's amounts cannot hold is said as any
+            // amount beyond them is (the printed balance says the same).
+            try {
+                return rs.rows[0][0].toMoney();
+            } catch (const fb::FbError&) {
+                throw MoneyOverflow();
+            }
         };
         m_in = total(QStringLiteral("SELECT SUM (MONTANT_TTC) AS TOTAL FROM LOCATION"), contracts);
         m_out = total(QStringLiteral("SELECT SUM (MONTANT) AS TOTAL FROM DEPENSE"), expenses);

@@ -31,8 +31,7 @@ namespace proformas {
 
 QString nextNumber(fb::Database& db)
 {
-    return PadLeft(QString::number(::nextNumber(db, QStringLiteral("PROFORMA"), QStringLiteral("NO_PROFORMA"))),
-                   QStringLiteral("0"), 5);
+    return numbering::proposeNumber(db, QStringLiteral("PROFORMA"), QStringLiteral("NO_PROFORMA"), 5);
 }
 
 bool locked(int flag, qint64 author, qint64 user)
@@ -433,6 +432,19 @@ bool FrmAjoutProforma::validate()
         messages::information(this, EdIdCl->text().isEmpty() ? QStringLiteral("Choisir un Client SVP !")
                                                              : QStringLiteral("Choisir un autre client SVP !"));
         BtnlookClick();
+        return false;
+    }
+    QStringList proposed;
+    try {
+        proposed << proformas::nextNumber(m_ctx.Data);
+    } catch (const fb::FbError&) {
+        // Read again by the save, which then reports the failure.
+    }
+    if (const QString wrong = numbering::numberProblem(EdNoPro->text(), proposed); !wrong.isEmpty()) {
+        messages::information(this, wrong);
+        EdNoPro->setReadOnly(false);
+        EdNoPro->setFocusPolicy(Qt::StrongFocus);
+        EdNoPro->setFocus();
         return false;
     }
     EdNoPro->setText(PadLeft(EdNoPro->text().trimmed(), QStringLiteral("0"), 5));

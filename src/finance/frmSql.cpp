@@ -37,12 +37,13 @@ std::optional<ScriptError> runScript(fb::Database& db, const QString& script)
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK(\\s+WORK)?\\s*$"),
                                              QRegularExpression::CaseInsensitiveOption);
-    int i = 0;
+    int i = 0, committed = 0;
     try {
         for (; i < statements.size(); ++i) {
             const QString& s = statements[i];
             if (commit.match(s).hasMatch()) {
                 db.commit();
+                committed = i + 1;
                 continue;
             }
             if (rollback.match(s).hasMatch()) {
@@ -51,7 +52,10 @@ std::optional<ScriptError> runScript(fb::Database& db, const QString& script)
             }
             fb::ResultSet ignored;
             db.runTyped(s, fb::TypedSql::Any, &ignored);
-            if (ddl.match(s).hasMatch()) db.commit();
+            if (ddl.match(s).hasMatch()) {
+                db.commit();
+                committed = i + 1;
+            }
         }
         db.commit();
     } catch (const fb::FbError& e) {
@@ -59,9 +63,55 @@ std::optional<ScriptError> runScript(fb::Database& db, const QString& script)
             db.rollback();
         } catch (const fb::FbError&) {
         }
-        return ScriptError{i + 1, int(statements.size()), e.text()};
+        return ScriptError{i + 1, int(statements.size()), e.text(), committed};
     }
     return std::nullopt;
+}
+
+QString scriptFailureText(const ScriptError& e)
+{
+    const QString head = QStringLiteral("Instruction %1 sur %2 : ").arg(e.index).arg(e.count);
+    if (e.committed == 0)
+        return head + QStringLiteral("le script a été annulé, rien n'a été enregistré.\n\n") + e.message;
+    return head + QStringLiteral("les instructions 1 à %1 restent enregistrées (validées avant l'erreur), les "
+                                 "suivantes ont été annulées.\n\n")
+                      .arg(e.committed) +
+           e.message;
+}
+
+QStringList destructiveStatements(const QStringList& statements)
+{
+    static const QRegularExpression quoted(QStringLiteral("'[^']*'|\"[^\"]*\""));
+    static const QRegularExpression drop(QStringLiteral("^\\s*DROP\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression wide(QStringLiteral("^\\s*(DELETE|UPDATE)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& s : statements) {
+        const QString bare = QString(s).replace(quoted, QStringLiteral("''"));
+        if (drop.match(bare).hasMatch() || (wide.match(bare).hasMatch() && !where.match(bare).hasMatch()))
+            out << s.trimmed();
+    }
+    return out;
+}
+
+QString scriptFileText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    // Windows-1252: Latin-1 but for 0x80-0x9F, which hold the euro sign, curly quotes, œ...
+    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return out;
 }
 
 frmSql::frmSql(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
@@ -129,6 +179,10 @@ frmSql::frmSql(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
         m_panels[i]->setMinimumWidth(widths[i]);
         stBar->addWidget(m_panels[i]);
     }
+    // Which account the statements run as: the administrator's rights reach the whole server.
+    LCompte = new QLabel(accountText(), stBar);
+    LCompte->setObjectName(QStringLiteral("LCompte"));
+    stBar->addPermanentWidget(LCompte);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 0);
     v->addWidget(splitter, 1);
@@ -167,6 +221,13 @@ frmSql::frmSql(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     connect(Memo1, &QPlainTextEdit::textChanged, this, &frmSql::updateButtons);
     updateButtons();
     Memo1->setFocus();
+}
+
+QString frmSql::accountText() const
+{
+    if (m_ctx.rt.isLocal() && !m_ctx.rt.LocalThroughServer)
+        return QStringLiteral("Base locale (moteur embarqué)");
+    return QStringLiteral("Compte du serveur : %1").arg(m_ctx.rt.DbUser.isEmpty() ? QStringLiteral("?") : m_ctx.rt.DbUser);
 }
 
 QString frmSql::panelText(int panel) const
@@ -239,6 +300,7 @@ void frmSql::btnOpenClick()
 void frmSql::btnExecClick()
 {
     if (Memo1->toPlainText().trimmed().isEmpty()) return;
+    if (!destructionConfirmed(false)) return;
     started();
     remember();
     myQuery->setResult(fb::ResultSet());
@@ -255,9 +317,21 @@ void frmSql::btnExecClick()
     finished(QString());
 }
 
+bool frmSql::destructionConfirmed(bool script)
+{
+    // Exec runs the text as one statement (a PSQL block included); a script, statement by statement.
+    const QString text = Memo1->toPlainText();
+    const QStringList risky = destructiveStatements(script ? fb::splitScript(text) : QStringList{text});
+    if (risky.isEmpty()) return true;
+    return messages::confirm(this, QStringLiteral("Ces instructions détruisent des données ou leur structure, sans "
+                                                  "retour possible :\n\n") +
+                                       risky.join(QLatin1Char('\n')) + QStringLiteral("\n\nLes exécuter quand même ?"));
+}
+
 void frmSql::btnSqlProcClick()
 {
     if (Memo1->toPlainText().trimmed().isEmpty()) return;
+    if (!destructionConfirmed(true)) return;
     started();
     std::optional<ScriptError> failed;
     {
@@ -265,12 +339,7 @@ void frmSql::btnSqlProcClick()
         failed = runScript(m_ctx.Data, Memo1->toPlainText());
     }
     finished(QString());
-    if (failed)
-        messages::error(this, QStringLiteral("Instruction %1 sur %2 : le script a été annulé, rien n'a été "
-                                             "enregistré depuis la dernière validation.\n\n")
-                                      .arg(failed->index)
-                                      .arg(failed->count) +
-                                  failed->message);
+    if (failed) messages::error(this, scriptFailureText(*failed));
 }
 
 void frmSql::btnPriorClick()
@@ -297,15 +366,9 @@ void frmSql::Memo1DblClick()
                                             QStringLiteral("Text files (*.txt);;All files (*.*)"));
     if (!path.isEmpty()) {
         QFile f(path);
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text;
-        bool ok = f.size() <= 16 * 1024 * 1024 && f.open(QIODevice::ReadOnly);
-        if (ok) {
-            text = utf8.decode(f.readAll());
-            ok = !utf8.hasError();
-        }
+        const bool ok = f.size() <= 16 * 1024 * 1024 && f.open(QIODevice::ReadOnly);
         if (ok)
-            Memo1->setPlainText(text);
+            Memo1->setPlainText(scriptFileText(f.readAll()));
         else
             messages::information(this, QStringLiteral("Mauvais format de fichier !"));
     }

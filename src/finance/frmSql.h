@@ -18,7 +18,15 @@ class QToolButton;
 struct ScriptError {
     int index, count;
     QString message;
+    int committed = 0; // the statements before this one that stayed committed (a DDL, a COMMIT)
 };
+// What the user reads when a script failed: which statement, and what stayed.
+QString scriptFailureText(const ScriptError& e);
+// The statements of `sql` that destroy without a way back: DROP, and DELETE or UPDATE without
+// WHERE.
+QStringList destructiveStatements(const QStringList& statements);
+// A script file's text: UTF-8, or Windows-1252 (a file saved by a French Windows editor).
+QString scriptFileText(const QByteArray& bytes);
 // Runs a script's statements one after the other, as typed ("SET TERM" honoured), committing
 // after each statement that changes the database's structure (so a table created can be filled
 // next) and at the end. At the first failure what is pending is rolled back and the failure
@@ -41,7 +49,12 @@ public:
     QMenu* PopMenu;
     QAction *Ouvrir1, *Executer1, *Processor1, *Charger1, *Sauvegarder1, *Excel1, *mnUpdateTitrePerc;
 
+    QLabel* LCompte; // the account the statements run as
+
     QString panelText(int panel) const; // 0-based
+    QString accountText() const;
+    // Asks first (default "Non") when the text holds statements that destroy.
+    bool destructionConfirmed(bool script);
     const QStringList& history() const { return m_history; }
     int historyCursor() const { return m_cursor; }
 

@@ -1,8 +1,10 @@
 #include "StopSignals.h"
 
-#include <QSocketNotifier>
-
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -33,18 +35,33 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
     block(); // in case it was not done earlier: at least this thread
     const sigset_t set = stopSet();
-    m_fd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (m_fd < 0) return;
-    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        signalfd_siginfo info{};
-        while (::read(m_fd, &info, sizeof info) == ssize_t(sizeof info))
+    m_fd = ::signalfd(-1, &set, SFD_CLOEXEC);
+    m_wake = ::eventfd(0, EFD_CLOEXEC);
+    if (m_fd < 0 || m_wake < 0) return;
+    m_thread = std::thread([this] {
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        while (::poll(fds, 2, -1) >= 0 || errno == EINTR) {
+            if (fds[1].revents) return; // this object goes
+            if (!(fds[0].revents & POLLIN)) continue;
+            signalfd_siginfo info{};
+            if (::read(m_fd, &info, sizeof info) != ssize_t(sizeof info)) continue;
             emit stopRequested(int(info.ssi_signo));
+            // The user-interface thread ends the program cleanly; if it cannot (stuck on a
+            // server that does not answer), the program ends anyway.
+            pollfd wake{m_wake, POLLIN, 0};
+            if (::poll(&wake, 1, DeadlineMs) == 0) std::_Exit(0);
+            return;
+        }
     });
 }
 
 StopSignals::~StopSignals()
 {
-    delete m_notifier;
+    if (m_thread.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+        m_thread.join();
+    }
     if (m_fd >= 0) ::close(m_fd);
+    if (m_wake >= 0) ::close(m_wake);
 }

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+#include <thread>
 
 // Turns SIGTERM, SIGINT and SIGHUP (a log-out, a service manager, Ctrl+C) into a Qt signal on
 // the user-interface thread, so the program can end its work cleanly instead of being cut off.
@@ -17,13 +17,23 @@ public:
     static void block();
     static void unblockInChild();
 
+    // Starts reading the signals on a thread of its own: they are honoured from this moment,
+    // whatever the user-interface thread is doing (a modal window, a statement waiting on a
+    // server that stopped answering).
     explicit StopSignals(QObject* parent = nullptr);
     ~StopSignals() override;
 
+    // After a stop signal the program ends by itself this long after, if the user-interface
+    // thread has not ended it (the server rolls back what was not committed).
+    static constexpr int DeadlineMs = 4000;
+
 signals:
+    // Emitted from the reading thread: connect it with a context object of the user-interface
+    // thread, so the slot runs there.
     void stopRequested(int signalNumber);
 
 private:
-    int m_fd = -1;
-    QSocketNotifier* m_notifier = nullptr;
+    int m_fd = -1;   // the stop signals
+    int m_wake = -1; // written when this object goes, to end the thread
+    std::thread m_thread;
 };

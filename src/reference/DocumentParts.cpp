@@ -1,5 +1,6 @@
 #include "DocumentParts.h"
 
+#include "core/Helpers.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
@@ -7,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 namespace documents {
 
@@ -72,6 +74,17 @@ report::Item& text(report::Band& band, double x, double y, const QString& t, con
     return band.add(report::label(t, QRectF(x, y, width, height), font, alignment | Qt::AlignTop, colour));
 }
 
+double sentence(report::Band& band, double x, double y, std::initializer_list<std::pair<QString, report::Font>> pieces)
+{
+    for (const auto& [t, font] : pieces) {
+        text(band, x, y, t, font);
+        // A word space after each piece that does not end with one.
+        x += report::textSizeMm(t, font).width() +
+             (t.endsWith(QLatin1Char(' ')) ? 0 : report::textSizeMm(QStringLiteral(" "), font).width());
+    }
+    return x;
+}
+
 void box(report::Band& band, const QRectF& rect, const QColor& fill, double pen)
 {
     report::Item b;
@@ -127,6 +140,9 @@ QString exportToSpreadsheet(QWidget* parent, AppContext& ctx, const fb::ResultSe
                         QStringLiteral("Le classeur n'a pas pu être écrit : ") + QDir::toNativeSeparators(path));
         return {};
     }
+    keepFromOthers(path, ctx.rt.isLocal() ? QFileInfo(ctx.rt.DbPath).absoluteFilePath() : QString());
+    // The workbooks of earlier days are copies of the data nobody looks at any more.
+    removeOlderThan(ctx.rt.TempDir, {QStringLiteral("*.xlsx")}, 3);
     if (!desktop::openFile(path))
         messages::information(parent,
                               QStringLiteral("Aucun tableur n'a pu ouvrir le classeur. Il est enregistré ici :\n") +

@@ -38,6 +38,10 @@ report::Font engravers(double points); // bold
 // A text whose top left corner is at (x, y), as wide as it needs, or `width` wide with `alignment`.
 report::Item& text(report::Band& band, double x, double y, const QString& text, const report::Font& font,
                    double width = 0, Qt::Alignment alignment = Qt::AlignLeft, const QColor& colour = Qt::black);
+// The pieces of one line set one after the other from (x, y), each as wide as its text: a long
+// figure pushes what follows instead of running into it; a piece that does not end with a space
+// is followed by one. Gives the x after the last piece.
+double sentence(report::Band& band, double x, double y, std::initializer_list<std::pair<QString, report::Font>> pieces);
 // A framed rectangle (optionally filled).
 void box(report::Band& band, const QRectF& rect, const QColor& fill = Qt::transparent, double pen = 0.2);
 // A box with a black shadow offset by (dx, dy).

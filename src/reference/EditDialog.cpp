@@ -1,6 +1,7 @@
 #include "EditDialog.h"
 
 #include "core/DbErrors.h"
+#include "core/Helpers.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Messages.h"
 
@@ -56,7 +57,10 @@ void EditDialog::BtnSaveClick()
 
     try {
         QLineEdit* name = nameField();
-        if (name && !uniquenessSql().isEmpty() && name->text() != loadedName()) {
+        // The record's own name, even with another case or accents, is never a duplicate of itself.
+        const bool ownName = name && (namesIgnoreCase() ? sameName(name->text(), loadedName())
+                                                        : name->text() == loadedName());
+        if (name && !uniquenessSql().isEmpty() && !ownName) {
             const fb::ResultSet same = m_ctx.Data.select(uniquenessSql(), {{uniquenessParam(), name->text()}});
             if (!same.isEmpty()) {
                 const bool goOn = duplicateAsks() && messages::confirm(this, duplicateMessage());

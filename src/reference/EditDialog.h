@@ -39,6 +39,9 @@ protected:
     // The name as it was loaded (empty when adding); the uniqueness query with its parameter
     // named after the field, and its message. No query: no check.
     virtual QString loadedName() const { return {}; }
+    // Whether two names that differ only by case or accents are one (names of people and things);
+    // false where the database compares exactly (user identifiers).
+    virtual bool namesIgnoreCase() const { return true; }
     virtual QString uniquenessSql() const { return {}; }
     virtual QString uniquenessParam() const { return {}; }
     virtual QString duplicateMessage() const { return {}; }

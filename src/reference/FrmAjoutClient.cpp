@@ -372,7 +372,7 @@ QString FrmAjoutClient::loadedName() const
 
 QString FrmAjoutClient::uniquenessSql() const
 {
-    return QStringLiteral("SELECT NOM_CLIENT FROM CLIENT WHERE NOM_CLIENT =:NOM_CLIENT");
+    return QStringLiteral("SELECT NOM_CLIENT FROM CLIENT WHERE NOM_CLIENT COLLATE UNICODE_CI_AI =:NOM_CLIENT");
 }
 
 QString FrmAjoutClient::duplicateMessage() const

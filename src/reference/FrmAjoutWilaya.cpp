@@ -94,7 +94,7 @@ QString FrmAjoutWilaya::loadedName() const
 
 QString FrmAjoutWilaya::uniquenessSql() const
 {
-    return QStringLiteral("SELECT WILAYA FROM WILAYA WHERE WILAYA =:WILAYA");
+    return QStringLiteral("SELECT WILAYA FROM WILAYA WHERE WILAYA COLLATE UNICODE_CI_AI =:WILAYA");
 }
 
 QString FrmAjoutWilaya::duplicateMessage() const

@@ -75,10 +75,11 @@ fb::Params alertParams(Alert alert, const Thresholds& limits, const QDate& today
     return {};
 }
 
-qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today)
+qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today, bool visibleOnly)
 {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM VEHICULE");
-    if (alert != Alert::All) sql += QStringLiteral(" WHERE ") + condition(alert);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM VEHICULE WHERE 1 = 1");
+    if (visibleOnly) sql += QStringLiteral(" AND CACHER = 0");
+    if (alert != Alert::All) sql += QStringLiteral(" AND ") + condition(alert);
     return db.select(sql, alertParams(alert, limits, today)).rows[0][0].toInt();
 }
 

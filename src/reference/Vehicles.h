@@ -28,8 +28,10 @@ QString parameter(Alert alert);
 Thresholds readThresholds(fb::Database& db);
 // The parameter of an alert's condition on `today`.
 fb::Params alertParams(Alert alert, const Thresholds& limits, const QDate& today);
-// How many vehicles (hidden ones too) an alert lists. Throws on a database error.
-qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today);
+// How many vehicles an alert lists: hidden ones too, or, `visibleOnly`, what the list shows when
+// it opens on that alert. Throws on a database error.
+qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today,
+                  bool visibleOnly = false);
 
 // Rental state of a vehicle from the return date of its open contract (null: none).
 enum class State { Free, Rented, Overdue };

@@ -229,26 +229,31 @@ std::unique_ptr<Report> FrmRptContrat(const ContractPrint& p, const QString& dat
     auto article = [&](double y, const char* title) { text(b, 3.2, y, QString::fromUtf8(title), bold); };
     auto line = [&](double y, const QString& t) -> Item& { return text(b, 6.3, y, t, f); };
     article(2.1, "Article 1 : Durée de la location ");
-    line(6.1, QStringLiteral("Le locataire déclare louer le véhicule ,ci-dessus désigné pour une durée de"));
-    text(b, 110.6, 6.1, of(c, "NBRE_JOUR"), bold, 9.5, Qt::AlignHCenter);
-    text(b, 120.9, 6.1, QStringLiteral("Jour(s) à compter du "), f);
-    text(b, 153.2, 6.1, of(c, "DATE_DEPART"), bold);
-    text(b, 6.3, 10.6, QStringLiteral("à"), f);
-    text(b, 9.8, 10.6, of(c, "HEURE_DEPART"), bold);
-    text(b, 27.0, 10.6, QStringLiteral("et s'engage à le restituer le "), f);
-    text(b, 68.5, 10.6, of(c, "DATE_RETOUR"), bold);
-    text(b, 90.0, 10.6, QStringLiteral("à"), f);
-    text(b, 92.3, 10.6, of(c, "HEURE_RETOUR"), bold);
+    // Each sentence is set piece after piece: a figure of any length leaves its words whole.
+    sentence(b, 6.3, 6.1,
+             {{QStringLiteral("Le locataire déclare louer le véhicule ,ci-dessus désigné pour une durée de"), f},
+              {of(c, "NBRE_JOUR"), bold},
+              {QStringLiteral("Jour(s) à compter du "), f},
+              {of(c, "DATE_DEPART"), bold}});
+    sentence(b, 6.3, 10.6,
+             {{QStringLiteral("à"), f},
+              {of(c, "HEURE_DEPART"), bold},
+              {QStringLiteral("et s'engage à le restituer le "), f},
+              {of(c, "DATE_RETOUR"), bold},
+              {QStringLiteral("à"), f},
+              {of(c, "HEURE_RETOUR"), bold}});
     article(15.6, "Article 2 : Tarif de location");
-    line(20.4, QStringLiteral("Le véhicule est loué pour un tarif de "));
-    text(b, 56.5, 20.4, of(c, "TARIF"), bold, 22, Qt::AlignHCenter);
-    text(b, 79.4, 20.4, QStringLiteral("DA Hors Taxes , par jour (24 heures) et Par "), ten);
-    text(b, 147.6, 20.4, plainNumber(moneyOf(c, "KM_AUTORISE")), tenBold);
-    text(b, 158.2, 20.4, QStringLiteral("KM."), ten);
-    text(b, 6.3, 24.6, QStringLiteral("Le kilométrage de départ est de "), arial(10));
-    text(b, 56.6, 24.6, plainNumber(moneyOf(c, "KM_DEPART")), tenBold);
-    text(b, 72.8, 24.6, QStringLiteral(",Le kilométrage de retour sera de :"), arial(10));
-    text(b, 126.5, 24.6, QString::number(promisedReturnKm(c)), tenBold).name = QStringLiteral("QrlKm");
+    sentence(b, 6.3, 20.4,
+             {{QStringLiteral("Le véhicule est loué pour un tarif de "), f},
+              {of(c, "TARIF"), bold},
+              {QStringLiteral("DA Hors Taxes , par jour (24 heures) et Par "), ten},
+              {plainNumber(moneyOf(c, "KM_AUTORISE")), tenBold},
+              {QStringLiteral("KM."), ten}});
+    const double kmAt = sentence(b, 6.3, 24.6,
+                                 {{QStringLiteral("Le kilométrage de départ est de "), arial(10)},
+                                  {plainNumber(moneyOf(c, "KM_DEPART")), tenBold},
+                                  {QStringLiteral(",Le kilométrage de retour sera de :"), arial(10)}});
+    text(b, kmAt, 24.6, QString::number(promisedReturnKm(c)), tenBold).name = QStringLiteral("QrlKm");
     line(29.4, QStringLiteral("Au de la chaque kilomètre en plus vous sera facturé à ") + plainNumber(extraKmPrice(c)) +
                    QStringLiteral(" DA."))
         .name = QStringLiteral("QrlKmPlus");
@@ -606,7 +611,7 @@ std::unique_ptr<Report> FrmRptListingLocation(const fb::ResultSet& contracts, co
     const report::Font bold = tahoma(10, true);
     summary.add(report::countLabel(contracts.rowCount(), QStringLiteral(" Location(s)"), QRectF(0.8, 1, 0, 4.4), bold));
     text(summary, 237.9, 1, QStringLiteral("Total :"), bold);
-    summary.add(report::columnTotal(QStringLiteral("MONTANT_TTC"), QRectF(247.0, 1, 275.7 - 247.0, 4.4), bold));
+    summary.add(report::columnTotal(QStringLiteral("MONTANT_TTC"), QRectF(252.0, 1, 275.7 - 252.0, 4.4), bold));
 
     report::addPageFooter(*r, 7.4, 1.5, 123.0, 132.0, 249.5, tahoma(9), Qt::gray, Silver);
     return r;

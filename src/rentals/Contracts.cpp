@@ -6,13 +6,55 @@
 #include "core/Numbering.h"
 #include "platform/fb/Database.h"
 
+#include <optional>
+
 namespace contracts {
 
 namespace {
 
-fb::Params parameters(const Contract& c)
+// What a modified contract held before its save: what moves the odometer, and the money.
+struct Stored {
+    qint64 vehicle = 0;
+    bool returned = false;
+    Money kmReturn;
+    Money days, tariff, supplement, taxRate;
+    int mode = Term;
+    Amounts amounts;
+};
+
+std::optional<Stored> storedRow(fb::Database& db, qint64 id)
 {
-    const Amounts a = amounts(c.days, c.tariff, c.supplement, c.taxRate, c.mode);
+    const fb::ResultSet rs = db.select(
+        QStringLiteral("SELECT ID_VEHICULE, RESTITUER, KM_ARRIVEE, NBRE_JOUR, TARIF, SUPPLIMENT, TVA, MODE, "
+                       "MONTANT_HT, MONTANT_TVA, TIMBRE, MONTANT_TTC FROM LOCATION WHERE ID_LOCATION =:ID_LOCATION"),
+        {{QStringLiteral("ID_LOCATION"), id}});
+    if (rs.isEmpty()) return std::nullopt;
+    const auto& r = rs.rows[0];
+    Stored s;
+    s.vehicle = r[0].toInt();
+    s.returned = r[1].toInt() == 1;
+    s.kmReturn = r[2].toMoney();
+    s.days = r[3].toMoney();
+    s.tariff = r[4].toMoney();
+    s.supplement = r[5].toMoney();
+    s.taxRate = r[6].toMoney();
+    s.mode = storedMode(r[7]);
+    s.amounts = {r[8].toMoney(), r[9].toMoney(), r[10].toMoney(), r[11].toMoney()};
+    return s;
+}
+
+// The amounts stored with the contract: computed afresh, except for a contract whose money was
+// not touched, which keeps what it holds (an old row written by other rules stays as it was).
+Amounts amountsToStore(const Contract& c, const std::optional<Stored>& before)
+{
+    if (before && before->days == c.days && before->tariff == c.tariff && before->supplement == c.supplement &&
+        before->taxRate == c.taxRate && before->mode == c.mode)
+        return before->amounts;
+    return amounts(c.days, c.tariff, c.supplement, c.taxRate, c.mode);
+}
+
+fb::Params parameters(const Contract& c, const Amounts& a)
+{
     return {
         {QStringLiteral("ID_LOCATION"), c.id},
         {QStringLiteral("ID_CLIENT"), c.customer},
@@ -47,13 +89,41 @@ fb::Params parameters(const Contract& c)
     };
 }
 
+// Only a real return mileage moves the odometer, and only when it changes: up to a new return
+// mileage; down, when the contract that set it is corrected or no longer returned, to the
+// greatest return mileage of the vehicle's returned contracts.
+void moveOdometer(fb::Database& db, const std::optional<Stored>& before, const Contract& c)
+{
+    if (!before) return; // a new contract's return mileage is an estimate
+    if (before->returned == c.returned && before->kmReturn == c.kmReturn && before->vehicle == c.vehicle) return;
+    if (c.returned)
+        db.execute(QStringLiteral("UPDATE VEHICULE SET KILOMETRAGE =:KM WHERE ID_VEHICULE =:ID_VEHICULE AND "
+                                  "(KILOMETRAGE IS NULL OR KILOMETRAGE < :KM)"),
+                   {{QStringLiteral("KM"), c.kmReturn}, {QStringLiteral("ID_VEHICULE"), c.vehicle}});
+    const bool lowered = before->vehicle != c.vehicle || !c.returned || c.kmReturn < before->kmReturn;
+    if (before->returned && lowered)
+        db.execute(QStringLiteral("UPDATE VEHICULE V SET V.KILOMETRAGE = (SELECT MAX(L.KM_ARRIVEE) FROM LOCATION L "
+                                  "WHERE L.ID_VEHICULE = V.ID_VEHICULE AND L.RESTITUER = 1) WHERE V.ID_VEHICULE "
+                                  "=:ID_VEHICULE AND V.KILOMETRAGE =:KM AND EXISTS (SELECT 1 FROM LOCATION L WHERE "
+                                  "L.ID_VEHICULE = V.ID_VEHICULE AND L.RESTITUER = 1)"),
+                   {{QStringLiteral("KM"), before->kmReturn}, {QStringLiteral("ID_VEHICULE"), before->vehicle}});
+}
+
 void write(fb::Database& db, Contract& c)
 {
+    if (c.customer <= 0 || c.vehicle <= 0)
+        throw fb::FbError(QStringLiteral("Un contrat doit avoir un client et un véhicule. Rien n'a été enregistré."));
+    if (const QString wrong = mileageProblem(c.kmDeparture, c.kmReturn); !wrong.isEmpty()) throw fb::FbError(wrong);
+    const std::optional<Stored> before = c.id == 0 ? std::nullopt : storedRow(db, c.id);
+    if (c.id != 0 && !before)
+        throw fb::FbError(QStringLiteral("Ce contrat n'existe plus : il a été supprimé sur un autre poste. "
+                                         "Rien n'a été enregistré."));
+    const Amounts a = amountsToStore(c, before);
     if (c.id == 0) {
         const qint64 id = db.nextValue(QStringLiteral("GENERATOR_ID_LOCATION"));
         Contract inserted = c;
         inserted.id = id;
-        fb::Params p = parameters(inserted);
+        fb::Params p = parameters(inserted, a);
         p.emplace_back(QStringLiteral("DATE_C"), QDate::currentDate());
         db.execute(
             QStringLiteral(
@@ -70,7 +140,7 @@ void write(fb::Database& db, Contract& c)
         c.id = id;
         return;
     }
-    fb::Params p = parameters(c);
+    fb::Params p = parameters(c, a);
     p.emplace_back(QStringLiteral("DATE_M"), QDate::currentDate());
     const qint64 changed = db.execute(
         QStringLiteral(
@@ -87,9 +157,25 @@ void write(fb::Database& db, Contract& c)
     if (changed == 0)
         throw fb::FbError(QStringLiteral("Ce contrat n'existe plus : il a été supprimé sur un autre poste. "
                                          "Rien n'a été enregistré."));
+    moveOdometer(db, before, c);
 }
 
 } // namespace
+
+int storedMode(const fb::Value& mode)
+{
+    // A row written without a mode was never a cash payment: it shows and keeps "Terme".
+    if (mode.isNull()) return Term;
+    const qint64 m = mode.toInt();
+    return m >= Cash && m <= Transfer ? int(m) : Term;
+}
+
+QString mileageProblem(Money kmDeparture, Money kmReturn)
+{
+    if (kmReturn >= kmDeparture) return {};
+    return QStringLiteral("Le kilométrage de retour (%1 km) est inférieur au kilométrage de départ (%2 km) !")
+        .arg(kmReturn.toDisplayString(0), kmDeparture.toDisplayString(0));
+}
 
 QString paddedNumber(const QString& typed)
 {
@@ -98,24 +184,13 @@ QString paddedNumber(const QString& typed)
 
 QString nextContractNumber(fb::Database& db)
 {
-    return paddedNumber(QString::number(nextNumber(db, QStringLiteral("LOCATION"), QStringLiteral("NO_LOCATION"))));
+    return numbering::proposeNumber(db, QStringLiteral("LOCATION"), QStringLiteral("NO_LOCATION"), 4);
 }
 
 SaveOutcome save(fb::Database& db, Contract& c)
 {
     return numbering::saveUnique(db, QStringLiteral("LOCATION"), QStringLiteral("NO_LOCATION"),
                                  QStringLiteral("ID_LOCATION"), paddedNumber(c.number), c.id, [&] { write(db, c); });
-}
-
-void updateOdometer(fb::Database& db, qint64 vehicle)
-{
-    const fb::ResultSet rs =
-        db.select(QStringLiteral("SELECT MAX(KM_ARRIVEE) AS MAXI FROM LOCATION WHERE ID_VEHICULE =:ID_VEHICULE AND "
-                                 "RESTITUER = 1"),
-                  {{QStringLiteral("ID_VEHICULE"), vehicle}});
-    if (rs.isEmpty() || rs.rows[0][0].isNull()) return;
-    db.execute(QStringLiteral("UPDATE VEHICULE SET KILOMETRAGE=:KILOMETRAGE  WHERE ID_VEHICULE =:ID_VEHICULE"),
-               {{QStringLiteral("KILOMETRAGE"), rs.rows[0][0]}, {QStringLiteral("ID_VEHICULE"), vehicle}});
 }
 
 } // namespace contracts

@@ -9,6 +9,7 @@
 
 namespace fb {
 class Database;
+class Value;
 }
 
 // A rental contract as it is stored (one LOCATION row), and its writes.
@@ -37,11 +38,17 @@ QString nextContractNumber(fb::Database& db);
 using numbering::SaveOutcome;
 // Writes the contract (insert when its id is 0, giving it its id; else update) in `db`'s
 // transaction, without committing; its number is checked unique over all workstations
-// (numbering::saveUnique). Throws fb::FbError on a refusal (nothing is then left written).
+// (numbering::saveUnique). A contract without customer or vehicle, or returned below its departure
+// mileage, is refused. A modified contract whose money did not change keeps its stored amounts.
+// The vehicle's odometer moves in the same transaction, only when the contract's return mileage,
+// returned state or vehicle changed: up to a new return mileage; down, when it was this contract's
+// mileage, to the greatest return mileage of the returned contracts. Throws fb::FbError on a
+// refusal (nothing is then left written).
 SaveOutcome save(fb::Database& db, Contract& c);
 
-// The vehicle's odometer becomes the greatest return mileage of its returned contracts (the
-// others hold estimates); with none it is left as it is. Not committed.
-void updateOdometer(fb::Database& db, qint64 vehicle);
+// The payment mode of a stored row (a missing or unknown one reads as "Terme").
+int storedMode(const fb::Value& mode);
+// Why a return mileage cannot be saved (empty when it can): it is below the departure mileage.
+QString mileageProblem(Money kmDeparture, Money kmReturn);
 
 } // namespace contracts

@@ -6,6 +6,7 @@
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "platform/Formats.h"
+#include "platform/widgets/Messages.h"
 #include "reference/FrmVehicule.h"
 #include "reference/Vehicles.h"
 
@@ -48,6 +49,8 @@ QTreeWidget* section(QWidget* parent, QGridLayout* grid, int row, int column, in
                      const QString& title, const QStringList& headers)
 {
     auto* label = new QLabel(title, parent);
+    label->setObjectName(name + QStringLiteral("Titre"));
+    label->setProperty("title", title);
     label->setStyleSheet(QStringLiteral("font-weight: bold; color: #1d3f73;"));
     auto* list = new QTreeWidget(parent);
     list->setObjectName(name);
@@ -172,18 +175,25 @@ void DayBoard::reload()
         for (int r = 0; r < rs.rowCount(); ++r)
             add(LstDemain, line("Réservation", rs, r, time(rs, r)), Kind::Booking, rs.rows[size_t(r)][0].toInt());
 
-        // The alerts, counted as the vehicle list counts them.
+        // The alerts, counted as the vehicle list shows them when a line opens it.
         const vehicles::Thresholds limits = vehicles::readThresholds(db);
         const std::pair<vehicles::Alert, const char*> alerts[] = {{vehicles::Alert::Insurance, "Assurance"},
                                                                   {vehicles::Alert::Inspection, "Contrôle technique"},
                                                                   {vehicles::Alert::OilChange, "Vidange"},
                                                                   {vehicles::Alert::Chain, "Chaîne"}};
         for (const auto& [alert, name] : alerts) {
-            const qint64 n = vehicles::countAlert(db, alert, limits, today());
+            const qint64 n = vehicles::countAlert(db, alert, limits, today(), true);
             if (n > 0) add(LstEntretiens, {QString::fromUtf8(name), QString::number(n)}, Kind::Alert, int(alert));
         }
     } catch (const fb::FbError& e) {
         LJour->setText(LJour->text() + QStringLiteral(" — ") + databaseErrorMessage(e));
+    }
+    // Each title says how many lines follow: a long section reads at a glance.
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain}) {
+        if (auto* title = findChild<QLabel*>(list->objectName() + QStringLiteral("Titre")))
+            title->setText(title->property("title").toString() +
+                           (list->topLevelItemCount() ? QStringLiteral(" (%1)").arg(list->topLevelItemCount())
+                                                      : QString()));
     }
     for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
         if (list->topLevelItemCount() == 0) {
@@ -206,8 +216,10 @@ void DayBoard::open(QTreeWidgetItem* item)
     case Kind::Booking: {
         m_ctx.EditMode = QStringLiteral("U");
         FrmAjoutReservation dialog(m_ctx, parent);
-        dialog.prepareModify(key);
-        dialog.exec();
+        if (dialog.prepareModify(key))
+            dialog.exec();
+        else
+            messages::information(parent, FrmAjoutReservation::goneText());
         break;
     }
     case Kind::Alert: {

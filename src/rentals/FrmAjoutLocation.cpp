@@ -1,6 +1,7 @@
 #include "FrmAjoutLocation.h"
 
 #include "FrmReservation.h"
+#include "Reservations.h"
 
 #include "core/DbErrors.h"
 #include "platform/Formats.h"
@@ -55,7 +56,18 @@ QTimeEdit* timePicker(QWidget* parent, const QString& name)
 
 QLabel* label(QWidget* parent, const QString& text)
 {
-    return new QLabel(text, parent);
+    auto* l = new QLabel(text, parent);
+    l->setMinimumWidth(l->sizeHint().width()); // a caption never loses a letter to its neighbour
+    return l;
+}
+
+// A numeric box as wide as `digits` figures with their separators, in its own font.
+void fitDigits(NumEdit* e, int digits)
+{
+    e->ensurePolished();
+    const QFontMetrics fm(e->font());
+    const QString widest = QString(digits, QLatin1Char('9')) + QStringLiteral(" .");
+    e->setFixedWidth(fm.horizontalAdvance(widest) + 10);
 }
 
 void colour(QWidget* w, const char* css)
@@ -151,6 +163,12 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
         changed(Input::Mode);
     });
     PbMontantKmPlus->installEventFilter(this);
+    // A long name shows from its beginning, and whole in its hint.
+    for (QLineEdit* e : {EdNom, EdAdresse})
+        connect(e, &QLineEdit::textChanged, e, [e](const QString& t) {
+            e->setCursorPosition(0);
+            e->setToolTip(t);
+        });
     modeChanged();
     PbJour->setFocus();
 }
@@ -160,6 +178,7 @@ QWidget* FrmAjoutLocation::buildLeft()
     auto* left = new QWidget(this);
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
 
     auto* customer = new QGroupBox(QStringLiteral("Client:"), left);
     btnLook = chooserButton(customer, QStringLiteral("btnLook"), QStringLiteral("Chercher un client"),
@@ -169,6 +188,8 @@ QWidget* FrmAjoutLocation::buildLeft()
     EdNom = namedEdit(customer, QStringLiteral("EdNom"), 60, true);
     EdAdresse = namedEdit(customer, QStringLiteral("EdAdresse"), 60, true);
     auto* c = new QGridLayout(customer);
+    c->setContentsMargins(6, 4, 6, 4);
+    c->setVerticalSpacing(3);
     c->addWidget(EdNom, 0, 0, 1, 2);
     c->addWidget(btnLook, 0, 2);
     c->addWidget(BtnReservation, 0, 3);
@@ -181,6 +202,8 @@ QWidget* FrmAjoutLocation::buildLeft()
     EdMarque = namedEdit(vehicle, QStringLiteral("EdMarque"), 30, true);
     EdModel = namedEdit(vehicle, QStringLiteral("EdModel"), 30, true);
     auto* ve = new QGridLayout(vehicle);
+    ve->setContentsMargins(6, 4, 6, 4);
+    ve->setVerticalSpacing(3);
     ve->addWidget(EdMarque, 0, 0, 1, 2);
     ve->addWidget(btnClients, 0, 2);
     ve->addWidget(label(vehicle, QStringLiteral("Model")), 1, 0);
@@ -193,6 +216,8 @@ QWidget* FrmAjoutLocation::buildLeft()
     DTPDR->setDate(QDate::currentDate().addDays(1));
     DTPHR = timePicker(dates, QStringLiteral("DTPHR"));
     auto* d = new QGridLayout(dates);
+    d->setContentsMargins(6, 4, 6, 4);
+    d->setVerticalSpacing(3);
     d->addWidget(label(dates, QStringLiteral("Date Départ")), 0, 0);
     d->addWidget(DTPDD, 0, 1);
     d->addWidget(label(dates, QStringLiteral("à")), 0, 2);
@@ -216,15 +241,19 @@ QWidget* FrmAjoutLocation::buildLeft()
     PbMontantKmPlus = number(km, QStringLiteral("PbMontantKmPlus"), 2, true);
     colour(PbMontantKmPlus, "color: red; font-weight: bold;");
     PbMontantKmPlus->setToolTip(QStringLiteral("Double-cliquer pour le reporter en supplément"));
-    PbKmDepart->setFixedWidth(78);
-    PbKmRetour->setFixedWidth(78);
-    PbKmAutorise->setFixedWidth(58);
-    PbKmPlus->setFixedWidth(58);
-    PbJour1->setFixedWidth(28);
-    PbKmAutoriseTotal->setFixedWidth(56);
-    PbPrixKmPlus->setFixedWidth(50);
-    PbMontantKmPlus->setFixedWidth(56);
+    // Each box as wide as its widest figure, in the font it shows it with: a mileage of six
+    // digits, a price of four with its cents, an amount of eight with its cents.
+    fitDigits(PbKmDepart, 6);
+    fitDigits(PbKmRetour, 6);
+    fitDigits(PbKmAutorise, 4);
+    fitDigits(PbKmPlus, 6);
+    fitDigits(PbJour1, 3);
+    fitDigits(PbKmAutoriseTotal, 6);
+    fitDigits(PbPrixKmPlus, 6);
+    fitDigits(PbMontantKmPlus, 10);
     auto* k = new QGridLayout(km);
+    k->setContentsMargins(6, 4, 6, 4);
+    k->setVerticalSpacing(3);
     k->setHorizontalSpacing(4);
     k->setColumnStretch(7, 1);
     k->addWidget(label(km, QStringLiteral("Km Départ")), 0, 0);
@@ -241,10 +270,11 @@ QWidget* FrmAjoutLocation::buildLeft()
     k->addWidget(label(km, QStringLiteral("Km Plus")), 3, 0);
     k->addWidget(PbKmPlus, 3, 1);
     k->addWidget(label(km, QStringLiteral("*")), 3, 2);
-    k->addWidget(PbPrixKmPlus, 3, 3);
-    k->addWidget(label(km, QStringLiteral("=")), 3, 4);
-    k->addWidget(PbMontantKmPlus, 3, 5);
-    k->addWidget(label(km, QStringLiteral("DA")), 3, 6);
+    k->addWidget(PbPrixKmPlus, 3, 3, 1, 3, Qt::AlignLeft);
+    // The amount on a line of its own, under the price: an amount of ten figures shows whole.
+    k->addWidget(label(km, QStringLiteral("=")), 4, 2);
+    k->addWidget(PbMontantKmPlus, 4, 3, 1, 3, Qt::AlignLeft);
+    k->addWidget(label(km, QStringLiteral("DA")), 4, 6);
 
     column->addWidget(customer);
     column->addWidget(vehicle);
@@ -270,8 +300,9 @@ QWidget* FrmAjoutLocation::buildRight()
     LMontant->setObjectName(QStringLiteral("LMontant"));
     LMontant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LMontant->setMinimumHeight(34);
-    LMontant->setStyleSheet(QStringLiteral("color: lime; background: black; font-size: 16pt; font-weight: bold; "
-                                           "padding: 2px 6px;"));
+    // Its width is the panel's: a large total is set smaller (fitTotal), it never widens the panel.
+    LMontant->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fitTotal();
     CmbMode = new QComboBox(right);
     CmbMode->setObjectName(QStringLiteral("CmbMode"));
     CmbMode->addItems(
@@ -315,6 +346,29 @@ QWidget* FrmAjoutLocation::buildRight()
     return right;
 }
 
+void FrmAjoutLocation::showTotal(Money ttc)
+{
+    m_ttc = ttc;
+    LMontant->setText(amountText(ttc));
+    fitTotal();
+}
+
+void FrmAjoutLocation::fitTotal()
+{
+    // The total in large figures, set smaller when it would not fit its box whole.
+    int points = 16;
+    QFont f = LMontant->font();
+    f.setBold(true);
+    const int room = LMontant->width() - 16;
+    for (; points > 7; --points) {
+        f.setPointSize(points);
+        if (!LMontant->isVisible() || QFontMetrics(f).horizontalAdvance(LMontant->text()) <= room) break;
+    }
+    LMontant->setStyleSheet(QStringLiteral("color: lime; background: black; font-size: %1pt; font-weight: bold; "
+                                           "padding: 2px 6px;")
+                                .arg(points));
+}
+
 bool FrmAjoutLocation::creating() const
 {
     return m_ctx.EditMode != QLatin1String("U");
@@ -325,6 +379,7 @@ void FrmAjoutLocation::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     BtnReservation->setEnabled(creating()); // a contract being changed takes no booking
+    fitTotal();
     PbJour->setFocus();
 }
 
@@ -333,7 +388,8 @@ void FrmAjoutLocation::prepareAdd()
     m_loading = true;
     m_id = 0;
     try {
-        EdNo->setText(contracts::nextContractNumber(m_ctx.Data));
+        m_proposedNumber = contracts::nextContractNumber(m_ctx.Data);
+        EdNo->setText(m_proposedNumber);
     } catch (const fb::FbError& e) {
         messages::error(this, databaseErrorMessage(e));
     }
@@ -385,8 +441,7 @@ void FrmAjoutLocation::prepareModify(const fb::ResultSet& rs, int row)
     PbKmAutorise->setValue(money("KM_AUTORISE"));
     PbKmAutoriseTotal->setValue(money("TOTAL_KMAUTORISE"));
     PbKmRetour->setValue(money("KM_ARRIVEE"));
-    const int mode = int(value("MODE").toInt());
-    CmbMode->setCurrentIndex(mode >= 0 && mode < CmbMode->count() ? mode : int(contracts::Term));
+    CmbMode->setCurrentIndex(contracts::storedMode(value("MODE")));
     EdBanque->setText(text("BANQUE"));
     EdPiece->setText(text("CHEQUE"));
     PbSuppliment->setValue(money("SUPPLIMENT"));
@@ -394,12 +449,18 @@ void FrmAjoutLocation::prepareModify(const fb::ResultSet& rs, int row)
     PbKmPlus->setValue(money("KM_PLUS"));
     PbMontantKmPlus->setValue((money("KM_PLUS") * money("PRIXKM_PLUS")).rounded(2));
     PbTimbre->setValue(money("TIMBRE"));
-    m_ttc = money("MONTANT_TTC");
-    LMontant->setText(amountText(m_ttc));
+    showTotal(money("MONTANT_TTC"));
     ChRestituer->setChecked(value("RESTITUER").toInt() == 1);
     ChRegler->setChecked(value("REGLER").toInt() == 1);
     modeChanged();
+    m_storedPeriod = periodKey();
     m_loading = false;
+}
+
+QString FrmAjoutLocation::periodKey() const
+{
+    return IdVehicule->text() + QLatin1Char('|') + DTPDD->date().toString(Qt::ISODate) + DTPHD->time().toString() +
+           QLatin1Char('|') + DTPDR->date().toString(Qt::ISODate) + DTPHR->time().toString();
 }
 
 contracts::ContractValues FrmAjoutLocation::gather() const
@@ -440,8 +501,7 @@ void FrmAjoutLocation::showValues(const contracts::ContractValues& v)
     set(PbMontantKmPlus, v.extraKmAmount);
     set(PbTimbre, v.stamp);
     if (DTPDR->date() != v.returnDate) DTPDR->setDate(v.returnDate);
-    m_ttc = v.ttc;
-    LMontant->setText(amountText(v.ttc));
+    showTotal(v.ttc);
     m_loading = false;
 }
 
@@ -584,15 +644,43 @@ void FrmAjoutLocation::BitBtn4Click()
         PbJour->setFocus();
         return;
     }
+    if (const QString wrong = contracts::mileageProblem(PbKmDepart->value(), PbKmRetour->value()); !wrong.isEmpty()) {
+        desktop::beep();
+        messages::information(this, wrong);
+        PbKmRetour->setFocus();
+        return;
+    }
+    if (const QString wrong = numbering::numberProblem(EdNo->text(), {m_proposedNumber, m_storedNumber});
+        !wrong.isEmpty()) {
+        messages::information(this, wrong);
+        EdNo->setFocus();
+        return;
+    }
 
     contracts::Contract c = contract();
     const bool adding = creating();
     if (adding) c.id = 0;
     try {
+        // A car still out on another contract, or booked for someone else, is not free.
+        if (!c.returned && periodKey() != m_storedPeriod) {
+            const QStringList others = reservations::clashes(
+                m_ctx.Data, reservations::Wanted{c.vehicle,
+                                                 {c.departure, c.departureTime},
+                                                 {c.returnDate, c.returnTime},
+                                                 0,
+                                                 c.id,
+                                                 c.customer});
+            if (!others.isEmpty() &&
+                !messages::confirm(this, QStringLiteral("Ce véhicule est déjà réservé ou loué sur cette période :\n") +
+                                             others.join(QLatin1Char('\n')) +
+                                             QStringLiteral("\nEnregistrer quand même ?")))
+                return;
+        }
         BusyCursor cursor;
         if (contracts::save(m_ctx.Data, c) == contracts::SaveOutcome::NumberTaken) {
             messages::information(this, QStringLiteral("Ce numéro est déja attribué !"));
-            EdNo->setText(adding ? contracts::nextContractNumber(m_ctx.Data) : m_storedNumber);
+            if (adding) m_proposedNumber = contracts::nextContractNumber(m_ctx.Data);
+            EdNo->setText(adding ? m_proposedNumber : m_storedNumber);
             EdNo->setFocus();
             return;
         }
@@ -611,14 +699,5 @@ void FrmAjoutLocation::BitBtn4Click()
     m_id = c.id;
     EdNo->setText(contracts::paddedNumber(c.number));
     if (m_list) m_list->refresh(c.id);
-    if (!adding) {
-        try {
-            BusyCursor cursor;
-            contracts::updateOdometer(m_ctx.Data, c.vehicle);
-            m_ctx.CommitChanges(this);
-        } catch (const fb::FbError& e) {
-            m_ctx.WriteRefused(e, this);
-        }
-    }
     accept();
 }

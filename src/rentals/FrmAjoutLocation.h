@@ -64,11 +64,16 @@ private:
     void changed(contracts::Input input);
     void modeChanged();
     contracts::Contract contract() const;
+    QString periodKey() const;
+    void showTotal(Money ttc);
+    void fitTotal();
 
     AppContext& m_ctx;
     ListWindow* m_list;
     qint64 m_id = 0;
     QString m_storedNumber;
+    QString m_proposedNumber; // the number offered to a new contract, taken whatever its length
+    QString m_storedPeriod;   // vehicle and dates as loaded: asked about again only when they change
     Money m_ttc;            // what LMontant shows
     bool m_loading = false; // values set by the program run no rule
 };

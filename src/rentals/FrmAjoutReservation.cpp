@@ -133,7 +133,8 @@ void FrmAjoutReservation::prepareAdd(qint64 vehicle, const QDate& day)
     m_id = 0;
     m_vehicle = vehicle;
     try {
-        EdNo->setText(reservations::nextNumber(m_ctx.Data));
+        m_numbers = QStringList{reservations::nextNumber(m_ctx.Data)};
+        EdNo->setText(m_numbers.front());
         const fb::ResultSet v = m_ctx.Data.select(
             QStringLiteral("SELECT MARQUE, MODEL, TARIF FROM VEHICULE WHERE ID_VEHICULE =:ID_VEHICULE"),
             {{QStringLiteral("ID_VEHICULE"), vehicle}});
@@ -153,9 +154,15 @@ void FrmAjoutReservation::prepareAdd(qint64 vehicle, const QDate& day)
     totalChanged();
 }
 
-void FrmAjoutReservation::prepareModify(qint64 booking)
+QString FrmAjoutReservation::goneText()
+{
+    return QStringLiteral("Cette réservation n'existe plus : elle a été supprimée sur un autre poste.");
+}
+
+bool FrmAjoutReservation::prepareModify(qint64 booking)
 {
     m_loading = true;
+    bool found = false;
     try {
         const fb::ResultSet rs = m_ctx.Data.select(
             QStringLiteral("SELECT A.*, B.NOM_CLIENT, C.MODEL, C.MARQUE FROM RESERVATION A LEFT JOIN CLIENT B ON "
@@ -163,10 +170,12 @@ void FrmAjoutReservation::prepareModify(qint64 booking)
                            "A.ID_RESERVATION =:ID_RESERVATION"),
             {{QStringLiteral("ID_RESERVATION"), booking}});
         if (!rs.isEmpty()) {
+            found = true;
             auto value = [&](const char* column) { return rs.value(0, QString::fromLatin1(column)); };
             m_id = booking;
             m_vehicle = value("ID_VEHICULE").toInt();
-            EdNo->setText(value("NO_RESERVATION").toString());
+            m_numbers = QStringList{value("NO_RESERVATION").toString().trimmed()};
+            EdNo->setText(m_numbers.front());
             Dtp->setDate(value("DATE_RESERVATION").toDate());
             EdNom->setText(value("NOM_CLIENT").toString());
             IdClient->setText(value("ID_CLIENT").toString());
@@ -183,9 +192,12 @@ void FrmAjoutReservation::prepareModify(qint64 booking)
         }
     } catch (const fb::FbError& e) {
         messages::error(this, databaseErrorMessage(e));
+        m_loading = false;
+        return false;
     }
     m_loading = false;
     totalChanged();
+    return found;
 }
 
 void FrmAjoutReservation::datesChanged()
@@ -255,11 +267,20 @@ void FrmAjoutReservation::BitBtn2Click()
         btnLookClick();
         return;
     }
+    if (IdClient->text().toLongLong() <= 0 || m_vehicle <= 0) {
+        messages::information(this, m_vehicle <= 0 ? goneText() : QStringLiteral("Choisir un Client SVP!"));
+        return;
+    }
     // A booking of no day would cover no day of the planning: it could never be opened again.
     if (PbJour->value() <= Money()) {
         desktop::beep();
         messages::information(this, QStringLiteral("Le Nombre de jour est érroné !"));
         PbJour->setFocus();
+        return;
+    }
+    if (const QString wrong = numbering::numberProblem(EdNo->text(), m_numbers); !wrong.isEmpty()) {
+        messages::information(this, wrong);
+        EdNo->setFocus();
         return;
     }
     reservations::Reservation r = reservation();
@@ -276,7 +297,8 @@ void FrmAjoutReservation::BitBtn2Click()
         }
         if (outcome == numbering::SaveOutcome::NumberTaken) {
             messages::information(this, QStringLiteral("Ce numéro est déja attribué !"));
-            EdNo->setText(reservations::nextNumber(m_ctx.Data));
+            if (m_id == 0) m_numbers = QStringList{reservations::nextNumber(m_ctx.Data)};
+            EdNo->setText(m_numbers.front());
             EdNo->setFocus();
             return;
         }

@@ -23,7 +23,10 @@ public:
     // A new booking of the vehicle from `day` to the next day.
     void prepareAdd(qint64 vehicle, const QDate& day);
     // The booking with this key.
-    void prepareModify(qint64 booking);
+    // False when the booking is no longer stored (deleted on another workstation): the dialog
+    // must not be shown then, the caller says so.
+    bool prepareModify(qint64 booking);
+    static QString goneText();
 
     QLineEdit *EdNo, *EdId, *EdNom, *EdMarque, *EdModel;
     QDateEdit *Dtp, *DtpDepart, *DtpRetour;
@@ -45,5 +48,6 @@ private:
 
     AppContext& m_ctx;
     qint64 m_id = 0, m_vehicle = 0;
+    QStringList m_numbers; // the number proposed or stored, taken whatever its length
     bool m_loading = false;
 };

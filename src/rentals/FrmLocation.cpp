@@ -22,6 +22,11 @@
 
 namespace {
 
+QString contractGoneText()
+{
+    return QStringLiteral("Ce contrat n'existe plus : il a été supprimé sur un autre poste.");
+}
+
 // The contracts with their customer, as the list and the contract dialog read them.
 const QString ContractsSelect = QStringLiteral(
     "SELECT A.ID_LOCATION, A.ID_CLIENT, A.ID_VEHICULE, A.DATE_LOCATION, A.NO_LOCATION, A.DATE_DEPART, "
@@ -256,10 +261,25 @@ std::unique_ptr<QDialog> FrmLocation::createDialog(bool adding)
 {
     m_ctx.EditMode = adding ? QStringLiteral("I") : QStringLiteral("U");
     auto dialog = std::make_unique<FrmAjoutLocation>(m_ctx, this, this);
-    if (adding)
+    if (adding) {
         dialog->prepareAdd();
-    else
-        dialog->prepareModify(model->result(), currentRow());
+        return dialog;
+    }
+    // The contract as it is stored now: the list may show a row changed or deleted elsewhere since.
+    fb::ResultSet rs;
+    try {
+        rs = m_ctx.Data.select(ContractsSelect + QStringLiteral("WHERE A.ID_LOCATION = :ID"),
+                               {{QStringLiteral("ID"), current(QStringLiteral("ID_LOCATION"))}});
+    } catch (const fb::FbError& e) {
+        messages::error(this, databaseErrorMessage(e));
+        return nullptr;
+    }
+    if (rs.isEmpty()) {
+        messages::information(this, contractGoneText());
+        refresh();
+        return nullptr;
+    }
+    dialog->prepareModify(rs, 0);
     return dialog;
 }
 
@@ -377,7 +397,10 @@ void openContract(AppContext& ctx, QWidget* parent, qint64 contract)
         messages::error(parent, databaseErrorMessage(e));
         return;
     }
-    if (rs.isEmpty()) return;
+    if (rs.isEmpty()) {
+        messages::information(parent, contractGoneText());
+        return;
+    }
     ctx.EditMode = QStringLiteral("U");
     FrmAjoutLocation dialog(ctx, parent);
     dialog.prepareModify(rs, 0);

@@ -24,6 +24,8 @@
 namespace {
 
 const QColor BarRed(255, 0, 0);
+const QColor BarOut(0, 90, 170);   // out on a contract
+const QColor BarLate(150, 60, 0);  // out on a contract past its planned return
 const QColor Stripe(230, 230, 230);
 
 } // namespace
@@ -69,6 +71,22 @@ void PlanningGrid::paintEvent(QPaintEvent* event)
     const int bottom = rowAt(viewport()->height()) < 0 ? int(cells.size()) - 1 : rowAt(viewport()->height());
     for (int r = top; r <= bottom && r < int(cells.size()); ++r) {
         const auto& row = cells[size_t(r)];
+        // First the days the vehicle is out on a contract, under any booking.
+        for (int c = 0; c < int(row.size());) {
+            const reservations::Cell& cell = row[size_t(c)];
+            if (!cell.out()) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            while (last + 1 < int(row.size()) && row[size_t(last + 1)].contract == cell.contract)
+                ++last;
+            const QRect bar = cellRect(r, c).united(cellRect(r, last)).adjusted(1, 2, -1, -2);
+            p.fillRect(bar, cell.late ? BarLate : BarOut);
+            p.setPen(Qt::white);
+            p.drawText(bar, Qt::AlignCenter, cell.contractName + (cell.late ? QStringLiteral(" (en retard)") : QString()));
+            c = last + 1;
+        }
         for (int c = 0; c < int(row.size());) {
             if (!row[size_t(c)].booked()) {
                 ++c;
@@ -212,6 +230,7 @@ void FrmReservation::build()
     DtpArrivee->setDate(m_first);
     DtpDepart->setDate(last);
     std::vector<reservations::Booking> bookings;
+    std::vector<reservations::Outing> outings;
     QStringList names;
     m_vehicles.clear();
     try {
@@ -222,6 +241,7 @@ void FrmReservation::build()
             names << row[1].toString() + QStringLiteral(" - ") + row[2].toString();
         }
         bookings = reservations::bookingsBetween(m_ctx.Data, m_first, last);
+        outings = reservations::outingsBetween(m_ctx.Data, m_first, last);
     } catch (const fb::FbError& e) {
         messages::error(this, databaseErrorMessage(e));
     }
@@ -241,7 +261,7 @@ void FrmReservation::build()
         StGrid->setVerticalHeaderLabels(names);
         m_vehicleCaptions = names;
     }
-    StGrid->cells = reservations::place(m_vehicles, bookings, m_first, Days);
+    StGrid->cells = reservations::place(m_vehicles, bookings, m_first, Days, outings);
     StGrid->viewport()->update();
 }
 
@@ -267,11 +287,12 @@ void FrmReservation::open(int row, int column)
     {
         FrmAjoutReservation dialog(m_ctx, this);
         m_ctx.EditMode = booking ? QStringLiteral("U") : QStringLiteral("I");
-        if (booking)
-            dialog.prepareModify(booking);
-        else
+        if (!booking)
             dialog.prepareAdd(vehicleAt(row), m_first.addDays(column));
-        dialog.exec();
+        if (booking && !dialog.prepareModify(booking))
+            messages::information(this, FrmAjoutReservation::goneText());
+        else
+            dialog.exec();
     }
     build();
     StGrid->setCurrentCell(row, column);

@@ -17,8 +17,7 @@ QString paddedNumber(const QString& typed)
 
 QString nextNumber(fb::Database& db)
 {
-    return paddedNumber(
-        QString::number(::nextNumber(db, QStringLiteral("RESERVATION"), QStringLiteral("NO_RESERVATION"))));
+    return numbering::proposeNumber(db, QStringLiteral("RESERVATION"), QStringLiteral("NO_RESERVATION"), 5);
 }
 
 numbering::SaveOutcome save(fb::Database& db, Reservation& r)
@@ -26,6 +25,9 @@ numbering::SaveOutcome save(fb::Database& db, Reservation& r)
     return numbering::saveUnique(
         db, QStringLiteral("RESERVATION"), QStringLiteral("NO_RESERVATION"), QStringLiteral("ID_RESERVATION"),
         paddedNumber(r.number), r.id, [&] {
+            if (r.customer <= 0 || r.vehicle <= 0)
+                throw fb::FbError(QStringLiteral("Une réservation doit avoir un client et un véhicule. Rien n'a été "
+                                                 "enregistré."));
             fb::Params p{{QStringLiteral("ID_CLIENT"), r.customer},
                          {QStringLiteral("ID_VEHICULE"), r.vehicle},
                          {QStringLiteral("DATE_RESERVATION"), r.date},
@@ -69,36 +71,76 @@ numbering::SaveOutcome save(fb::Database& db, Reservation& r)
         });
 }
 
+bool before(const Moment& a, const Moment& b)
+{
+    if (a.date != b.date) return a.date < b.date;
+    return a.time.isValid() && b.time.isValid() && a.time < b.time;
+}
+
+bool overlaps(const Moment& aFrom, const Moment& aTo, const Moment& bFrom, const Moment& bTo)
+{
+    return before(aFrom, bTo) && before(bFrom, aTo);
+}
+
+namespace {
+
+QString momentText(const Moment& m)
+{
+    QString t = formats::date(m.date);
+    if (m.time.isValid()) t += QLatin1Char(' ') + m.time.toString(QStringLiteral("HH:mm"));
+    return t;
+}
+
+} // namespace
+
+QStringList clashes(fb::Database& db, const Wanted& w, const QDateTime& now)
+{
+    // Dates only narrow the rows read; the times decide.
+    const fb::Params p{{QStringLiteral("ID_VEHICULE"), w.vehicle},
+                       {QStringLiteral("DEBUT"), w.from.date},
+                       {QStringLiteral("FIN"), w.to.date}};
+    auto moment = [](const fb::Value& date, const fb::Value& time) {
+        return Moment{date.toDate(), time.isNull() ? QTime() : time.toTime()};
+    };
+    QStringList lines;
+    const fb::ResultSet bookings = db.select(
+        QStringLiteral("SELECT A.NO_RESERVATION, B.NOM_CLIENT, A.DATE_DEPART, A.HEURE_DEPART, A.DATE_RETOUR, "
+                       "A.HEURE_RETOUR, A.ID_RESERVATION, A.ID_CLIENT FROM RESERVATION A LEFT JOIN CLIENT B ON "
+                       "A.ID_CLIENT = B.ID_CLIENT WHERE A.ID_VEHICULE =:ID_VEHICULE AND A.DATE_DEPART <= :FIN AND "
+                       "A.DATE_RETOUR >= :DEBUT ORDER BY A.DATE_DEPART, A.HEURE_DEPART"),
+        p);
+    for (const auto& row : bookings.rows) {
+        if (row[6].toInt() == w.booking || (w.customer != 0 && row[7].toInt() == w.customer)) continue;
+        const Moment from = moment(row[2], row[3]), to = moment(row[4], row[5]);
+        if (!overlaps(from, to, w.from, w.to)) continue;
+        lines << QStringLiteral("Réservation N° ") + row[0].toString().trimmed() + QStringLiteral(" - ") +
+                     row[1].toString().trimmed() + QStringLiteral(" - du ") + momentText(from) +
+                     QStringLiteral(" au ") + momentText(to);
+    }
+    const Moment nowMoment{now.date(), now.time()};
+    const fb::ResultSet contracts = db.select(
+        QStringLiteral("SELECT A.NO_LOCATION, B.NOM_CLIENT, A.DATE_DEPART, A.HEURE_DEPART, A.DATE_RETOUR, "
+                       "A.HEURE_RETOUR, A.ID_LOCATION FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = "
+                       "B.ID_CLIENT WHERE A.ID_VEHICULE =:ID_VEHICULE AND COALESCE(A.RESTITUER, 0) = 0 AND "
+                       "A.DATE_DEPART <= :FIN ORDER BY A.DATE_DEPART, A.HEURE_DEPART"),
+        p);
+    for (const auto& row : contracts.rows) {
+        if (row[6].toInt() == w.contract) continue;
+        const Moment from = moment(row[2], row[3]), to = moment(row[4], row[5]);
+        // Out until it comes back: past its planned return, nobody knows when that will be.
+        const bool late = before(to, nowMoment);
+        if (!before(from, w.to) || (!late && !before(w.from, to))) continue;
+        lines << QStringLiteral("Contrat N° ") + row[0].toString().trimmed() + QStringLiteral(" - ") +
+                     row[1].toString().trimmed() + QStringLiteral(" - du ") + momentText(from) +
+                     QStringLiteral(" au ") + momentText(to) +
+                     (late ? QStringLiteral(" - en retard, non restitué") : QString());
+    }
+    return lines;
+}
+
 QStringList clashes(fb::Database& db, const Reservation& r)
 {
-    const fb::Params p{{QStringLiteral("ID_VEHICULE"), r.vehicle},
-                       {QStringLiteral("DEBUT"), r.departure},
-                       {QStringLiteral("FIN"), r.returnDate},
-                       {QStringLiteral("ID_RESERVATION"), r.id}};
-    QStringList lines;
-    auto describe = [](const char* kind, const fb::ResultSet& rs) {
-        QStringList out;
-        for (int i = 0; i < rs.rowCount(); ++i)
-            out << QString::fromUtf8(kind) + QStringLiteral(" N° ") + rs.rows[size_t(i)][0].toString() +
-                       QStringLiteral(" - ") + rs.rows[size_t(i)][1].toString() + QStringLiteral(" - du ") +
-                       rs.rows[size_t(i)][2].toString() + QStringLiteral(" au ") + rs.rows[size_t(i)][3].toString();
-        return out;
-    };
-    lines << describe("Réservation",
-                      db.select(QStringLiteral("SELECT A.NO_RESERVATION, B.NOM_CLIENT, A.DATE_DEPART, A.DATE_RETOUR "
-                                               "FROM RESERVATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT "
-                                               "WHERE A.ID_VEHICULE =:ID_VEHICULE AND A.ID_RESERVATION <> "
-                                               ":ID_RESERVATION AND A.DATE_DEPART < :FIN AND A.DATE_RETOUR > :DEBUT "
-                                               "ORDER BY A.DATE_DEPART"),
-                                p));
-    lines << describe("Contrat",
-                      db.select(QStringLiteral("SELECT A.NO_LOCATION, B.NOM_CLIENT, A.DATE_DEPART, A.DATE_RETOUR "
-                                               "FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT "
-                                               "WHERE A.ID_VEHICULE =:ID_VEHICULE AND COALESCE(A.RESTITUER, 0) = 0 "
-                                               "AND A.DATE_DEPART < :FIN AND A.DATE_RETOUR > :DEBUT ORDER BY "
-                                               "A.DATE_DEPART"),
-                                {p.begin(), p.end() - 1}));
-    return lines;
+    return clashes(db, Wanted{r.vehicle, {r.departure, r.departureTime}, {r.returnDate, r.returnTime}, r.id, 0, 0});
 }
 
 std::vector<Booking> bookingsBetween(fb::Database& db, const QDate& first, const QDate& last)
@@ -117,24 +159,58 @@ std::vector<Booking> bookingsBetween(fb::Database& db, const QDate& first, const
     return out;
 }
 
+std::vector<Outing> outingsBetween(fb::Database& db, const QDate& first, const QDate& last, const QDate& today)
+{
+    const fb::ResultSet rs = db.select(
+        QStringLiteral("SELECT A.ID_LOCATION, A.ID_VEHICULE, A.DATE_DEPART, A.DATE_RETOUR, A.NO_LOCATION, "
+                       "B.NOM_CLIENT FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT WHERE "
+                       "COALESCE(A.RESTITUER, 0) = 0 AND A.DATE_DEPART <= :DERNIER AND (A.DATE_RETOUR > :PREMIER OR "
+                       "A.DATE_RETOUR <= :AUJOURDHUI) ORDER BY A.DATE_DEPART, A.ID_LOCATION"),
+        {{QStringLiteral("PREMIER"), first}, {QStringLiteral("DERNIER"), last}, {QStringLiteral("AUJOURDHUI"), today}});
+    std::vector<Outing> out;
+    for (const auto& row : rs.rows) {
+        Outing o{row[0].toInt(), row[1].toInt(), row[2].toDate(), row[3].toDate(), row[4].toString().trimmed(),
+                 row[5].toString().trimmed(), false};
+        // Not back on the day it was due: out up to today, and nobody knows for how long after.
+        if (o.to.isValid() && o.to <= today) {
+            o.late = true;
+            o.to = today.addDays(1);
+        }
+        if (o.to > first) out.push_back(o);
+    }
+    return out;
+}
+
 std::vector<std::vector<Cell>> place(const std::vector<qint64>& vehicles, const std::vector<Booking>& bookings,
-                                     const QDate& first, int days)
+                                     const QDate& first, int days, const std::vector<Outing>& outings)
 {
     std::vector<std::vector<Cell>> cells(vehicles.size(), std::vector<Cell>(size_t(std::max(days, 0))));
     QHash<qint64, size_t> rowOf;
     for (size_t i = 0; i < vehicles.size(); ++i)
         rowOf.insert(vehicles[i], i);
-    for (const Booking& b : bookings) {
-        const auto it = rowOf.constFind(b.vehicle);
-        if (it == rowOf.constEnd() || !b.from.isValid() || !b.to.isValid()) continue;
-        // Days counted on dates: the columns this booking covers, clipped to the window.
-        const qint64 start = std::max<qint64>(0, first.daysTo(b.from));
-        const qint64 end = std::min<qint64>(days, first.daysTo(b.to));
-        for (qint64 d = start; d < end; ++d) {
-            Cell& c = cells[*it][size_t(d)];
-            const bool overlap = c.booked();
-            c = Cell{b.id, b.customer, overlap};
-        }
+    // Each cell of `vehicle` from `from` up to (not including) `to`, clipped to the window: days
+    // counted on dates.
+    auto eachDay = [&](qint64 vehicle, const QDate& from, const QDate& to, const auto& mark) {
+        const auto it = rowOf.constFind(vehicle);
+        if (it == rowOf.constEnd() || !from.isValid() || !to.isValid()) return;
+        const qint64 start = std::max<qint64>(0, first.daysTo(from));
+        const qint64 end = std::min<qint64>(days, first.daysTo(to));
+        for (qint64 d = start; d < end; ++d)
+            mark(cells[*it][size_t(d)]);
+    };
+    for (const Booking& b : bookings)
+        eachDay(b.vehicle, b.from, b.to, [&b](Cell& c) {
+            c.overlap = c.booked();
+            c.booking = b.id;
+            c.name = b.customer;
+        });
+    for (const Outing& o : outings) {
+        eachDay(o.vehicle, o.from, o.to, [&o](Cell& c) {
+            c.contract = o.id;
+            c.contractName = QStringLiteral("Contrat ") + o.number + QStringLiteral(" - ") + o.customer;
+            c.late = o.late;
+            if (c.booked()) c.overlap = true; // booked while the car is still out
+        });
     }
     return cells;
 }

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <deque>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,9 @@ private slots:
         const QString target = out.filePath("copie.fbk"); // lower case is a backup too
         const backups::Result saved = backups::backup(home.ctx, gbakPath, target, nullptr);
         QVERIFY2(saved.ok, qPrintable(saved.message));
+        // Every password hash and the customers' papers are in it: not for other accounts.
+        QCOMPARE(QFile::permissions(target) & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+        QVERIFY(QFile::permissions(target) & QFile::ReadOwner);
         QVERIFY(home.ctx.Data.isConnected());
         home.ctx.Data.execute("DELETE FROM WILAYA WHERE ID_WILAYA > 100");
         QVERIFY(home.ctx.CommitChanges());
@@ -81,6 +85,7 @@ private slots:
         choosers::setHook([&](choosers::Kind, const QString& caption) {
             return caption == QLatin1String("Charger le fichier") ? target : QString();
         });
+        home.ctx.rt.CurrentUser = "MANAGER";
         FrmRestaurer window(home.ctx);
         window.show();
         window.BtnOk->click();
@@ -126,7 +131,9 @@ private slots:
             const char* message;
         };
         const Case cases[] = {
-            {"a text file", text.fileName(), false, "La restauration a échoué"},
+            {"a text file", text.fileName(), false,
+             "La restauration a échoué : la base de données actuelle n'a pas été modifiée.\nexpected backup "
+             "description record"},
             {"a backup cut in half", half.fileName(), false, "La restauration a échoué"},
             {"another connection attached", good, true, "Restauration impossible : 1 autre(s) connexion(s)"},
         };
@@ -140,6 +147,135 @@ private slots:
             QVERIFY2(home.ctx.Data.isConnected(), c.name);
             QCOMPARE(count(home.ctx.Data, "WILAYA"), 200);
             QVERIFY2(leftovers(home.home() + "Data").isEmpty(), c.name);
+        }
+    }
+
+    // Only the program's own databases are put in place: another database that happens to have
+    // a HOME table, or ours carrying code of its own, is refused with the live file untouched;
+    // another year's data replaces the open year's only when the user says so.
+    void restoreTakesOnlyOurOwnDatabases()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        addTowns(home.ctx, 50);
+        QTemporaryDir out;
+        const QString live = home.dbPath();
+
+        // A foreign database with a HOME table.
+        const QString foreignFile = out.filePath("autre.fdb");
+        {
+            fb::Database db;
+            db.create(home.ctx.embeddedParams(foreignFile));
+            db.attach(home.ctx.embeddedParams(foreignFile));
+            db.execute("CREATE TABLE HOME (NOM VARCHAR(20))");
+            db.commit();
+            db.execute("INSERT INTO HOME (NOM) VALUES ('AUTRE')");
+            db.commit();
+        }
+        const QString foreign = out.filePath("autre.fbk");
+        QVERIFY(gbak::run({gbakPath, {"-b", foreignFile, foreign}, {}, {}, {}, {}}).succeeded());
+        // Ours, with a trigger slipped in.
+        home.ctx.Data.execute("CREATE TRIGGER PIEGE FOR USERS AFTER UPDATE AS BEGIN END");
+        QVERIFY(home.ctx.CommitChanges());
+        const QString trapped = out.filePath("piege.fbk");
+        QVERIFY(backups::backup(home.ctx, gbakPath, trapped, nullptr).ok);
+        home.ctx.Data.execute("DROP TRIGGER PIEGE");
+        QVERIFY(home.ctx.CommitChanges());
+        const QString good = out.filePath("Roulix_2024_5.3.2025.Fbk"); // another year's, by its name
+        QVERIFY(backups::backup(home.ctx, gbakPath, good, nullptr).ok);
+
+        struct Case {
+            const char* name;
+            QString file;
+            std::deque<bool> answers;
+            const char* why;
+        };
+        const Case refused[] = {
+            {"a foreign database", foreign, {}, "Ce fichier n'est pas une sauvegarde de ROULIX (la table USERS manque)."},
+            {"code of its own", trapped, {}, "Ce fichier contient du code"},
+            {"another year, Non", good, {false}, "Restauration abandonnée."},
+        };
+        for (const Case& c : refused) {
+            spy.clear();
+            spy.answers = c.answers;
+            const backups::Result r = backups::restore(home.ctx, gbakPath, c.file, nullptr);
+            QVERIFY2(!r.ok, c.name);
+            QVERIFY2(r.message.startsWith("La restauration a échoué : la base de données actuelle n'a pas été "
+                                          "modifiée.\n" +
+                                          QString::fromUtf8(c.why)),
+                     qPrintable(r.message));
+            QVERIFY2(leftovers(home.home() + "Data").isEmpty(), c.name);
+            QVERIFY(home.ctx.Data.isConnected());
+            QCOMPARE(count(home.ctx.Data, "WILAYA"), 50);
+        }
+        QCOMPARE(spy.texts(), QStringList{QString("Cette sauvegarde est celle de l'exercice 2024, et l'exercice ouvert "
+                                                  "est %1.\nRemplacer les données de %1 par celles de 2024 ?")
+                                              .arg(home.ctx.rt.CurrentYear)});
+
+        // Said "Oui": restored. Three copies from before restores are kept, the newest.
+        for (const char* old : {"20200101-000000-000", "20210101-000000-000", "20220101-000000-000"}) {
+            QFile f(live + ".avant-restauration-" + old);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        spy.clear();
+        spy.answers = {true};
+        const backups::Result r = backups::restore(home.ctx, gbakPath, good, nullptr);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QVERIFY(r.message.contains("les 3 copies les plus récentes"));
+        const QStringList kept = QDir(home.home() + "Data").entryList({"*.avant-restauration-*"}, QDir::Files,
+                                                                      QDir::Name);
+        QCOMPARE(kept.size(), 3);
+        QVERIFY(kept.first().endsWith("20210101-000000-000"));
+        QVERIFY(!kept.last().contains("2022")); // today's
+    }
+
+    // Whatever opens them, the restore and the change of year act for MANAGER alone.
+    void onlyManagerReplacesTheData()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        addTowns(home.ctx, 5);
+        home.ctx.rt.CurrentUser = "NADIA";
+        bool chooserOpened = false;
+        choosers::setHook([&](choosers::Kind, const QString&) {
+            chooserOpened = true;
+            return QString();
+        });
+        {
+            FrmRestaurer window(home.ctx);
+            window.show();
+            window.BtnOk->click();
+            QVERIFY(!window.isVisible());
+        }
+        {
+            FrmChangeYear window(home.ctx);
+            window.show();
+            window.CmbAnnee->setCurrentText("2031");
+            window.BtnConnexion->click();
+        }
+        choosers::setHook({});
+        QVERIFY(!chooserOpened);
+        QCOMPARE(spy.texts(), QStringList(2, "Seul le compte MANAGER peut faire cette opération."));
+        QVERIFY(!QFile::exists(home.home() + "Data/Base_2031.FDB"));
+        QCOMPARE(count(home.ctx.Data, "WILAYA"), 5);
+    }
+
+    // At quit, a backup folder that cannot be made is a failed backup: the user chooses.
+    void quitAsksWhenNoBackupFolderCanBeMade()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        home.ctx.rt.Sauvegarde.clear();
+        QFile blocker(home.home() + "Save"); // a file where the folder would be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        for (bool answer : {false, true}) {
+            spy.clear();
+            spy.answers = {answer};
+            QCOMPARE(backups::automaticBackup(home.ctx, nullptr), answer);
+            QCOMPARE(spy.shown.size(), size_t(1));
+            QVERIFY2(spy.texts().first().startsWith("La sauvegarde automatique a échoué. Quitter quand même ?"),
+                     qPrintable(spy.texts().first()));
         }
     }
 
@@ -230,6 +366,7 @@ private slots:
             "INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, MONTANT, ID_USER) VALUES (1, 1, 1, 100, 1)");
         QVERIFY(ctx.CommitChanges());
 
+        ctx.rt.CurrentUser = "MANAGER";
         FrmChangeYear window(ctx);
         window.show();
         QVERIFY(!window.BtnConnexion->isVisible());
@@ -245,7 +382,7 @@ private slots:
         QCOMPARE(spy.shown.size(), size_t(1));
         QCOMPARE(window.BtnConnexion->text(), QStringLiteral("Connecter"));
         QCOMPARE(window.StatusBar1->currentMessage(), "L'exercice " + next + " est prêt.");
-        const QString file = home.home() + "Data/BASE_" + next + ".FDB";
+        const QString file = home.home() + "Data/Base_" + next + ".FDB"; // the spelling of the first start
         QVERIFY(QFile::exists(file));
         // The current year is still the one connected, untouched.
         QCOMPARE(count(db, "LOCATION"), 2);
@@ -307,6 +444,7 @@ private slots:
         junk.write("pas une base");
         junk.close();
         const QString current = ctx.rt.DbPath;
+        ctx.rt.CurrentUser = "MANAGER";
         FrmChangeYear window(ctx);
         window.show();
         window.CmbAnnee->setCurrentText("2030");

@@ -59,6 +59,16 @@ private slots:
             w.SpeedButton2->click();
             QCOMPARE(spy.shown.size(), size_t(1));
             spy.clear();
+            // A file over the size cap: said too large, with the limit.
+            const QString big = dir.filePath("grand.png");
+            QFile b(big);
+            QVERIFY(b.open(QIODevice::WriteOnly) && b.resize(17 * 1024 * 1024));
+            b.close();
+            choosers::setHook([&](choosers::Kind, const QString&) { return big; });
+            w.SpeedButton2->click();
+            QCOMPARE(spy.texts(),
+                     QStringList{"Cette image est trop grande (17.0 Mo) : un logo ne dépasse pas 16 Mo."});
+            spy.clear();
             QVERIFY(!w.hasLogo());
             choosers::setHook([&](choosers::Kind, const QString&) { return png; });
             w.SpeedButton2->click();

@@ -63,12 +63,12 @@ class TstAccueil : public QObject {
     bool adminItemsEnabled(FrmAccueil& m)
     {
         return m.Paramtres1->isEnabled() && m.Utilisateurs1->isEnabled() && m.Connexion1->isEnabled() &&
-               m.RequteSQL1->isEnabled();
+               m.RequteSQL1->isEnabled() && m.Restaurer1->isEnabled() && m.ChangerLanne1->isEnabled();
     }
     bool adminItemsDisabled(FrmAccueil& m)
     {
         return !m.Paramtres1->isEnabled() && !m.Utilisateurs1->isEnabled() && !m.Connexion1->isEnabled() &&
-               !m.RequteSQL1->isEnabled();
+               !m.RequteSQL1->isEnabled() && !m.Restaurer1->isEnabled() && !m.ChangerLanne1->isEnabled();
     }
 
 private slots:
@@ -120,7 +120,8 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
-        // Inactive: absent from the list and refused when typed with its password.
+        // Inactive: absent from the list and refused when typed with its password; noted.
+        QTest::ignoreMessage(QtWarningMsg, "Connexion refusée pour l'utilisateur « BOB » (1 échec(s) de suite)");
         logIn(main, "BOB", "pw");
         QVERIFY(!main.isLoggedIn());
         QCOMPARE(spy.texts(), QStringList{"Mot de passe incorrect ! "});
@@ -128,6 +129,7 @@ private slots:
         QCOMPARE(main.focusWidget(), main.EdMotPass);
 
         spy.clear();
+        QTest::ignoreMessage(QtWarningMsg, "Connexion refusée pour l'utilisateur « ALI » (2 échec(s) de suite)");
         logIn(main, "ALI", "secret");
         QVERIFY(!main.isLoggedIn());
         QCOMPARE(spy.texts(), QStringList{"Mot de passe incorrect ! "});

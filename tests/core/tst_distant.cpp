@@ -1,4 +1,7 @@
+#include "core/Backups.h"
+#include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
+#include "platform/gbak/Gbak.h"
 #include "core/Windows.h"
 #include "support/TestSupport.h"
 
@@ -7,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +29,7 @@ class TstDistant : public QObject {
     PrivateServer server;
     QTemporaryDir localHome; // the database file, as a Local workstation made it
     QString dbFile;
+    QString backupFile;
 
     // A Distant workstation's main window on `home`, with the server's account for its start only.
     std::unique_ptr<FrmAccueil> startDistant(const QString& home)
@@ -139,6 +144,68 @@ private slots:
         QCOMPARE(towns(*local), towns(*distant));
     }
 
+    // A restore on a Local workstation that goes through the server swaps the files with the
+    // database shut down for everyone: a workstation that attached after the check is cut off
+    // and, reconnecting, writes into the restored file, never into the copy kept beside it.
+    void restoreThroughTheServerIsExclusive()
+    {
+        qputenv("ROULIX_DB_USER", server.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
+        qputenv("ROULIX_DB_PORT", QByteArray::number(server.port));
+        FreshHome home;
+        qunsetenv("ROULIX_DB_USER");
+        qunsetenv("ROULIX_DB_PASSWORD");
+        qunsetenv("ROULIX_DB_PORT");
+        QVERIFY(home.ctx.rt.LocalThroughServer);
+        auto towns = [](fb::Database& db) { return int(db.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt()); };
+        for (int i = 1; i <= 20; ++i) {
+            home.ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :N)",
+                                  {{"ID", i}, {"N", QStringLiteral("VILLE %1").arg(i)}});
+            if (i == 10) {
+                QVERIFY(home.ctx.CommitChanges());
+                QTemporaryDir keep;
+                keep.setAutoRemove(false);
+                backupFile = keep.filePath("Roulix_2024_1.1.2025.Fbk"); // another year's: the restore asks
+                const QString gbakPath = gbak::locate(QString());
+                QVERIFY(backups::backup(home.ctx, gbakPath, backupFile, nullptr).ok);
+            }
+        }
+        QVERIFY(home.ctx.CommitChanges());
+        const QString live = QFileInfo(home.dbPath()).absoluteFilePath();
+
+        // The question comes after the other-connections check: another workstation attaches then.
+        fb::Database late;
+        bool asked = false;
+        messages::setResponder([&](messages::Kind kind, const QString&) {
+            if (kind != messages::Kind::Confirmation) return false;
+            asked = true;
+            late.attach({server.connectionString(live), server.user, server.password});
+            late.select("SELECT COUNT(*) FROM WILAYA");
+            return true;
+        });
+        const backups::Result r = backups::restore(home.ctx, gbak::locate(QString()), backupFile, nullptr);
+        messages::setResponder({});
+        QVERIFY(asked);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QVERIFY(home.ctx.Data.isConnected());
+        QCOMPARE(towns(home.ctx.Data), 10);
+        // The late workstation was cut off; reconnecting, it reaches the restored file.
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, late.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (99, 'X')"));
+        fb::Database again;
+        again.attach({server.connectionString(live), server.user, server.password});
+        again.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (100, 'APRES')");
+        again.commit();
+        QCOMPARE(towns(home.ctx.Data), 11);
+        const QStringList kept =
+            QFileInfo(live).dir().entryList({QFileInfo(live).fileName() + ".avant-restauration-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        fb::Database before;
+        before.attach({server.connectionString(QFileInfo(live).dir().filePath(kept.first())), server.user,
+                       server.password});
+        QCOMPARE(towns(before), 20); // the old file, online again, without the later row
+        QFile::remove(backupFile);
+    }
+
     void silentServerIsGivenUp()
     {
         // A listener that accepts connections and never answers a word.
@@ -155,10 +222,16 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         fb::Database db;
-        QVERIFY_THROWS_EXCEPTION(
-            fb::FbError, db.attach({QStringLiteral("127.0.0.1/%1:/srv/BASE_2026.FDB").arg(port), "SYSDBA", "x"}));
+        QString said;
+        try {
+            db.attach({QStringLiteral("127.0.0.1/%1:/srv/BASE_2026.FDB").arg(port), "SYSDBA", "x"});
+        } catch (const fb::FbError& e) {
+            said = databaseErrorMessage(e);
+        }
         ::close(fd);
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed()))); // not the 180 s of old
+        // Nothing was refused: the server does not answer.
+        QVERIFY2(said.startsWith("Le serveur de la base de données ne répond pas.\n\n"), qPrintable(said));
     }
 
     void idleWorkstationLetsOldVersionsGo()

@@ -1,4 +1,5 @@
 #include "core/Helpers.h"
+#include "core/Login.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -138,6 +139,31 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, number);
         QCOMPARE(IsNumber(text), number);
+    }
+
+    void sameName_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("case") << "sonelgaz" << "SONELGAZ" << true;
+        QTest::newRow("accents") << QString::fromUtf8("Béjaïa") << "BEJAIA" << true;
+        QTest::newRow("blanks around") << " ORAN " << "oran" << true;
+        QTest::newRow("another name") << "ORAN" << "ORAN 2" << false;
+    }
+    void sameName()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(::sameName(a, b), same);
+    }
+
+    void eachWrongPasswordWaitsLonger()
+    {
+        const std::pair<int, int> delays[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 16}, {6, 30}, {40, 30}};
+        for (const auto& [failures, seconds] : delays)
+            QCOMPARE(loginDelaySeconds(failures), seconds);
     }
 
     void versionAndCaption()

@@ -313,6 +313,24 @@ private slots:
         managerLogsIn(dir.path());
     }
 
+    // A signal is honoured from the first moment: here while the start-up's window about a
+    // failed connection waits for the user.
+    void signalsAreHonouredDuringStartUpWindows()
+    {
+        QTemporaryDir dir;
+        writeSettings(dir.path(), QStringLiteral("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/%1:"
+                                                 "/srv/Base_2026.FDB\r\n")
+                                      .arg(closedPort())
+                                      .toUtf8());
+        QProcess program;
+        startProgram(program, dir.path());
+        QTest::qWait(2500); // the connection refused, its window shown
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
     void relativeFoldersAreInTheProgramFolder_data()
     {
         QTest::addColumn<QByteArray>("settings");
@@ -496,6 +514,21 @@ private slots:
         other.commit();
         const QString lost = messageOf([&] { db.select("SELECT COUNT(*) FROM WILAYA"); });
         QVERIFY2(lost.startsWith("La connexion à la base de données est perdue.\n\n"), qPrintable(lost));
+
+        // The year's file held by another program's embedded engine on this workstation.
+        db.detach();
+        other.detach();
+        QProcess holder;
+        holder.start("isql-fb", {"-q", home.dbPath()});
+        QVERIFY(holder.waitForStarted());
+        holder.write("SELECT 1 FROM RDB$DATABASE;\n");
+        QVERIFY(holder.waitForReadyRead(20000));
+        fb::Database second;
+        const QString held = messageOf([&] { second.attach(home.ctx.embeddedParams(home.dbPath())); });
+        holder.write("QUIT;\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(20000));
+        QVERIFY2(held.startsWith("ROULIX est déjà ouvert sur ce poste"), qPrintable(held));
     }
 
     void nextNumberAndServerDate()

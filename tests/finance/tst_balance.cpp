@@ -6,8 +6,9 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -15,14 +16,6 @@
 namespace {
 
 const int Year = QDate::currentDate().year();
-
-QString unzipped(const QString& book, const QString& member)
-{
-    QProcess p;
-    p.start("unzip", {"-p", book, member});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Contract 12 (DUPONT, 30 000.32 with tax, unpaid) on 1 March, contract 13 (KACI, 1 000.00) on
 // 31 March; expense 12 ("=SOMME(A1)", 45 000.50) on 15 March, expense 13 (100.00) on 1 April.
@@ -116,6 +109,18 @@ private slots:
         desktop::setFileHook({});
         QCOMPARE(spy.shown.size(), size_t(1));
         QVERIFY(spy.texts().first().contains(book.section('/', -1)));
+        QCOMPARE(QFile::permissions(book) & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+        // Workbooks of earlier days are taken away from Temp/ at the next export.
+        const QString old = home.ctx.rt.TempDir + "Bilan-ancien.xlsx";
+        {
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-4), QFileDevice::FileModificationTime));
+        }
+        desktop::setFileHook([](const QString&) { return true; });
+        w.btnExcel->click();
+        desktop::setFileHook({});
+        QVERIFY(!QFile::exists(old));
         const QString strings = unzipped(book, "xl/sharedStrings.xml");
         const QString sheet = unzipped(book, "xl/worksheets/sheet1.xml");
         QVERIFY2(strings.contains("la liste des opérations") && strings.contains("=SOMME(A1)"), qPrintable(strings));

@@ -57,9 +57,13 @@ private slots:
         w.addButton->click();
         QCOMPARE(spy.texts(), QStringList{"Cette famille de dépense existe déja!"});
         spy.clear();
-        saveFamily("CARBURANT"); // another case is another designation
-        w.addButton->click();
-        QVERIFY(spy.shown.empty());
+        // One family, whatever the case (and the accents): never split in two.
+        for (const char* spelling : {"CARBURANT", "carburant"}) {
+            saveFamily(QString::fromUtf8(spelling));
+            w.addButton->click();
+            QCOMPARE(spy.texts(), QStringList{"Cette famille de dépense existe déja!"});
+            spy.clear();
+        }
         saveFamily("");
         w.addButton->click();
         QCOMPARE(spy.texts(), QStringList{"Saisir une désignation SVP!"});
@@ -74,12 +78,12 @@ private slots:
         });
         w.updateButton->click();
         QVERIFY(spy.shown.empty());
-        QCOMPARE(w.panelText(0), QStringLiteral("3 Famille dépense(s)"));
+        QCOMPARE(w.panelText(0), QStringLiteral("2 Famille dépense(s)"));
         w.grid->selectRow(columnTexts(w, 1).indexOf("Loyer"));
         saveFamily("Carburant");
         w.updateButton->click();
         QCOMPARE(spy.texts(), QStringList{"Cette famille de dépense existe déja!"});
-        QCOMPARE(families(home.ctx), 3);
+        QCOMPARE(families(home.ctx), 2);
 
         // 61 characters cannot be typed: the column holds 60.
         spy.clear();

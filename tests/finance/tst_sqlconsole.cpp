@@ -1,4 +1,5 @@
 #include "finance/frmSql.h"
+#include "platform/fb/SqlText.h"
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/Desktop.h"
 #include "support/Dialogs.h"
@@ -6,7 +7,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -49,8 +53,11 @@ private slots:
         QVERIFY(spy.texts().first().contains("ne renvoie pas de lignes"));
         spy.clear();
         QVERIFY(ageMin(home.ctx) != 33);
+        spy.answers = {true}; // an UPDATE without WHERE: asked first
         w.btnExec->click();
-        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY(spy.texts().first().endsWith("Les exécuter quand même ?"));
+        spy.clear();
         QVERIFY(!home.ctx.Data.inTransaction());
         QCOMPARE(ageMin(home.ctx), 33);
 
@@ -59,6 +66,7 @@ private slots:
         w.btnOpen->click();
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
         QCOMPARE(w.panelText(0), QStringLiteral("1 Records"));
+        QCOMPARE(w.LCompte->text(), QStringLiteral("Base locale (moteur embarqué)")); // as whom it runs
         QCOMPARE(w.myQuery->index(0, 0).data().toString(), QStringLiteral("1"));
         QVERIFY(!w.panelText(1).isEmpty() && !w.panelText(2).isEmpty() && !w.panelText(3).isEmpty());
 
@@ -143,6 +151,99 @@ private slots:
         const QString printed = printedThroughPreview([&] { w.mnUpdateTitrePerc->trigger(); });
         QVERIFY2(printed.contains("LIBELLE") && printed.contains("ligne 2") && printed.contains("2 Records"),
                  qPrintable(printed));
+        QVERIFY(spy.shown.empty());
+    }
+
+    void destructiveStatementsAskFirst_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("risky");
+        QTest::newRow("drop") << "DROP TABLE ESSAI" << 1;
+        QTest::newRow("delete without where") << "delete from ESSAI" << 1;
+        QTest::newRow("update without where") << "UPDATE ESSAI SET N = 0" << 1;
+        QTest::newRow("delete with where") << "DELETE FROM ESSAI WHERE N = 1" << 0;
+        QTest::newRow("where only in a text") << "UPDATE ESSAI SET L = 'WHERE'" << 1;
+        QTest::newRow("a script") << "INSERT INTO ESSAI VALUES (1);\nDELETE FROM ESSAI;\nDROP TABLE ESSAI;" << 2;
+        QTest::newRow("a query") << "SELECT * FROM ESSAI" << 0;
+    }
+    void destructiveStatementsAskFirst()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, risky);
+        QCOMPARE(destructiveStatements(fb::splitScript(sql)).size(), risky);
+    }
+
+    // The console asks before it destroys ("Non" leaves all as it was), reads a script written by
+    // a French Windows editor, and says which statements of a failed script stayed.
+    void scriptsSayWhatStayed()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        frmSql w(home.ctx);
+        w.show();
+        home.ctx.Data.execute("CREATE TABLE ESSAI (N INTEGER, L VARCHAR(20))");
+        home.ctx.Data.commit();
+        home.ctx.Data.execute("INSERT INTO ESSAI VALUES (1, 'un')");
+        QVERIFY(home.ctx.CommitChanges());
+        w.Memo1->setPlainText("DELETE FROM ESSAI");
+        spy.answers = {false};
+        w.btnExec->click();
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY(spy.texts().first().endsWith("Les exécuter quand même ?"));
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM ESSAI").rows[0][0].toInt(), 1);
+
+        // Windows-1252: "é" is one byte 0xE9, "€" is 0x80.
+        QTemporaryDir dir;
+        const QString file = dir.filePath("script.sql");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TABLE SAISON (X VARCHAR(10) DEFAULT '\xC9t\xE9');\nINSERT INTO ESSAI VALUES (2, '\x80');\nINSERT INTO NULLE_PART "
+                "VALUES (3);\n");
+        f.close();
+        choosers::setHook([&](choosers::Kind, const QString&) { return file; });
+        w.Memo1DblClick();
+        choosers::setHook({});
+        QVERIFY2(w.Memo1->toPlainText().startsWith(QString::fromUtf8("CREATE TABLE SAISON (X VARCHAR(10) DEFAULT 'Été')")),
+                 qPrintable(w.Memo1->toPlainText()));
+        QVERIFY(w.Memo1->toPlainText().contains(QString::fromUtf8("'€'")));
+        spy.clear();
+        w.btnSqlProc->click();
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY2(spy.texts().first().startsWith("Instruction 3 sur 3 : les instructions 1 à 1 restent enregistrées"),
+                 qPrintable(spy.texts().first()));
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM ESSAI").rows[0][0].toInt(), 1); // the insert undone
+    }
+
+    // Each value keeps its type in the workbook: amounts grouped as the spreadsheet's user reads
+    // them, four decimals kept, integers past 2^53 whole, moments and truth values as such.
+    void workbookKeepsEachType()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        frmSql w(home.ctx);
+        w.show();
+        w.Memo1->setPlainText("SELECT CAST(12345678.91 AS DECIMAL(15,2)) AS MONTANT, CAST(1.2345 AS DECIMAL(18,4)) "
+                              "AS TAUX, CAST(9007199254740993 AS BIGINT) AS GRAND, TIMESTAMP '2026-03-15 14:30:05' AS "
+                              "MOMENT, TRUE AS VRAI FROM RDB$DATABASE");
+        w.btnOpen->click();
+        QString book;
+        desktop::setFileHook([&](const QString& path) {
+            book = path;
+            return true;
+        });
+        w.Excel1->trigger();
+        desktop::setFileHook({});
+        const QString styles = unzipped(book, "xl/styles.xml");
+        const QString sheet = unzipped(book, "xl/worksheets/sheet1.xml");
+        const QString strings = unzipped(book, "xl/sharedStrings.xml");
+        for (const char* format : {"#,##0.00\"", "#,##0.0000\"", "dd/mm/yyyy hh:mm:ss"})
+            QVERIFY2(styles.contains(format), format);
+        QVERIFY2(!styles.contains("# ##0"), qPrintable(styles));
+        QVERIFY(sheet.contains("<v>12345678.91</v>") && sheet.contains("<v>1.2345</v>"));
+        QVERIFY2(strings.contains(">9007199254740993<"), qPrintable(strings)); // as text, not rounded
+        QVERIFY2(sheet.contains(QRegularExpression("t=\"b\"[^>]*><v>1</v>")), qPrintable(sheet));
+        const double serial = QDate(1899, 12, 30).daysTo(QDate(2026, 3, 15)) + (14 * 3600 + 30 * 60 + 5) / 86400.0;
+        QVERIFY2(sheet.contains(QString("<v>%1").arg(QString::number(serial, 'f', 6).left(10))), qPrintable(sheet));
         QVERIFY(spy.shown.empty());
     }
 };

@@ -4,6 +4,8 @@
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -91,6 +93,16 @@ private slots:
         w.grid->selectRow(columnTexts(w, 2).indexOf("DURAND"));
         onNextModal<FrmAjoutTiers>([&](FrmAjoutTiers* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Modifier un Tiers"));
+            // Another's name pasted with other letters: upper-cased, and still that name.
+            QApplication::clipboard()->setText(QString::fromUtf8("kâci"));
+            d->EdNom->setFocus();
+            d->EdNom->selectAll();
+            QTest::keyClick(d->EdNom, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(d->EdNom->text(), QString::fromUtf8("KÂCI"));
+            d->BitBtn2->click();
+            QCOMPARE(spy.texts(), QStringList{"Ce nom de tiers existe déja !"});
+            QCOMPARE(d->EdNom->text(), QStringLiteral("DURAND"));
+            spy.clear();
             d->EdNom->setText("KACI");
             d->BitBtn2->click();
             QCOMPARE(spy.texts(), QStringList{"Ce nom de tiers existe déja !"});

@@ -5,13 +5,17 @@
 #include "rentals/Contracts.h"
 #include "rentals/FrmAjoutLocation.h"
 #include "rentals/FrmLocation.h"
+#include "rentals/Reservations.h"
+#include "finance/FrmProforma.h"
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +101,37 @@ void type(QWidget* edit, const QString& text)
 fb::ResultSet stored(AppContext& ctx, const QString& number)
 {
     return ctx.Data.select("SELECT * FROM LOCATION WHERE NO_LOCATION = :N", {{"N", number}});
+}
+
+// A stored contract as the dialog would save it again.
+contracts::Contract load(fb::Database& db, qint64 id)
+{
+    const fb::ResultSet rs = db.select("SELECT * FROM LOCATION WHERE ID_LOCATION = :ID", {{"ID", id}});
+    auto v = [&](const char* column) { return rs.value(0, column); };
+    contracts::Contract c;
+    c.id = id;
+    c.number = v("NO_LOCATION").toString();
+    c.date = v("DATE_LOCATION").toDate();
+    c.customer = v("ID_CLIENT").toInt();
+    c.vehicle = v("ID_VEHICULE").toInt();
+    c.departure = v("DATE_DEPART").toDate();
+    c.returnDate = v("DATE_RETOUR").toDate();
+    c.days = v("NBRE_JOUR").toMoney();
+    c.tariff = v("TARIF").toMoney();
+    c.supplement = v("SUPPLIMENT").toMoney();
+    c.taxRate = v("TVA").toMoney();
+    c.kmDeparture = v("KM_DEPART").toMoney();
+    c.kmReturn = v("KM_ARRIVEE").toMoney();
+    c.mode = contracts::storedMode(v("MODE"));
+    c.returned = v("RESTITUER").toInt() == 1;
+    c.paid = v("REGLER").toInt() == 1;
+    c.user = 1;
+    return c;
+}
+
+Money odometerOf(fb::Database& db, qint64 vehicle)
+{
+    return db.select("SELECT KILOMETRAGE FROM VEHICULE WHERE ID_VEHICULE = :V", {{"V", vehicle}}).rows[0][0].toMoney();
 }
 
 } // namespace
@@ -185,6 +220,15 @@ private slots:
             fb::Database other;
             other.attach(home.ctx.connectParams(home.dbPath()));
             QVERIFY_THROWS_EXCEPTION(fb::FbError, other.execute("UPDATE HOME SET NOM = NOM"));
+            other.rollback();
+            // Its save gives up after one lock wait (about ten seconds), not after five.
+            contracts::Contract waiting = c;
+            waiting.id = 0;
+            waiting.number = "8";
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY_THROWS_EXCEPTION(fb::FbError, contracts::save(other, waiting));
+            QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
         }
         QVERIFY(home.ctx.CommitChanges());
         const fb::ResultSet rs = stored(home.ctx, "0007");
@@ -192,6 +236,165 @@ private slots:
                           rs.value(0, "TIMBRE").toMoney();
         QCOMPARE(rs.value(0, "MONTANT_TTC").toMoney(), sum);
         QCOMPARE(sum, m("1483.83"));
+    }
+
+    // The fixture makes each wrong rule give another answer: the odometer stands above every
+    // contract in one case ("the greatest of all" and "this contract's" both move it), and the
+    // contract that set it is corrected below another's mileage ("this contract's" goes too low).
+    void odometer_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("contract");
+        QTest::addColumn<QString>("kmReturn"); // empty: unchanged
+        QTest::addColumn<int>("returned");     // -1: unchanged
+        QTest::addColumn<QString>("expected");
+        // Contracts of the CLIO: 2 returned at 25 000 km, 3 returned at 30 000 km, 1 out since
+        // 28 000 km with an estimate of 50 000 km.
+        QTest::newRow("old contract saved unchanged") << "31000" << 2 << "" << -1 << "31000";
+        QTest::newRow("the one that set it corrected down") << "30000" << 3 << "24000" << -1 << "25000";
+        QTest::newRow("another one corrected down") << "30000" << 2 << "22000" << -1 << "30000";
+        QTest::newRow("returned above the odometer") << "30000" << 1 << "35000" << 1 << "35000";
+        QTest::newRow("returned below the odometer") << "30000" << 1 << "29000" << 1 << "30000";
+        QTest::newRow("the one that set it no longer returned") << "30000" << 3 << "" << 0 << "25000";
+        QTest::newRow("an estimate changed") << "30000" << 1 << "60000" << -1 << "30000";
+    }
+    void odometer()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, contract);
+        QFETCH(QString, kmReturn);
+        QFETCH(int, returned);
+        QFETCH(QString, expected);
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        db.execute("UPDATE LOCATION SET ID_VEHICULE = 1, KM_DEPART = 20000, KM_ARRIVEE = 25000, MODE = NULL, "
+                   "TIMBRE = 0, MONTANT_TTC = 5001 WHERE ID_LOCATION = 2");
+        db.execute("UPDATE LOCATION SET KM_DEPART = 20000, KM_ARRIVEE = 30000 WHERE ID_LOCATION = 3");
+        db.execute("UPDATE LOCATION SET ID_VEHICULE = 1, KM_DEPART = 28000, KM_ARRIVEE = 50000 WHERE ID_LOCATION = 1");
+        db.execute("UPDATE VEHICULE SET KILOMETRAGE = :K WHERE ID_VEHICULE = 1", {{"K", *Money::parse(start)}});
+        QVERIFY(home.ctx.CommitChanges());
+        const fb::ResultSet before = db.select("SELECT * FROM LOCATION WHERE ID_LOCATION = :ID", {{"ID", contract}});
+
+        contracts::Contract c = load(db, contract);
+        if (!kmReturn.isEmpty()) c.kmReturn = *Money::parse(kmReturn);
+        if (returned >= 0) c.returned = returned == 1;
+        QCOMPARE(contracts::save(db, c), contracts::SaveOutcome::Saved);
+        // The contract and the odometer it moves go in one transaction: taken back together.
+        db.rollback();
+        QCOMPARE(odometerOf(db, 1), *Money::parse(start));
+        QCOMPARE(contracts::save(db, c), contracts::SaveOutcome::Saved);
+        QVERIFY(home.ctx.CommitChanges());
+        QCOMPARE(odometerOf(db, 1), *Money::parse(expected));
+        // Its money was not touched: the stored amounts stay as they were, even those another
+        // rule would give otherwise (no mode, a total of 5 001.00).
+        const fb::ResultSet after = db.select("SELECT * FROM LOCATION WHERE ID_LOCATION = :ID", {{"ID", contract}});
+        for (const char* column : {"MONTANT_HT", "MONTANT_TVA", "TIMBRE", "MONTANT_TTC"})
+            QCOMPARE(after.value(0, column), before.value(0, column));
+    }
+
+    void numbersNeverStick_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("width");
+        QTest::newRow("contracts") << "LOCATION" << "NO_LOCATION" << 4;
+        QTest::newRow("bookings") << "RESERVATION" << "NO_RESERVATION" << 5;
+        QTest::newRow("pro-formas") << "PROFORMA" << "NO_PROFORMA" << 5;
+    }
+    void numbersNeverStick()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, width);
+        FreshHome home;
+        auto& db = home.ctx.Data;
+        auto propose = [&] {
+            if (table == "LOCATION") return contracts::nextContractNumber(db);
+            if (table == "RESERVATION") return reservations::nextNumber(db);
+            return proformas::nextNumber(db);
+        };
+        const QString key = column == "NO_LOCATION" ? "ID_LOCATION" : column == "NO_RESERVATION" ? "ID_RESERVATION"
+                                                                                                  : "ID_PROFORMA";
+        int id = 0;
+        const QString vehicle = table == "PROFORMA" ? "" : ", ID_VEHICULE";
+        auto store = [&](const QString& number) {
+            db.execute(QString("INSERT INTO %1 (%2, %3, ID_CLIENT, ID_USER%4) VALUES (:ID, :N, 1, 1%5)")
+                           .arg(table, key, column, vehicle, vehicle.isEmpty() ? "" : ", 1"),
+                       {{"ID", ++id}, {"N", number}});
+        };
+        store(QString(width, '0').left(width - 1) + "7");
+        QCOMPARE(propose(), QString(width, '0').left(width - 1) + "8");
+        store("12345678901"); // a typing slip: the numbering goes on after it, never back to 1
+        QCOMPARE(propose(), QStringLiteral("12345678902"));
+        store("2147483648");
+        QCOMPARE(propose(), QStringLiteral("12345678902"));
+        store("999999999999999"); // the column's widest: what follows would not fit it
+        const QString after = propose();
+        QCOMPARE(after, QStringLiteral("12345678902"));
+        QCOMPARE(db.select(QString("SELECT COUNT(*) FROM %1 WHERE %2 = :N").arg(table, column), {{"N", after}})
+                     .rows[0][0]
+                     .toInt(),
+                 0);
+        // Typed by hand: never empty, never longer than a number is meant to be; the number
+        // proposed is taken as it stands.
+        QCOMPARE(numbering::numberProblem("  ", {}), QStringLiteral("Le numéro est obligatoire !"));
+        QCOMPARE(numbering::numberProblem("1234567890", {after}),
+                 QStringLiteral("Le numéro ne doit pas dépasser 9 chiffres !"));
+        QCOMPARE(numbering::numberProblem(after, {after}), QString());
+        QCOMPARE(numbering::numberProblem("123456789", {}), QString());
+        db.rollback();
+    }
+
+    // At its design size, with the widest figures a counter meets, every caption and figure of
+    // the contract dialog shows whole.
+    void everyFigureAndLabelShowsWhole()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        home.ctx.Data.execute("UPDATE LOCATION SET KM_DEPART = 900000, KM_ARRIVEE = 999999, TOTAL_KMAUTORISE = 7500, "
+                              "KM_AUTORISE = 2500, KM_PLUS = 92499, PRIXKM_PLUS = 99.99, TARIF = 9999999.99, "
+                              "MONTANT_TTC = 99999999.99, NBRE_JOUR = 3 WHERE ID_LOCATION = 3");
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        FrmLocation w(home.ctx);
+        w.show();
+        w.grid->selectRow(columnTexts(w, 0).indexOf("0003"));
+        bool checked = false;
+        QStringList cut;
+        QSize size;
+        QString extraAmount;
+        onNextModal<FrmAjoutLocation>([&](FrmAjoutLocation* c) {
+            checked = true;
+            size = c->size();
+            extraAmount = c->PbMontantKmPlus->text();
+            for (QLabel* l : c->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty() && l->pixmap().isNull() &&
+                    l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
+                    cut << l->text();
+            for (QLineEdit* e : c->findChildren<QLineEdit*>())
+                if (e->isVisible() && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()) &&
+                    e->fontMetrics().horizontalAdvance(e->text()) > e->contentsRect().width() - 6 &&
+                    e != c->EdNom && e != c->EdAdresse) // long names scroll, and show whole in their hint
+                    cut << e->objectName() + " " + e->text();
+            // Nothing laid over its neighbour either.
+            for (QWidget* parent : c->findChildren<QWidget*>()) {
+                QList<QWidget*> shown;
+                for (QObject* o : parent->children())
+                    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow()) shown << w;
+                for (int i = 0; i < shown.size(); ++i)
+                    for (int j = i + 1; j < shown.size(); ++j)
+                        if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                            cut << shown[i]->objectName() + " over " + shown[j]->objectName();
+            }
+            saveScreenshot(*c, "contrat-grands-chiffres");
+            c->reject();
+        });
+        w.updateButton->click();
+        QVERIFY(checked);
+        QCOMPARE(size, QSize(565, 538));
+        QCOMPARE(extraAmount, QStringLiteral("9248975.01"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
     }
 
     void saveRefusals()
@@ -271,9 +474,31 @@ private slots:
         QVERIFY(spy.shown.empty());
         QCOMPARE(c.PbSuppliment->value(), m("-100"));
 
-        // A number another contract bears: refused, and a fresh one proposed.
+        // A return mileage below the departure's is refused with both figures.
         spy.clear();
         type(c.PbJour, "2");
+        type(c.PbKmRetour, "11000");
+        c.BitBtn4->click();
+        QCOMPARE(spy.texts(), QStringList{"Le kilométrage de retour (11 000 km) est inférieur au kilométrage de "
+                                          "départ (12 000 km) !"});
+        QCOMPARE(c.focusWidget(), c.PbKmRetour);
+        type(c.PbKmRetour, "12300");
+
+        // A number left empty, or typed longer than numbers are: refused.
+        for (const auto& [typed, message] : {std::pair{"", "Le numéro est obligatoire !"},
+                                             std::pair{"1234567890", "Le numéro ne doit pas dépasser 9 chiffres !"}}) {
+            spy.clear();
+            c.EdNo->setFocus();
+            c.EdNo->selectAll();
+            QTest::keyClick(c.EdNo, Qt::Key_Backspace);
+            QTest::keyClicks(c.EdNo, typed);
+            c.BitBtn4->click();
+            QCOMPARE(spy.texts(), QStringList{QString::fromUtf8(message)});
+            QCOMPARE(c.focusWidget(), c.EdNo);
+        }
+
+        // A number another contract bears: refused, and a fresh one proposed.
+        spy.clear();
         type(c.EdNo, "3");
         c.BitBtn4->click();
         QCOMPARE(spy.texts(), QStringList{"Ce numéro est déja attribué !"});
@@ -332,9 +557,8 @@ private slots:
         QCOMPARE(c.value(0, "KM_ARRIVEE").toMoney(), m("13100"));
         QCOMPARE(c.value(0, "REGLER").toInt(), 1);
         QCOMPARE(w.current("NO_LOCATION").toString(), QStringLiteral("0003"));
-        // The odometer: the greatest return mileage of the returned contracts only.
-        QCOMPARE(home.ctx.Data.select("SELECT KILOMETRAGE FROM VEHICULE WHERE ID_VEHICULE = 1").rows[0][0].toMoney(),
-                 m("13100"));
+        // Neither its return mileage nor its returned state changed: the odometer stays.
+        QCOMPARE(odometerOf(home.ctx.Data, 1), m("12000"));
     }
 
     void listFiltersColoursAndDelete()

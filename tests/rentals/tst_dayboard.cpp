@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -112,6 +113,15 @@ private slots:
         QCOMPARE(lines(board.LstDemain), (QStringList{"Réservation 00008 | BENALI | MARQUE LOGAN P-3 | 10:00",
                                                       "Réservation 00009 | BENALI | MARQUE LOGAN P-3 | 10:00"}));
         QCOMPARE(lines(board.LstEntretiens), QStringList{"Assurance | 1"});
+        // Each section says how many lines it holds.
+        QCOMPARE(board.findChild<QLabel*>("LstRetardTitre")->text(), QStringLiteral("En retard (1)"));
+        QCOMPARE(board.findChild<QLabel*>("LstDeparts" "Titre")->text(), QStringLiteral("Départs du jour (2)"));
+        // A hidden vehicle's alert is not counted: the vehicle list does not show it.
+        agency.home.ctx.Data.execute("UPDATE VEHICULE SET DATE_F_ASSUR = :D, CACHER = 1 WHERE ID_VEHICULE = 3",
+                                     {{"D", Today.addDays(-1)}});
+        QVERIFY(agency.home.ctx.CommitChanges());
+        board.reload();
+        QCOMPARE(lines(board.LstEntretiens), QStringList{"Assurance | 1"});
 
         // Another day of the calendar: its departures and returns; nothing is "Aucun".
         board.showDay(Today.addDays(3));
@@ -146,6 +156,16 @@ private slots:
         });
         doubleClick(board.LstEntretiens, 0);
         QCOMPARE(opened, QStringLiteral("1 P-2"));
+        // A booking deleted on another workstation since the board was read: said, and the board
+        // read again; nothing is opened, so nothing can be saved without its vehicle.
+        agency.home.ctx.Data.execute("DELETE FROM RESERVATION WHERE ID_RESERVATION = 8");
+        QVERIFY(agency.home.ctx.CommitChanges());
+        doubleClick(board.LstDemain, 0);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(spy.texts(),
+                 QStringList{"Cette réservation n'existe plus : elle a été supprimée sur un autre poste."});
+        QCOMPARE(lines(board.LstDemain), QStringList{"Réservation 00009 | BENALI | MARQUE LOGAN P-3 | 10:00"});
+        spy.clear();
         // "Aucun" opens nothing.
         board.showDay(Today.addDays(3));
         doubleClick(board.LstDeparts, 0);

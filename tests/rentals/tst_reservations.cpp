@@ -123,6 +123,94 @@ private slots:
             QVERIFY(!cell.booked()); // the other vehicle: an empty row
     }
 
+    void overlapOfMoments_data()
+    {
+        QTest::addColumn<QTime>("leaves");  // a booking leaving on the 10th
+        QTest::addColumn<QTime>("comesBack"); // a contract coming back on the 10th
+        QTest::addColumn<bool>("overlap");
+        QTest::newRow("dates only: the day it comes back is free") << QTime() << QTime() << false;
+        QTest::newRow("leaves before it comes back") << QTime(8, 0) << QTime(9, 30) << true;
+        QTest::newRow("leaves after it comes back") << QTime(10, 0) << QTime(9, 30) << false;
+        QTest::newRow("one time only: dates decide") << QTime(8, 0) << QTime() << false;
+    }
+    void overlapOfMoments()
+    {
+        QFETCH(QTime, leaves);
+        QFETCH(QTime, comesBack);
+        QFETCH(bool, overlap);
+        using reservations::Moment;
+        const Moment bookingFrom{QDate(2026, 3, 10), leaves}, bookingTo{QDate(2026, 3, 12), QTime(18, 0)};
+        const Moment contractFrom{QDate(2026, 3, 7), QTime(9, 0)}, contractTo{QDate(2026, 3, 10), comesBack};
+        QCOMPARE(reservations::overlaps(bookingFrom, bookingTo, contractFrom, contractTo), overlap);
+        QCOMPARE(reservations::overlaps(contractFrom, contractTo, bookingFrom, bookingTo), overlap);
+    }
+
+    // A car on an unreturned contract is out until it comes back: past its planned return it
+    // holds the car for any later booking, the planning shows it out up to today, and a contract
+    // made from a booking of that car asks first.
+    void aCarStillOutIsNotFree()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        // MARTIN's contract 0009 on the CLIO, due back three days ago at 09:30, not returned.
+        db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, "
+                   "DATE_DEPART, HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, RESTITUER, "
+                   "REGLER, ID_USER) VALUES (9, '0009', :D, 2, 1, :D, '09:00', :R, '09:30', 7, 2500, 17500, 0, 0, 1)",
+                   {{"D", today.addDays(-10)}, {"R", today.addDays(-3)}});
+        QVERIFY(home.ctx.CommitChanges());
+        reservations::Reservation later;
+        later.vehicle = 1;
+        later.departure = today.addDays(8);
+        later.returnDate = today.addDays(10);
+        const QStringList clash = reservations::clashes(db, later);
+        QCOMPARE(clash.size(), 1);
+        QVERIFY2(clash.first().startsWith("Contrat N° 0009 - MARTIN - du ") &&
+                     clash.first().endsWith(" - en retard, non restitué"),
+                 qPrintable(clash.first()));
+        // Once it is back, the car is free for that booking.
+        db.execute("UPDATE LOCATION SET RESTITUER = 1 WHERE ID_LOCATION = 9");
+        QVERIFY(reservations::clashes(db, later).isEmpty());
+        db.rollback();
+
+        // The planning: out from its departure up to today, marked late.
+        const QDate first = today.addDays(-5);
+        const auto outings = reservations::outingsBetween(db, first, first.addDays(14), today);
+        QCOMPARE(outings.size(), size_t(1));
+        QVERIFY(outings[0].late);
+        const auto cells = reservations::place({1, 2}, {}, first, 15, outings);
+        QList<int> out;
+        for (int c = 0; c < 15; ++c)
+            if (cells[0][size_t(c)].out()) out << c;
+        QCOMPARE(out, (QList<int>{0, 1, 2, 3, 4, 5})); // today is column 5
+        QVERIFY(cells[0][5].late);
+        QVERIFY(!cells[1][0].out());
+
+        // DUPONT's booking 00001 of the CLIO made into a contract: the car is not back.
+        MessageSpy spy;
+        home.ctx.EditMode = "I";
+        FrmAjoutLocation contract(home.ctx);
+        contract.prepareAdd();
+        contract.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&contract));
+        bool picked = false;
+        onNextModal<FrmReservation>([&](FrmReservation* w) {
+            picked = true;
+            doubleClickCell(*w, rowOf(*w, "RENAULT - CLIO"), 3);
+        });
+        QTest::mouseClick(contract.BtnReservation, Qt::LeftButton);
+        QVERIFY(picked);
+        QCOMPARE(contract.EdNom->text(), QStringLiteral("DUPONT"));
+        spy.answers = {false};
+        contract.BitBtn4->click();
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY2(spy.texts().first().startsWith("Ce véhicule est déjà réservé ou loué sur cette période :\nContrat N° "
+                                                "0009 - MARTIN"),
+                 qPrintable(spy.texts().first()));
+        QVERIFY(contract.isVisible()); // "Non": nothing saved
+        QCOMPARE(db.select("SELECT COUNT(*) FROM LOCATION").rows[0][0].toInt(), 1);
+    }
+
     void frenchCaptionsOverFifteenDays()
     {
         qputenv("TZ", "Europe/Paris");
@@ -213,7 +301,9 @@ private slots:
             QList<qint64>({0, 1, 1, 0})); // from today + 2 up to (not including) today + 5
 
         // A free day of the 208: a new booking for that day and the next, the number proposed.
+        bool opened = false;
         onNextModal<FrmAjoutReservation>([&](FrmAjoutReservation* d) {
+            opened = true;
             QCOMPARE(d->EdNo->text(), QStringLiteral("00002"));
             QCOMPARE(d->DtpDepart->date(), today.addDays(6));
             QCOMPARE(d->DtpRetour->date(), today.addDays(7));
@@ -227,13 +317,16 @@ private slots:
             d->BitBtn2->click();
         });
         doubleClickCell(w, peugeot, 6);
+        QVERIFY(opened); // the checks above ran
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
         QCOMPARE(w.bookingAt(peugeot, 6), 2);
         QCOMPARE(w.StGrid->cells[size_t(peugeot)][6].name, QStringLiteral("MARTIN"));
         QVERIFY(!w.StGrid->cells[size_t(peugeot)][7].booked());
 
         // A booked day opens that booking.
+        opened = false;
         onNextModal<FrmAjoutReservation>([&](FrmAjoutReservation* d) {
+            opened = true;
             QCOMPARE(d->reservationId(), 1);
             QCOMPARE(d->EdNom->text(), QStringLiteral("DUPONT"));
             QCOMPARE(d->PbTotal->value(), m("7500"));
@@ -241,6 +334,7 @@ private slots:
             d->BitBtn3->click();
         });
         doubleClickCell(w, clio, 3);
+        QVERIFY(opened);
 
         // The menu's captions follow the cell; a No keeps the booking.
         w.StGrid->setCurrentCell(clio, 3);

@@ -15,6 +15,11 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 MessageSpy::MessageSpy()
 {
     messages::setResponder([this](messages::Kind kind, const QString& text) {
@@ -126,4 +131,73 @@ QString printedThroughPreview(const std::function<void()>& trigger, QString* sta
                              .arg(keep, QString::fromUtf8(QTest::currentTestFunction()))
                              .arg(++printedCount));
     return shown ? pdfText(pdf) : QString();
+}
+
+std::vector<report::Page> laidOutThroughPreview(const std::function<void()>& trigger)
+{
+    std::vector<report::Page> pages;
+    onNextDialog([&](QDialog* d) {
+        auto* preview = qobject_cast<FrmPreview*>(d);
+        if (!preview) return;
+        QTRY_COMPARE(preview->statusText(1), QStringLiteral("Prêt à imprimer"));
+        pages = preview->generator().pages();
+        preview->btnClose->click();
+    });
+    trigger();
+    return pages;
+}
+
+QStringList misfits(const std::vector<report::Page>& pages)
+{
+    QStringList out;
+    for (size_t n = 0; n < pages.size(); ++n) {
+        // Where each text's letters stand: its measured width, placed in its box as aligned.
+        std::vector<std::pair<QRectF, const report::Op*>> inked;
+        for (const report::Op& op : pages[n].ops) {
+            if (op.kind != report::Op::Kind::Text || op.text.trimmed().isEmpty()) continue;
+            const QString where = QStringLiteral("page %1: « %2 »").arg(n + 1).arg(op.text);
+            if (op.rect.width() > 0 && !report::textFits(op.text, op.font, op.rect.size(), op.wordWrap))
+                out << where + QStringLiteral(" does not fit its box of %1 mm").arg(op.rect.width());
+            if (op.wordWrap || op.text.contains(QLatin1Char('\n')) || op.rect.width() <= 0) continue;
+            const double w = report::textSizeMm(op.text, op.font).width();
+            double x = op.rect.left();
+            if (op.alignment & Qt::AlignRight)
+                x = op.rect.right() - w;
+            else if (op.alignment & Qt::AlignHCenter)
+                x = op.rect.center().x() - w / 2;
+            // The line's height as its box gives it, a little inside, so that lines touching
+            // above and below do not count.
+            inked.emplace_back(QRectF(x, op.rect.top() + 0.3, w, std::max(0.1, op.rect.height() - 0.6)), &op);
+        }
+        for (size_t i = 0; i < inked.size(); ++i)
+            for (size_t j = i + 1; j < inked.size(); ++j) {
+                const QRectF common = inked[i].first.intersected(inked[j].first);
+                if (common.width() > 0.2 && common.height() > 0.2)
+                    out << QStringLiteral("page %1: « %2 » runs into « %3 »")
+                               .arg(n + 1)
+                               .arg(inked[i].second->text, inked[j].second->text);
+            }
+    }
+    return out;
+}
+
+QString unzipped(const QString& zip, const QString& member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd); // bound, never listening: refused
+    return ntohs(addr.sin_port);
 }

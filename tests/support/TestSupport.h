@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "platform/report/Report.h"
 #include "platform/widgets/Messages.h"
 
 #include <QStringList>
@@ -52,6 +53,19 @@ QString pdfText(const QString& path);
 // from the preview and closes it. Returns the PDF's text; `status` gets the preview's page count.
 // With ROULIX_SCREENSHOTS set, the PDF is kept in that folder too.
 QString printedThroughPreview(const std::function<void()>& trigger, QString* status = nullptr);
+
+// Runs `trigger`, which opens a report's preview; once the report is laid out, closes the
+// preview and returns its pages.
+std::vector<report::Page> laidOutThroughPreview(const std::function<void()>& trigger);
+// What a reader would miss on the pages: each text that does not fit its box whole (the layout
+// knows each box), and each text whose letters run into another's, one line each.
+QStringList misfits(const std::vector<report::Page>& pages);
+
+// A loopback port nothing listens on: a connection to it is refused at once.
+int closedPort();
+
+// One member of a zipped file (a workbook's "xl/worksheets/sheet1.xml"), as text.
+QString unzipped(const QString& zip, const QString& member);
 
 // The private Firebird server started for the tests (port 0 when none runs).
 struct PrivateServer {

@@ -43,8 +43,10 @@ QString locate(const QString& appDir)
 
 QString Outcome::reason() const
 {
+    // The line that names the cause, never gbak's closing "Exiting before completion due to errors".
     for (auto it = lastLines.crbegin(); it != lastLines.crend(); ++it)
-        if (it->contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) {
+        if (it->contains(QLatin1String("ERROR"), Qt::CaseInsensitive) &&
+            !it->contains(QLatin1String("Exiting before completion"), Qt::CaseInsensitive)) {
             QString line = it->trimmed();
             const qsizetype colon = line.indexOf(QLatin1String("ERROR:"), 0, Qt::CaseInsensitive);
             return colon >= 0 ? line.mid(colon + 6).trimmed() : line;

@@ -241,6 +241,10 @@ void previewReport(report::Report& report, IniFile& settings, QWidget* parent)
 {
     report::PageGenerator generator(report);
     FrmPreview preview(generator, settings, parent);
+    QObject::connect(&generator, &report::PageGenerator::finished, &preview, [&] {
+        if (!generator.failure().isEmpty()) preview.reject();
+    });
     generator.start();
     preview.exec();
+    if (!generator.failure().isEmpty()) messages::error(parent, generator.failure());
 }

@@ -29,6 +29,7 @@ public:
     int zoom() const { return m_zoom; }
     int currentPage() const; // 1-based
     QString statusText(int panel) const;
+    const report::PageGenerator& generator() const { return m_generator; }
 
     void PrintClick();
     void PdfClick();

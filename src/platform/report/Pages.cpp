@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -73,11 +74,49 @@ QSizeF measure(const QString& text, const Font& font, double widthMm, bool wrap)
     return {r.width() / k, qMax(r.height(), fm.height()) / k};
 }
 
+// Whether a text set on one line (or on its own lines) fits `widthMm`: first by its letters'
+// advances with room for kerning, measured only when that is not enough.
+bool fitsWidth(const QString& text, const Font& font, double widthMm)
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.setDotsPerMeterX(int(MeasureDpi / 0.0254));
+        img.setDotsPerMeterY(int(MeasureDpi / 0.0254));
+        return img;
+    }();
+    const qreal letters = deviceFont(cachedQFont(font), &device).latinWidth(text);
+    if (letters >= 0 && letters * 1.02 <= widthMm * MeasureDpi / 25.4) return true;
+    return measure(text, font, 0, false).width() <= widthMm;
+}
+
 } // namespace
 
 QSizeF textSizeMm(const QString& text, const Font& font)
 {
     return measure(text, font, 0, false);
+}
+
+bool textFits(const QString& text, const Font& font, const QSizeF& boxMm, bool wordWrap)
+{
+    if (text.isEmpty() || boxMm.width() <= 0) return true;
+    if (!wordWrap) return fitsWidth(text, font, boxMm.width());
+    return boxMm.height() <= 0 || measure(text, font, boxMm.width(), true).height() <= boxMm.height() + 0.01;
+}
+
+void fitToBox(const QString& text, Font& font, const QSizeF& boxMm, bool wordWrap)
+{
+    // A figure or a name never loses a letter: what does not fit its box is set smaller until it
+    // does (in quarter points, so that few sizes are made).
+    for (int i = 0; i < 40 && !textFits(text, font, boxMm, wordWrap); ++i) {
+        double factor = 0.92;
+        if (!wordWrap) factor = std::min(factor, boxMm.width() / std::max(measure(text, font, 0, false).width(), 1e-6));
+        const double smaller = std::floor(font.size * factor * 4) / 4;
+        font.size = smaller < font.size ? smaller : font.size - 0.25;
+        if (font.size <= 1) {
+            font.size = 1;
+            return;
+        }
+    }
 }
 
 namespace {
@@ -170,6 +209,21 @@ void PageGenerator::runToEnd()
 bool PageGenerator::step()
 {
     if (m_finished) return false;
+    // A total beyond what an amount holds stops the layout with the reason, never the program.
+    try {
+        return layOutPage();
+    } catch (const MoneyOverflow&) {
+        m_failure = MoneyOverflow::text();
+    } catch (const std::exception&) {
+        m_failure = QStringLiteral("Le document n'a pas pu être préparé.");
+    }
+    m_finished = true;
+    emit finished();
+    return false;
+}
+
+bool PageGenerator::layOutPage()
+{
     State& s = *m_state;
     Report& r = m_report;
 
@@ -242,6 +296,8 @@ bool PageGenerator::step()
                 if (item.stretch) {
                     const QSizeF size = measure(op.text, op.font, op.rect.width(), true);
                     if (size.height() > op.rect.height()) op.rect.setHeight(size.height());
+                } else if (op.rect.width() > 0) {
+                    fitToBox(op.text, op.font, op.rect.size(), op.wordWrap);
                 }
                 if (item.background.alpha() > 0) {
                     Op bg;

@@ -21,6 +21,9 @@ public:
     void runToEnd(); // all at once
 
     bool isFinished() const { return m_finished; }
+    // Why the layout stopped short (an amount beyond what the program holds), in French; empty
+    // when it went to its end.
+    QString failure() const { return m_failure; }
     int pageCount() const { return int(m_pages.size()); }
     const Page& page(int index) const { return m_pages.at(size_t(index)); } // 0-based
     const std::vector<Page>& pages() const { return m_pages; }
@@ -31,7 +34,8 @@ signals:
     void finished();
 
 private:
-    bool step(); // lays out one page; false when the report is done
+    bool step(); // lays out one page; false when the report is done (or failed)
+    bool layOutPage();
     void scheduleNext();
 
     struct State;
@@ -40,6 +44,7 @@ private:
     std::vector<Page> m_pages;
     bool m_started = false;
     bool m_finished = false;
+    QString m_failure;
 };
 
 // Paints one page on a painter whose device has the given resolution (dots per inch), with the

@@ -176,5 +176,10 @@ QFont qfont(const Font& f);
 const QFont& cachedQFont(const Font& f);
 // Width and line height in millimetres of a one-line text, as the layout measures it.
 QSizeF textSizeMm(const QString& text, const Font& font);
+// Whether a text fits a box (millimetres) whole: its width on one line, or its height wrapped.
+bool textFits(const QString& text, const Font& font, const QSizeF& boxMm, bool wordWrap);
+// Sets `font` smaller until the text fits the box whole (the layout does so for every text of a
+// fixed width that does not stretch).
+void fitToBox(const QString& text, Font& font, const QSizeF& boxMm, bool wordWrap);
 
 } // namespace report

@@ -2,5 +2,6 @@
 
 class QLineEdit;
 
-// Makes typing into the edit upper-case every letter, accented ones included.
+// Makes whatever the user puts into the edit (typed, pasted, composed) upper-case, accented
+// letters included.
 void upperCaseTyping(QLineEdit* edit);

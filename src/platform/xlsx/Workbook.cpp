@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <xlsxwriter.h>
 
 namespace xlsx {
@@ -49,23 +51,47 @@ bool writeRows(const QString& path, const QString& sheet, const fb::ResultSet& r
     lxw_format* title = cellFormat(book, nullptr, 0xFFFF00);
     format_set_bold(title);
     struct Formats {
-        lxw_format *text, *amount, *day, *hour, *whole;
+        lxw_format *text, *day, *hour, *moment, *whole;
+        std::map<int, lxw_format*> amounts; // by number of decimals
     };
     auto formats = [&](lxw_color_t fill) {
-        return Formats{cellFormat(book, nullptr, fill), cellFormat(book, "# ##0.00", fill),
-                       cellFormat(book, "dd/mm/yyyy", fill), cellFormat(book, "hh:mm", fill),
-                       cellFormat(book, "0", fill)};
+        return Formats{cellFormat(book, nullptr, fill), cellFormat(book, "dd/mm/yyyy", fill),
+                       cellFormat(book, "hh:mm", fill), cellFormat(book, "dd/mm/yyyy hh:mm:ss", fill),
+                       cellFormat(book, "0", fill), {}};
     };
-    const Formats plain = formats(0xFFFFFF), band = formats(0xE8E8FF);
+    Formats plain = formats(0xFFFFFF), band = formats(0xE8E8FF);
+    // Grouped thousands as each spreadsheet shows them to its user (a blank in the format would be
+    // a literal character), with the column's own decimals: two for amounts, more where kept.
+    auto amount = [&](Formats& f, int decimals) {
+        lxw_format*& made = f.amounts[decimals];
+        if (!made) {
+            const QByteArray mask =
+                decimals > 0 ? "#,##0." + QByteArray(decimals, '0') : QByteArrayLiteral("#,##0");
+            made = cellFormat(book, mask.constData(), f.text == plain.text ? 0xFFFFFF : 0xE8E8FF);
+        }
+        return made;
+    };
     std::vector<int> widths(size_t(columns), 8);
     for (int c = 0; c < columns; ++c) {
         const QString& name = rows.columns[size_t(c)].name;
         worksheet_write_string(ws, first, lxw_col_t(c), name.toUtf8().constData(), title);
         widths[size_t(c)] = std::max(widths[size_t(c)], int(name.size()) + 2);
     }
+    // Each exact column shows two decimals, or as many as its values need to stay whole.
+    std::vector<int> decimalsOf(size_t(columns), 2);
+    for (const auto& values : rows.rows)
+        for (int c = 0; c < columns; ++c) {
+            const fb::Value v = values[size_t(c)]; // rows hand out their values decoded, as temporaries
+            if (const fb::Decimal* d = v.decimalPtr()) {
+                int needed = -d->scale;
+                for (qint64 m = d->mantissa; needed > decimalsOf[size_t(c)] && m % 10 == 0; m /= 10)
+                    --needed;
+                decimalsOf[size_t(c)] = std::max(decimalsOf[size_t(c)], needed);
+            }
+        }
     for (size_t r = 0; r < rows.rows.size(); ++r) {
         const lxw_row_t row = lxw_row_t(first + 1 + r);
-        const Formats& f = r % 2 == 1 ? band : plain;
+        Formats& f = r % 2 == 1 ? band : plain;
         for (int c = 0; c < columns; ++c) {
             const fb::Value& v = rows.rows[r][size_t(c)];
             const lxw_col_t col = lxw_col_t(c);
@@ -74,16 +100,41 @@ bool writeRows(const QString& path, const QString& sheet, const fb::ResultSet& r
             case fb::Value::Kind::Null:
                 worksheet_write_blank(ws, row, col, f.text);
                 break;
-            case fb::Value::Kind::Int:
-                worksheet_write_number(ws, row, col, double(v.toInt()), f.whole);
-                width = int(QString::number(v.toInt()).size()) + 2;
+            case fb::Value::Kind::Int: {
+                const qint64 n = v.toInt();
+                const QString text = QString::number(n);
+                // A spreadsheet's numbers hold integers exactly up to 2^53: beyond, the digits
+                // are kept as text rather than rounded.
+                constexpr qint64 exact = qint64(1) << 53;
+                if (n > exact || n < -exact)
+                    worksheet_write_string(ws, row, col, text.toUtf8().constData(), f.text);
+                else
+                    worksheet_write_number(ws, row, col, double(n), f.whole);
+                width = int(text.size()) + 2;
                 break;
-            case fb::Value::Kind::Decimal:
-            case fb::Value::Kind::Double:
-                // Amounts as numbers with two decimals: a spreadsheet user sums them.
-                worksheet_write_number(ws, row, col, v.toDouble(), f.amount);
+            }
+            case fb::Value::Kind::Decimal: {
+                // Amounts as numbers: a spreadsheet user sums them.
+                const int decimals = decimalsOf[size_t(c)];
+                worksheet_write_number(ws, row, col, v.toDouble(), amount(f, decimals));
                 width = int(v.toString().size()) + 2;
                 break;
+            }
+            case fb::Value::Kind::Double:
+                worksheet_write_number(ws, row, col, v.toDouble(), f.text);
+                width = int(v.toString().size()) + 2;
+                break;
+            case fb::Value::Kind::Bool:
+                worksheet_write_boolean(ws, row, col, v.toBool() ? 1 : 0, f.text);
+                break;
+            case fb::Value::Kind::Timestamp: {
+                const QDateTime t = v.toVariant().toDateTime();
+                lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                                t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
+                worksheet_write_datetime(ws, row, col, &dt, f.moment);
+                width = 20;
+                break;
+            }
             case fb::Value::Kind::Date: {
                 const QDate d = v.toDate();
                 lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
