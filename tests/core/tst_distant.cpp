@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -232,6 +233,34 @@ private slots:
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed()))); // not the 180 s of old
         // Nothing was refused: the server does not answer.
         QVERIFY2(said.startsWith("Le serveur de la base de données ne répond pas.\n\n"), qPrintable(said));
+    }
+
+    // A statement on a connection whose server stopped answering (its process stopped) gives up
+    // after the stall time-out with a French message, instead of waiting without limit.
+    void stoppedServerIsGivenUpDuringAStatement()
+    {
+        QFile pidFile(FBSERVER_DIR "/server.pid");
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+        QVERIFY(pid > 0);
+        fb::Database db;
+        db.attach({server.connectionString(dbFile), server.user, server.password});
+        db.select("SELECT COUNT(*) FROM WILAYA");
+        fb::Database::setStallTimeout(3000);
+        ::kill(pid, SIGSTOP);
+        QString said;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            db.select("SELECT COUNT(*) FROM WILAYA");
+        } catch (const fb::FbError& e) {
+            said = databaseErrorMessage(e);
+        }
+        const qint64 waited = clock.elapsed();
+        ::kill(pid, SIGCONT);
+        fb::Database::setStallTimeout(30000);
+        QCOMPARE(said, fb::Database::stalledText());
+        QVERIFY2(waited < 20000, qPrintable(QString::number(waited)));
     }
 
     void idleWorkstationLetsOldVersionsGo()

@@ -9,9 +9,16 @@
 
 #include <firebird/Interface.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace Firebird;
 
@@ -52,6 +59,77 @@ FbError toError(const FbException& e)
     }
     return FbError(QString::fromUtf8(buf).trimmed(), code, sqlState);
 }
+
+// Calls on a server that stopped answering (its process stopped, its host stalled) would wait
+// without limit: past the stall time-out, the watchdog's thread cuts that call's connection on
+// the client's side (fb_cancel_abort closes the socket), so the call fails instead of hanging.
+std::atomic<int> stallTimeoutMs{30000};
+
+class Watchdog {
+public:
+    static Watchdog& instance()
+    {
+        static Watchdog* w = new Watchdog; // never destroyed: its thread may outlive main()
+        return *w;
+    }
+    quint64 arm(IAttachment* att, int afterMs, std::shared_ptr<std::atomic<bool>> fired)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started) {
+            std::thread([this] { loop(); }).detach();
+            m_started = true;
+        }
+        const quint64 id = ++m_next;
+        m_armed[id] = {att, std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs), std::move(fired)};
+        m_wake.notify_one();
+        return id;
+    }
+    void disarm(quint64 id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed.erase(id);
+    }
+
+private:
+    struct Entry {
+        IAttachment* att;
+        std::chrono::steady_clock::time_point deadline;
+        std::shared_ptr<std::atomic<bool>> fired;
+    };
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (m_armed.empty()) {
+                m_wake.wait(lock);
+                continue;
+            }
+            auto first = m_armed.begin();
+            for (auto it = m_armed.begin(); it != m_armed.end(); ++it)
+                if (it->second.deadline < first->second.deadline) first = it;
+            if (m_wake.wait_until(lock, first->second.deadline) == std::cv_status::no_timeout) continue;
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = m_armed.begin(); it != m_armed.end();) {
+                if (it->second.deadline > now) {
+                    ++it;
+                    continue;
+                }
+                // Under the lock: the call is still running, so its attachment is alive.
+                it->second.fired->store(true);
+                IStatus* st = master()->getStatus();
+                CheckStatusWrapper status(st);
+                it->second.att->cancelOperation(&status, fb_cancel_abort);
+                st->dispose();
+                it = m_armed.erase(it);
+            }
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Entry> m_armed;
+    quint64 m_next = 0;
+    bool m_started = false;
+};
 
 // Runs f, turning the client library's exceptions into FbError.
 template <class F> auto guarded(F&& f) -> decltype(f())
@@ -197,6 +275,26 @@ struct Database::Impl {
     ITransaction* tra = nullptr;
     bool wrote = false; // the open transaction has run something other than a SELECT
     QString name;
+    bool remote = false; // through a server: its calls are watched for a stall
+
+    // `guarded`, and for a connection through a server, given up when the server does not
+    // answer within the stall time-out.
+    template <class F> auto watched(F&& f) -> decltype(f())
+    {
+        const int limit = stallTimeoutMs.load();
+        if (!remote || !att || limit <= 0) return guarded(f);
+        auto fired = std::make_shared<std::atomic<bool>>(false);
+        struct Disarm {
+            quint64 id;
+            ~Disarm() { Watchdog::instance().disarm(id); }
+        } disarm{Watchdog::instance().arm(att, limit, fired)};
+        try {
+            return guarded(f);
+        } catch (const FbError&) {
+            if (fired->load()) throw FbError(Database::stalledText());
+            throw;
+        }
+    }
 
     ~Impl() { close(); }
 
@@ -234,7 +332,7 @@ struct Database::Impl {
     {
         requireConnection();
         if (!tra) {
-            guarded([&] {
+            watched([&] {
                 Status st;
                 Ref<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
                 tpb->insertTag(&st, isc_tpb_write);
@@ -627,7 +725,7 @@ struct Database::Impl {
             if (!found) throw FbError(QStringLiteral("Paramètre :%1 sans valeur.").arg(name));
             vals.push_back(found);
         }
-        return guarded([&] {
+        return watched([&] {
             Status st;
             Ref<IStatement> stmt(att->prepare(&st, t, 0, ps.sql.toUtf8().constData(), SQL_DIALECT_V6,
                                               IStatement::PREPARE_PREFETCH_METADATA));
@@ -729,6 +827,18 @@ void Database::attach(const ConnectParams& params)
                                       dpb->getBuffer(&st));
     });
     d->name = params.database;
+    // "host:path" or "host/port:path"; a local path begins with "/", or has no ":" at all.
+    d->remote = params.database.indexOf(QLatin1Char(':')) > 1 && !params.database.startsWith(QLatin1Char('/'));
+}
+
+QString Database::stalledText()
+{
+    return QStringLiteral("Le serveur de base de données ne répond plus.");
+}
+
+void Database::setStallTimeout(int milliseconds)
+{
+    stallTimeoutMs.store(milliseconds);
 }
 
 void Database::detach()
@@ -758,7 +868,7 @@ bool Database::inTransaction() const
 void Database::commit()
 {
     if (!d->tra) return;
-    guarded([&] {
+    d->watched([&] {
         Status st;
         d->tra->commit(&st);
         d->tra = nullptr;
@@ -772,7 +882,7 @@ void Database::rollback()
     ITransaction* t = d->tra;
     d->tra = nullptr;
     d->wrote = false;
-    guarded([&] {
+    d->watched([&] {
         try {
             Status st;
             t->rollback(&st);

@@ -96,6 +96,11 @@ public:
     // detached first); waits a few seconds at most.
     static void shutdownClient();
 
+    // A call through a server that gets no answer within this time (30 s by default) has its
+    // connection cut and fails with stalledText(); the connection is then lost.
+    static void setStallTimeout(int milliseconds);
+    static QString stalledText();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
