@@ -163,8 +163,6 @@ QString FrmConnexion::connectionString(const QString& prefix) const
 
 bool FrmConnexion::attachYear(fb::Database& db, QString* connection)
 {
-    // The account may have been set in the installation file since the program started.
-    loadInstallSettings(m_ctx.rt);
     *connection = connectionString();
     try {
         return m_ctx.attachAs(db, cmbServer->currentIndex(), *connection);
@@ -185,6 +183,8 @@ bool FrmConnexion::attachYear(fb::Database& db, QString* connection)
 
 void FrmConnexion::btnConnectClick()
 {
+    // The account and the port may have been set in the installation file since the start.
+    loadInstallSettings(m_ctx.rt);
     edAdrIP->setText(edAdrIP->text().trimmed());
     if (distant()) {
         QString refusal;
@@ -232,6 +232,7 @@ void FrmConnexion::btnConnectClick()
 
 void FrmConnexion::btnOkClick()
 {
+    loadInstallSettings(m_ctx.rt);
     edAdrIP->setText(edAdrIP->text().trimmed());
     if (distant() && edAdrIP->text().isEmpty()) {
         messages::information(this, QStringLiteral("L'adresse du serveur est manquante !"));

@@ -134,8 +134,16 @@ StartupResult StartUp(AppContext& ctx, QWidget* parent)
     } catch (const fb::FbError& e) {
         messages::error(parent, QStringLiteral("Connexion Impossible à la base...\n") + QString(34, QLatin1Char('-')) +
                                     QStringLiteral("\nVérifier votre installation !\n\n") + e.text());
-        // The connection window may put it right; start-up goes on with what it did.
-        windows::open(QStringLiteral("FrmConnexion"), ctx, parent);
+        // The connection window may put it right; it is offered again until the workstation is
+        // connected or the user chooses to quit (a workstation without its database can do
+        // nothing but that).
+        while (windows::open(QStringLiteral("FrmConnexion"), ctx, parent) && !ctx.Data.isConnected()) {
+            if (messages::confirm(parent, QStringLiteral("ROULIX n'est connecté à aucune base de données.\nQuitter "
+                                                         "ROULIX ?"))) {
+                result.stop = true;
+                return result;
+            }
+        }
         result.connected = ctx.Data.isConnected();
     }
 

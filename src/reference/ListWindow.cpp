@@ -254,14 +254,20 @@ void ListWindow::stretchColumn()
 void ListWindow::refresh(const std::optional<qint64>& locateKey)
 {
     m_freshRead = true;
-    m_readInModel = false;
+    fb::ResultSet read;
     try {
         BusyCursor cursor;
-        m_read = m_ctx.Data.select(m_sql, m_params);
+        read = m_ctx.Data.select(m_sql, m_params);
     } catch (const fb::FbError& e) {
-        m_read = {};
+        // What the list showed stays, said to be out of date: an empty list would read as
+        // "there is none".
         messages::error(this, databaseErrorMessage(e));
+        if (auto* l = StBr->findChild<QLabel*>(QStringLiteral("StBrPanel%1").arg(m_cfg.countPanel)))
+            l->setText(QStringLiteral("Liste non lue : elle n'est pas à jour"));
+        return;
     }
+    m_read = std::move(read);
+    m_readInModel = false;
     refilter();
     if (locateKey) locate(*locateKey);
 }

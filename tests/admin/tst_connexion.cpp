@@ -164,6 +164,33 @@ private slots:
         QVERIFY(ctx->rt.isLocal());
         QCOMPARE(ctx->Data.select("SELECT COUNT(*) FROM HOME").rows[0][0].toInt(), 1);
     }
+
+    // Closed without a connection, the window is offered again until the user chooses to quit.
+    void theWindowComesBackUntilTheUserQuits()
+    {
+        QTemporaryDir home;
+        {
+            QFile ini(home.path() + "/Paramètres.INI");
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral(
+                          "[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/%1:/absent/Base_2026.FDB\r\n")
+                          .arg(closedPort())
+                          .toUtf8());
+        }
+        MessageSpy spy;
+        spy.answers = {false, true}; // "Non" the first time, "Oui" the second
+        int shown = 0;
+        std::function<void(FrmConnexion*)> close = [&](FrmConnexion* w) {
+            ++shown;
+            if (shown < 2) onNextModal<FrmConnexion>(close);
+            w->reject();
+        };
+        onNextModal<FrmConnexion>(close);
+        FrmAccueil main(home.path() + "/");
+        QCOMPARE(shown, 2);
+        QVERIFY(main.startup().stop);
+        QCOMPARE(spy.texts().count("ROULIX n'est connecté à aucune base de données.\nQuitter ROULIX ?"), 2);
+    }
 };
 
 QTEST_MAIN(TstConnexion)

@@ -1,4 +1,6 @@
+#include "admin/FrmConnexion.h"
 #include "core/Backups.h"
+#include "core/Startup.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "platform/gbak/Gbak.h"
@@ -205,6 +207,39 @@ private slots:
                        server.password});
         QCOMPARE(towns(before), 20); // the old file, online again, without the later row
         QFile::remove(backupFile);
+    }
+
+    // A Distant workstation set up from its connection window, reaching the year file a Local
+    // first start made ("Base_<année>.FDB") through the server, on the installation's port.
+    void distantSetUpFromItsWindow()
+    {
+        qputenv("ROULIX_DB_USER", server.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
+        qputenv("ROULIX_DB_PORT", QByteArray::number(server.port));
+        QTemporaryDir home;
+        RunTimeValues rt;
+        rt.AppDir = home.path() + "/";
+        rt.TempDir = rt.AppDir + "Temp/";
+        AppContext ctx(rt);
+        MessageSpy spy;
+        FrmConnexion w(ctx);
+        w.show();
+        w.cmbServer->setCurrentIndex(1);
+        emit w.cmbServer->activated(1);
+        w.edAdrIP->setText("127.0.0.1"); // the port comes from the installation
+        w.edPath->setText(QFileInfo(dbFile).absolutePath() + "/");
+        w.CmbAnnee->setCurrentText(yearOfDbPath(dbFile));
+        w.btnConnect->click();
+        QCOMPARE(spy.texts(), QStringList{"Roulix peut se connecter à cette base de données"});
+        w.btnOk->click();
+        qunsetenv("ROULIX_DB_USER");
+        qunsetenv("ROULIX_DB_PASSWORD");
+        qunsetenv("ROULIX_DB_PORT");
+        QVERIFY(ctx.Data.isConnected());
+        QVERIFY(!ctx.rt.isLocal());
+        QCOMPARE(ctx.rt.DbPath, server.connectionString(QFileInfo(dbFile).absolutePath() + "/" +
+                                                        QFileInfo(dbFile).fileName()));
+        QCOMPARE(ctx.Data.select("SELECT COUNT(*) FROM HOME").rows[0][0].toInt(), 1);
     }
 
     void silentServerIsGivenUp()

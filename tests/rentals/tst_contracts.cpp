@@ -561,6 +561,29 @@ private slots:
         QCOMPARE(odometerOf(home.ctx.Data, 1), m("12000"));
     }
 
+    // A list whose read fails keeps what it showed and says it is out of date: an empty list
+    // would read as "no contracts".
+    void aListWhoseReadFailedKeepsItsRows()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmLocation w(home.ctx);
+        w.show();
+        QCOMPARE(w.panelText(0), QStringLiteral("3 Location(s)"));
+        // The administrator ends this workstation's connection.
+        fb::Database other;
+        other.attach(home.ctx.connectParams(home.dbPath()));
+        other.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        other.commit();
+        w.refresh();
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY2(spy.texts().first().startsWith("La connexion à la base de données est perdue."),
+                 qPrintable(spy.texts().first()));
+        QCOMPARE(w.model->rowCount(), 3);
+        QCOMPARE(w.panelText(0), QStringLiteral("Liste non lue : elle n'est pas à jour"));
+    }
+
     void listFiltersColoursAndDelete()
     {
         FreshHome home;
