@@ -117,7 +117,7 @@ void FrmChangeYear::connectYear(const QString& file)
         BusyCursor busy;
         throughServer = m_ctx.attachAs(fresh, m_ctx.rt.Server, file);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         return;
     }
     m_ctx.rt.DbPath = file;

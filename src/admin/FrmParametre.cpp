@@ -192,7 +192,7 @@ void FrmParametre::FormShow()
             m_logoName = value("NOM_PHOTO").toString();
         }
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     showLogo();
     edPath->setText(m_ctx.rt.Sauvegarde);
@@ -292,7 +292,7 @@ void FrmParametre::BitBtn2Click()
     try {
         m_ctx.refreshHome();
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     accept();
 }

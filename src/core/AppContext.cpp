@@ -84,7 +84,7 @@ void AppContext::WriteRefused(const fb::FbError& error, QWidget* parent)
         Data.rollback();
     } catch (const fb::FbError&) {
     }
-    messages::error(parent, databaseErrorMessage(error));
+    showDatabaseError(parent, error);
 }
 
 bool AppContext::CommitChanges(QWidget* parent)

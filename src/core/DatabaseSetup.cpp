@@ -73,7 +73,7 @@ bool WriteInitialData(AppContext& ctx, QWidget* parent)
                          {{QStringLiteral("ANNEE"), QString::number(QDate::currentDate().year())}});
         return ctx.CommitChanges(parent);
     } catch (const fb::FbError& e) {
-        messages::error(parent, databaseErrorMessage(e));
+        showDatabaseError(parent, e);
         return false;
     }
 }

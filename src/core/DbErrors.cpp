@@ -1,5 +1,7 @@
 #include "DbErrors.h"
 
+#include "platform/widgets/Messages.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -24,6 +26,20 @@ constexpr long AttachmentShutdown = 335544856;
 } // namespace
 
 QString databaseErrorMessage(const fb::FbError& error)
+{
+    if (error.gdsCode() == 0) return error.text();
+    return databaseErrorSentence(error) + QStringLiteral("\n\n") + error.text();
+}
+
+void showDatabaseError(QWidget* parent, const fb::FbError& error)
+{
+    if (error.gdsCode() == 0)
+        messages::error(parent, error.text());
+    else
+        messages::error(parent, databaseErrorSentence(error), error.text());
+}
+
+QString databaseErrorSentence(const fb::FbError& error)
 {
     if (error.gdsCode() == 0) return error.text();
     const QString text = error.text();
@@ -88,5 +104,5 @@ QString databaseErrorMessage(const fb::FbError& error)
             break;
         }
     }
-    return sentence + QStringLiteral("\n\n") + text;
+    return sentence;
 }

@@ -437,7 +437,7 @@ void FrmAccueil::FormShow()
     try {
         m_ctx.refreshHome();
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     EdMotPass->setFocus();
 }
@@ -462,7 +462,7 @@ void FrmAccueil::BitBtn3Click()
         BusyCursor cursor;
         login = checkLogin(m_ctx, name, EdMotPass->text(), this);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         return;
     }
     if (!login.accepted) {
@@ -612,7 +612,7 @@ void FrmAccueil::connectionChanged()
     try {
         m_ctx.refreshHome();
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     Identifiezvous1Click();
 }

@@ -235,7 +235,7 @@ void run(FrmVehicule& list, AppContext& ctx, bool workbook)
             previewReport(*r, ctx.settings(), &list);
         }
     } catch (const fb::FbError& e) {
-        messages::error(&list, databaseErrorMessage(e));
+        showDatabaseError(&list, e);
     } catch (const MoneyOverflow&) {
         messages::error(&list, MoneyOverflow::text());
     }

@@ -110,7 +110,7 @@ void FrmAjoutDepense::readFamilies()
                                rs.value(r, QStringLiteral("DESIGN")).toString());
         DBLFamille->setItems(items);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
 }
 

@@ -197,7 +197,7 @@ void FrmCaisse::showEvent(QShowEvent* event)
             for (const auto& row : users.rows)
                 m_users->insert(row[0].toInt(), row[1].toString());
         } catch (const fb::FbError& e) {
-            messages::error(this, databaseErrorMessage(e));
+            showDatabaseError(this, e);
         }
         computeTotals();
     }
@@ -240,7 +240,7 @@ void FrmCaisse::computeTotals()
         LTotalD->setText(m_out.toDisplayString());
         LTotalC->setText((m_in - m_out).toDisplayString());
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     } catch (const MoneyOverflow&) {
         messages::error(this, MoneyOverflow::text());
     }

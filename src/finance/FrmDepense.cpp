@@ -162,7 +162,7 @@ void FrmDepense::readNames()
             m_names->users.insert(users.value(r, QStringLiteral("ID_USER")).toInt(),
                                   users.value(r, QStringLiteral("IDENTIFIANT")).toString());
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     grid->viewport()->update();
 }
@@ -220,7 +220,7 @@ void FrmDepense::Listededpensesparfamille1Click()
     try {
         totals = expensesByFamily(m_ctx.Data, dates);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         return;
     }
     std::unique_ptr<report::Report> statement = FrmRptDepensefamille(totals, period->caption());

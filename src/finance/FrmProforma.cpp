@@ -150,7 +150,7 @@ void FrmProforma::showEvent(QShowEvent* event)
             for (const auto& row : m_ctx.Data.select(QStringLiteral("SELECT ID_USER, IDENTIFIANT FROM USERS")).rows)
                 m_users->insert(row[0].toInt(), row[1].toString());
         } catch (const fb::FbError& e) {
-            messages::error(this, databaseErrorMessage(e));
+            showDatabaseError(this, e);
         }
     }
     ListWindow::showEvent(event);

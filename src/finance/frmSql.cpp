@@ -290,7 +290,7 @@ void frmSql::btnOpenClick()
             result = QString::number(myQuery->rowCount()) + QStringLiteral(" Records");
         } catch (const fb::FbError& e) {
             finished(QString());
-            messages::error(this, databaseErrorMessage(e));
+            showDatabaseError(this, e);
             return;
         }
     }

@@ -252,7 +252,7 @@ void FrmAjoutClient::refreshTowns()
     try {
         DBLwilaya->setItems(readTowns(m_ctx));
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
 }
 
@@ -452,7 +452,7 @@ void FrmAjoutClient::refreshDrivers(std::optional<qint64> locateKey)
                                              "ORDER BY ID_CHAUFFEUR DESC"),
                               {{QStringLiteral("ID_CLIENT"), Lcode->text().toLongLong()}}));
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         return;
     }
     int row = QChauffeur->rowCount() > 0 ? 0 : -1;

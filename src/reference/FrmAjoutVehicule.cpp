@@ -212,7 +212,7 @@ void FrmAjoutVehicule::showEvent(QShowEvent* event)
                 showPhoto(rs.value(0, QStringLiteral("PHOTO")).toBytes());
             }
         } catch (const fb::FbError& e) {
-            messages::error(this, databaseErrorMessage(e));
+            showDatabaseError(this, e);
         }
     }
     EdMarque->setFocus();

@@ -109,7 +109,7 @@ void FrmClient::readTowns()
         *m_towns = townNames(towns);
         DBLwilaya->setItems(towns);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     grid->viewport()->update();
 }

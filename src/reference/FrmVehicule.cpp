@@ -206,7 +206,7 @@ void FrmVehicule::showEvent(QShowEvent* event)
                     m_openContracts.insert(vehicle, open.value(r, QStringLiteral("DATE_RETOUR")).toDate());
             }
         } catch (const fb::FbError& e) {
-            messages::error(this, databaseErrorMessage(e));
+            showDatabaseError(this, e);
         }
     }
     ListWindow::showEvent(event);
@@ -221,7 +221,7 @@ void FrmVehicule::readThresholds()
     try {
         m_limits = vehicles::readThresholds(m_ctx.Data);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
 }
 
@@ -246,7 +246,7 @@ void FrmVehicule::countAlerts()
             button->setText(QString::fromLatin1(captions[int(alert)]).arg(n));
         }
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -308,7 +308,7 @@ void FrmVehicule::currentChanged()
                                   {{QStringLiteral("ID_VEHICULE"), current(QStringLiteral("ID_VEHICULE"))}});
             if (!rs.isEmpty()) m_photo = QImage::fromData(rs.rows[0][0].toBytes());
         } catch (const fb::FbError& e) {
-            messages::error(this, databaseErrorMessage(e));
+            showDatabaseError(this, e);
         }
     }
     if (m_photo.isNull())

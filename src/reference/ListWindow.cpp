@@ -261,7 +261,7 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
     } catch (const fb::FbError& e) {
         // What the list showed stays, said to be out of date: an empty list would read as
         // "there is none".
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         if (auto* l = StBr->findChild<QLabel*>(QStringLiteral("StBrPanel%1").arg(m_cfg.countPanel)))
             l->setText(QStringLiteral("Liste non lue : elle n'est pas à jour"));
         return;

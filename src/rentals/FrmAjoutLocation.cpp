@@ -391,7 +391,7 @@ void FrmAjoutLocation::prepareAdd()
         m_proposedNumber = contracts::nextContractNumber(m_ctx.Data);
         EdNo->setText(m_proposedNumber);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     const QDate today = QDate::currentDate();
     DTPDate->setDate(today);
@@ -426,7 +426,7 @@ void FrmAjoutLocation::prepareModify(const fb::ResultSet& rs, int row)
             EdModel->setText(vehicle.value(0, QStringLiteral("MODEL")).toString().trimmed());
         }
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     PbCaution->setValue(money("CAUTION"));
     DTPDD->setDate(value("DATE_DEPART").toDate());

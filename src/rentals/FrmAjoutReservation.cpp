@@ -144,7 +144,7 @@ void FrmAjoutReservation::prepareAdd(qint64 vehicle, const QDate& day)
             PbTarif->setValue(v.value(0, QStringLiteral("TARIF")).toMoney());
         }
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     Dtp->setDate(QDate::currentDate());
     DtpDepart->setDate(day);
@@ -191,7 +191,7 @@ bool FrmAjoutReservation::prepareModify(qint64 booking)
             PbTarif->setValue(value("TARIF").toMoney());
         }
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         m_loading = false;
         return false;
     }

@@ -215,7 +215,7 @@ void FrmLocation::readVehicles()
         }
         DblVehicule->setItems(items);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     grid->viewport()->update();
 }
@@ -271,7 +271,7 @@ std::unique_ptr<QDialog> FrmLocation::createDialog(bool adding)
         rs = m_ctx.Data.select(ContractsSelect + QStringLiteral("WHERE A.ID_LOCATION = :ID"),
                                {{QStringLiteral("ID"), current(QStringLiteral("ID_LOCATION"))}});
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         return nullptr;
     }
     if (rs.isEmpty()) {
@@ -325,7 +325,7 @@ void FrmLocation::printContract(const std::function<std::unique_ptr<report::Repo
         BusyCursor busy;
         print = readContractPrint(m_ctx, printableRows(true));
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         return;
     }
     std::unique_ptr<report::Report> document = layout(print);
@@ -394,7 +394,7 @@ void openContract(AppContext& ctx, QWidget* parent, qint64 contract)
         rs = ctx.Data.select(ContractsSelect + QStringLiteral("WHERE A.ID_LOCATION = :ID"),
                              {{QStringLiteral("ID"), contract}});
     } catch (const fb::FbError& e) {
-        messages::error(parent, databaseErrorMessage(e));
+        showDatabaseError(parent, e);
         return;
     }
     if (rs.isEmpty()) {

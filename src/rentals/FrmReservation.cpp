@@ -243,7 +243,7 @@ void FrmReservation::build()
         bookings = reservations::bookingsBetween(m_ctx.Data, m_first, last);
         outings = reservations::outingsBetween(m_ctx.Data, m_first, last);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
     }
     // The cells are painted from `cells`; only the captions are items, made again when they change.
     StGrid->setRowCount(int(m_vehicles.size()));
@@ -313,7 +313,7 @@ bool FrmReservation::pickBooking(qint64 booking)
         if (rs.isEmpty()) return false;
         contract->takeBooking(rs);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         return false;
     }
     return true;
@@ -347,7 +347,7 @@ void FrmReservation::print(int row, int column)
         BusyCursor busy;
         p = readReservationPrint(m_ctx, booking);
     } catch (const fb::FbError& e) {
-        messages::error(this, databaseErrorMessage(e));
+        showDatabaseError(this, e);
         return;
     }
     std::unique_ptr<report::Report> voucher = FrmRptReservation(p);

@@ -14,6 +14,16 @@
 
 namespace {
 
+// The settings of a Distant workstation whose server cannot be reached.
+void writeUnreachableDistantSettings(const QString& home)
+{
+    QFile ini(home + "/Paramètres.INI");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/%1:/absent/Base_2026.FDB\r\n")
+                  .arg(closedPort())
+                  .toUtf8());
+}
+
 void choose(QComboBox* box, const QString& text)
 {
     box->setCurrentIndex(box->findText(text));
@@ -137,14 +147,7 @@ private slots:
             goodYear = startIn(good.path())->rt.CurrentYear;
         }
         QTemporaryDir home;
-        {
-            QFile ini(home.path() + "/Paramètres.INI");
-            QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write(QStringLiteral(
-                          "[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/%1:/absent/BASE_2026.FDB\r\n")
-                          .arg(closedPort())
-                          .toUtf8());
-        }
+        writeUnreachableDistantSettings(home.path());
         MessageSpy spy;
         bool shown = false;
         // The setting is put right in the window: the start goes on connected.
@@ -169,14 +172,7 @@ private slots:
     void theWindowComesBackUntilTheUserQuits()
     {
         QTemporaryDir home;
-        {
-            QFile ini(home.path() + "/Paramètres.INI");
-            QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write(QStringLiteral(
-                          "[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/%1:/absent/Base_2026.FDB\r\n")
-                          .arg(closedPort())
-                          .toUtf8());
-        }
+        writeUnreachableDistantSettings(home.path());
         MessageSpy spy;
         spy.answers = {false, true}; // "Non" the first time, "Oui" the second
         int shown = 0;

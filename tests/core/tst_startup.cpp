@@ -4,6 +4,7 @@
 #include "core/Helpers.h"
 #include "core/InstallSettings.h"
 #include "core/Startup.h"
+#include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -506,6 +508,16 @@ private slots:
         const QString conversion = messageOf([&] { db.select("SELECT CAST('douze' AS INTEGER) FROM RDB$DATABASE"); });
         QVERIFY2(conversion.startsWith("Une valeur ne correspond pas au type de sa zone.\n\n"), qPrintable(conversion));
         QVERIFY(conversion.contains("conversion error")); // the database's own text below
+        // In the box itself the French sentence stands alone; the database's text is in its details.
+        QString boxText, boxDetails;
+        onNextModal<QMessageBox>([&](QMessageBox* box) {
+            boxText = box->text();
+            boxDetails = box->detailedText();
+            box->accept();
+        });
+        showDatabaseError(nullptr, fb::FbError("conversion error from string \"douze\"", 335544334));
+        QCOMPARE(boxText, QStringLiteral("Une valeur ne correspond pas au type de sa zone."));
+        QCOMPARE(boxDetails, QStringLiteral("conversion error from string \"douze\""));
 
         // Another workstation (or the administrator) ends this connection.
         fb::Database other;

@@ -14,11 +14,13 @@ Responder& responder()
     return r;
 }
 
-bool show(QWidget* parent, Kind kind, const QString& text)
+bool show(QWidget* parent, Kind kind, const QString& text, const QString& details = {})
 {
-    if (responder()) return responder()(kind, text);
+    if (responder()) return responder()(kind, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setText(text);
+    // The database's own words (in English) are there for whoever wants them, not in the way.
+    if (!details.isEmpty()) box.setDetailedText(details);
     QPushButton* yes = nullptr;
     switch (kind) {
     case Kind::Information:
@@ -54,6 +56,10 @@ void information(QWidget* parent, const QString& text)
 void warning(QWidget* parent, const QString& text)
 {
     show(parent, Kind::Warning, text);
+}
+void error(QWidget* parent, const QString& text, const QString& details)
+{
+    show(parent, Kind::Error, text, details);
 }
 void error(QWidget* parent, const QString& text)
 {

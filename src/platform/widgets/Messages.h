@@ -13,6 +13,9 @@ enum class Kind { Information, Warning, Error, Confirmation };
 void information(QWidget* parent, const QString& text);
 void warning(QWidget* parent, const QString& text);
 void error(QWidget* parent, const QString& text);
+// An error with details the box shows on request (a test's responder reads them after the text,
+// after a blank line).
+void error(QWidget* parent, const QString& text, const QString& details);
 // Buttons "Oui" and "Non"; true for "Oui".
 bool confirm(QWidget* parent, const QString& text);
 
