@@ -512,6 +512,11 @@ void FrmAccueil::BitBtn3Click()
     MonthCalendar1->setSelectedDate(QDate::currentDate());
     desktop::tone(1800, 80);
     emit deskShown();
+    // An administrator account anybody can open: its owner is asked to close it.
+    if (admin && !login.user.isEmpty() && login.user.value(0, QStringLiteral("PW")).toString().isEmpty() &&
+        messages::confirm(this, QStringLiteral("Le compte MANAGER n'a pas de mot de passe : n'importe qui peut "
+                                               "administrer ROULIX.\nEn choisir un maintenant ?")))
+        openWindow(QStringLiteral("FrmUtilisateur"));
 }
 
 void FrmAccueil::Identifiezvous1Click()

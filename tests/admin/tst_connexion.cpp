@@ -120,6 +120,7 @@ private slots:
         FrmAccueil main(home.home());
         main.show();
         QVERIFY(logInAsManager(main));
+        spy.clear(); // the question about MANAGER's empty password
         onNextModal<FrmConnexion>([&](FrmConnexion* w) {
             w->edPath->setText(other.path() + "/Data/");
             w->CmbAnnee->setCurrentText(otherYear);

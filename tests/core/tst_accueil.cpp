@@ -88,7 +88,10 @@ private slots:
         saveScreenshot(main, "accueil-deconnecte");
 
         logIn(main, "MANAGER", "");
-        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        // MANAGER without a password is asked to choose one ("Non" here: later).
+        QCOMPARE(spy.texts(), QStringList{"Le compte MANAGER n'a pas de mot de passe : n'importe qui peut administrer "
+                                          "ROULIX.\nEn choisir un maintenant ?"});
+        spy.clear();
         QVERIFY(main.isLoggedIn());
         QVERIFY(main.Panelbare->isVisible());
         QVERIFY(!main.pnlPword->isVisible());
@@ -218,6 +221,7 @@ private slots:
         FrmAccueil main(home.path);
         main.show();
         logIn(main, "MANAGER", "");
+        spy.clear(); // the question about MANAGER's empty password
         // The set-up is asked without pages; the paper source chosen is kept for every print.
         report::setPrinterHook([](QPrinter& printer, int minPage, int maxPage) {
             if (minPage != 0 || maxPage != 0) return false;
@@ -245,6 +249,7 @@ private slots:
         FrmAccueil main(home.path);
         main.show();
         logIn(main, "MANAGER", "");
+        spy.clear(); // the question about MANAGER's empty password
         spy.answers = {false};
         QTest::mouseClick(main.btnClose, Qt::LeftButton);
         QCOMPARE(spy.texts(), QStringList{"Voulez-vous quitter ROULIX ?"});

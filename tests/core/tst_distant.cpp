@@ -92,6 +92,7 @@ private slots:
             bool yearWindowOpened = false;
             windows::registerOpener("FrmChangeYear", [&](AppContext&, QWidget*) { yearWindowOpened = true; });
             QVERIFY(logInAsManager(main));
+            spy.clear(); // the question about MANAGER's empty password
             main.ChangerLanne1->trigger();
             QVERIFY(!yearWindowOpened);
             windows::registerOpener("FrmChangeYear", {});
@@ -307,6 +308,7 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QVERIFY(logInAsManager(main));
+        spy.clear(); // the question about MANAGER's empty password
         QVERIFY(!main.context().Data.inTransaction());
 
         // Meanwhile another workstation changes one row many times.

@@ -147,7 +147,9 @@ void managerLogsIn(const QString& home)
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(logInAsManager(main));
-    QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+    // Nothing said but the question about MANAGER's empty password.
+    QVERIFY2(spy.texts().size() == 1 && spy.texts().first().startsWith("Le compte MANAGER n'a pas de mot de passe"),
+             qPrintable(spy.texts().join(" | ")));
 }
 
 } // namespace
@@ -299,9 +301,14 @@ private slots:
             QVERIFY(creation.waitForFinished(120000));
         }
         QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
         startProgram(program, dir.path());
         QTest::qWait(1500); // up, connected, showing the login panel
-        QCOMPARE(program.state(), QProcess::Running);
+        // Should it have ended by itself, say how (it once did, under a loaded machine).
+        QVERIFY2(program.state() == QProcess::Running,
+                 qPrintable(QString("ended with code %1: %2")
+                                .arg(program.exitCode())
+                                .arg(QString::fromUtf8(program.readAll()))));
         ::kill(pid_t(program.processId()), number);
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
