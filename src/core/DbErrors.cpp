@@ -1,5 +1,6 @@
 #include "DbErrors.h"
 
+#include "platform/fb/Database.h"
 #include "platform/widgets/Messages.h"
 
 #include <QRegularExpression>
@@ -31,8 +32,39 @@ QString databaseErrorMessage(const fb::FbError& error)
     return databaseErrorSentence(error) + QStringLiteral("\n\n") + error.text();
 }
 
+namespace {
+std::function<void()>& lostHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void setConnectionLostHandler(std::function<void()> handler)
+{
+    lostHandler() = std::move(handler);
+}
+
+bool isConnectionLost(const fb::FbError& error)
+{
+    if (error.text() == fb::Database::stalledText()) return true;
+    switch (error.gdsCode()) {
+    case Shutdown:
+    case ConnectionLost:
+    case NetworkError:
+    case NetReadError:
+    case NetWriteError:
+    case LostDbConnection:
+    case AttachmentShutdown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void showDatabaseError(QWidget* parent, const fb::FbError& error)
 {
+    if (isConnectionLost(error) && lostHandler()) lostHandler()();
     if (error.gdsCode() == 0)
         messages::error(parent, error.text());
     else

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The text of an error box for a database refusal: a French sentence saying what went wrong,
@@ -11,5 +13,11 @@ class QWidget;
 QString databaseErrorMessage(const fb::FbError& error);
 // The French sentence alone.
 QString databaseErrorSentence(const fb::FbError& error);
-// An error box with the French sentence, and the database's own text in its details.
+// An error box with the French sentence, and the database's own text in its details. An error
+// that means the connection is gone is also told to the connection-lost handler.
 void showDatabaseError(QWidget* parent, const fb::FbError& error);
+// Whether the error means the connection is gone (lost, cut, or a server that no longer answers).
+bool isConnectionLost(const fb::FbError& error);
+// Called when an error shown means the connection is gone (the main window shows it and
+// reattaches at the next action).
+void setConnectionLostHandler(std::function<void()> handler);

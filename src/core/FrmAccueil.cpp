@@ -69,6 +69,8 @@ FrmAccueil::FrmAccueil(const QString& appDir, QWidget* parent) : QMainWindow(par
     buildMenus();
     buildDesk();
     buildStatusBar();
+    // A connection found gone anywhere shows here, and the next action attaches again.
+    setConnectionLostHandler([this] { connectionLost(); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -595,9 +597,39 @@ void FrmAccueil::ConfImprimante1Click()
     if (report::choosePrinterSetup(printer, this)) report::keepPrinterSetup(printer, m_ctx.settings());
 }
 
+FrmAccueil::~FrmAccueil()
+{
+    setConnectionLostHandler({});
+}
+
+void FrmAccueil::connectionLost()
+{
+    m_connectionLost = true;
+    m_panels[3]->setText(QStringLiteral("Connexion perdue"));
+}
+
+bool FrmAccueil::reattachIfLost()
+{
+    if (!m_connectionLost) return true;
+    // Nothing was pending on a lost connection (what was is gone with it, and was said so):
+    // the next action simply attaches again.
+    try {
+        BusyCursor cursor;
+        m_ctx.connectData(m_ctx.rt.DbPath);
+    } catch (const fb::FbError& e) {
+        messages::error(this, QStringLiteral("La connexion à la base de données n'a pas pu être rétablie."),
+                        e.text());
+        return false;
+    }
+    m_connectionLost = false;
+    m_panels[3]->setText(QStringLiteral("Connecté"));
+    return true;
+}
+
 void FrmAccueil::openWindow(const QString& name, QToolButton* button)
 {
     if (!m_loggedIn) return;
+    if (!reattachIfLost()) return;
     if (button) button->setEnabled(false);
     const int connection = m_ctx.connectionChanges;
     windows::open(name, m_ctx, this);

@@ -26,6 +26,7 @@ class FrmAccueil : public QMainWindow {
 public:
     // Runs the start-up in `appDir` (folders, settings, database, connection, upgrade).
     explicit FrmAccueil(const QString& appDir, QWidget* parent = nullptr);
+    ~FrmAccueil() override;
 
     AppContext& context() { return m_ctx; }
     const StartupResult& startup() const { return m_startup; }
@@ -85,6 +86,9 @@ private:
     void Label6Click();
     void ChangerLanne1Click();
     void connectionChanged();
+    void connectionLost();
+    // Attaches again after a lost connection (true when connected); says so when it cannot.
+    bool reattachIfLost();
     QWidget* m_dayBoard = nullptr;
     QGridLayout* m_deskGrid = nullptr;
     void ConfImprimante1Click();
@@ -97,6 +101,7 @@ private:
     std::array<QLabel*, 7> m_panels{};
     bool m_shown = false;
     bool m_loggedIn = false;
+    bool m_connectionLost = false; // a window found the connection gone: attach again before the next
     int m_failedLogins = 0; // wrong passwords in a row, each making the next try wait longer
     bool m_askOnClose = true;
 };

@@ -1,4 +1,5 @@
 #include "core/Backups.h"
+#include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "core/Passwords.h"
 #include "core/Windows.h"
@@ -186,6 +187,44 @@ private slots:
         QVERIFY(main.isLoggedIn());
         QCOMPARE(main.context().rt.CurrentUserId, 0);
         QCOMPARE(main.panelText(2), QStringLiteral("INCONNU"));
+    }
+
+    // A connection found gone shows in the status bar ("Connexion perdue"); the next window opened
+    // attaches again first, without restarting the program.
+    void aLostConnectionIsShownAndTakenAgain()
+    {
+        QStringList read;
+        windows::registerOpener("FrmClient", [&](AppContext& ctx, QWidget* parent) {
+            try {
+                read << ctx.Data.select("SELECT COUNT(*) FROM USERS").rows[0][0].toString();
+            } catch (const fb::FbError& e) {
+                showDatabaseError(parent, e);
+                read << "perdue";
+            }
+        });
+        MessageSpy spy;
+        FrmAccueil main(home.path);
+        main.show();
+        logIn(main, "MANAGER", "");
+        spy.clear();
+        QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
+        {
+            fb::Database other;
+            other.attach(main.context().connectParams(main.context().rt.DbPath));
+            other.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+            other.commit();
+        }
+        QTest::mouseClick(main.BtnClient, Qt::LeftButton);
+        QCOMPARE(main.panelText(3), QStringLiteral("Connexion perdue"));
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QVERIFY2(spy.texts().first().startsWith("La connexion à la base de données est perdue."),
+                 qPrintable(spy.texts().first()));
+        QTest::mouseClick(main.BtnClient, Qt::LeftButton);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.first(), QStringLiteral("perdue"));
+        QVERIFY(read.last() != "perdue"); // read again on the new attachment
+        QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
+        windows::registerOpener("FrmClient", {});
     }
 
     void windowsOpenOneAtATime()
