@@ -123,16 +123,9 @@ QString databaseErrorSentence(const fb::FbError& error)
         case ConnectRejected: // a server that took the call and never answered it
             sentence = QStringLiteral("Le serveur de la base de données ne répond pas.");
             break;
-        case Shutdown:
-        case ConnectionLost:
-        case NetworkError:
-        case NetReadError:
-        case NetWriteError:
-        case LostDbConnection:
-        case AttachmentShutdown:
-            sentence = QStringLiteral("La connexion à la base de données est perdue.");
-            break;
         default:
+            // One list of the codes that mean the connection is gone, the handler's too.
+            if (isConnectionLost(error)) sentence = QStringLiteral("La connexion à la base de données est perdue.");
             break;
         }
     }

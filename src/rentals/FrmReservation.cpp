@@ -84,7 +84,11 @@ void PlanningGrid::paintEvent(QPaintEvent* event)
             const QRect bar = cellRect(r, c).united(cellRect(r, last)).adjusted(1, 2, -1, -2);
             p.fillRect(bar, cell.late ? BarLate : BarOut);
             p.setPen(Qt::white);
-            p.drawText(bar, Qt::AlignCenter, cell.contractName + (cell.late ? QStringLiteral(" (en retard)") : QString()));
+            // A short bar shows the start of its caption, never its middle.
+            const QString caption = cell.contractName + (cell.late ? QStringLiteral(" (en retard)") : QString());
+            const QString shown = p.fontMetrics().elidedText(caption, Qt::ElideRight, bar.width() - 4);
+            p.drawText(bar.adjusted(2, 0, -2, 0), shown == caption ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter,
+                       shown);
             c = last + 1;
         }
         for (int c = 0; c < int(row.size());) {
