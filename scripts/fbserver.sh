@@ -5,12 +5,13 @@
 #
 #   scripts/fbserver.sh start DIR   # writes DIR/server.env (FB_PORT, FB_USER, FB_PASSWORD)
 #   scripts/fbserver.sh stop DIR
+#   scripts/fbserver.sh restart DIR # stopped and started again: same port, account and files
 set -euo pipefail
 
 cmd=${1:-}
 dir=${2:-}
 if [ -z "$cmd" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop|restart DIR" >&2
   exit 2
 fi
 dir=$(realpath -m "$dir")
@@ -24,6 +25,34 @@ running() {
 
 port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+launch() {
+  export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
+  nohup "$server" >"$dir/server.out" 2>&1 &
+  echo $! > "$dir/server.pid"
+  for _ in $(seq 1 100); do
+    if port_in_use "$1"; then break; fi
+    sleep 0.1
+  done
+  if ! port_in_use "$1"; then
+    echo "the private Firebird server did not start:" >&2
+    cat "$dir/server.out" "$dir/security.log" >&2 || true
+    exit 1
+  fi
+}
+
+halt() {
+  if running; then
+    pid=$(cat "$dir/server.pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -f "$dir/server.pid"
 }
 
 case "$cmd" in
@@ -63,35 +92,28 @@ CREATE USER SYSDBA PASSWORD '$password' USING PLUGIN Srp;
 COMMIT;
 SQL
 
-  nohup "$server" >"$dir/server.out" 2>&1 &
-  echo $! > "$dir/server.pid"
-  for _ in $(seq 1 100); do
-    if port_in_use "$port"; then break; fi
-    sleep 0.1
-  done
-  if ! port_in_use "$port"; then
-    echo "the private Firebird server did not start:" >&2
-    cat "$dir/server.out" "$dir/security.log" >&2 || true
-    exit 1
-  fi
+  launch "$port"
   umask 077
   printf 'FB_PORT=%s\nFB_USER=SYSDBA\nFB_PASSWORD=%s\n' "$port" "$password" > "$dir/server.env"
   echo "private Firebird server on 127.0.0.1:$port"
   ;;
 stop)
-  if running; then
-    pid=$(cat "$dir/server.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
-  rm -f "$dir/server.pid" "$dir/server.env"
+  halt
+  rm -f "$dir/server.env"
+  ;;
+restart)
+  [ -f "$dir/server.env" ] || { echo "no private server in $dir" >&2; exit 1; }
+  port=$(sed -n 's/^FB_PORT=//p' "$dir/server.env")
+  halt
+  # The port may linger a moment after the old process.
+  for _ in $(seq 1 50); do
+    port_in_use "$port" || break
+    sleep 0.1
+  done
+  launch "$port"
   ;;
 *)
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop|restart DIR" >&2
   exit 2
   ;;
 esac

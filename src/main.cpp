@@ -48,10 +48,7 @@ int main(int argc, char* argv[])
     FrmAccueil* mainWindow = nullptr;
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&mainWindow] {
-        if (mainWindow) mainWindow->context().Data.detach();
-        fb::Database::shutdownClient();
-        std::fflush(nullptr);
-        std::_Exit(0);
+        StopSignals::endNow(mainWindow ? &mainWindow->context().Data : nullptr);
     });
     QTranslator qtFrench;
     if (qtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

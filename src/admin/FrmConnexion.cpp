@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const int FirebirdPort = 3050;
@@ -212,18 +214,19 @@ void FrmConnexion::btnConnectClick()
     }
     QString connection;
     m_ctx.rt.DataDir = folder();
-    QString why;
+    std::optional<fb::FbError> refused;
     {
         BusyCursor busy;
         try {
             fb::Database trial;
             attachYear(trial, &connection);
         } catch (const fb::FbError& e) {
-            why = databaseErrorMessage(e);
+            refused = e;
         }
     }
-    if (!why.isEmpty()) {
-        messages::information(this, cannotConnect(connection, why));
+    if (refused) {
+        messages::information(this, cannotConnect(connection, databaseErrorSentence(*refused)),
+                              databaseErrorDetails(*refused));
         return;
     }
     messages::information(this, QStringLiteral("Roulix peut se connecter à cette base de données"));
@@ -248,7 +251,7 @@ void FrmConnexion::btnOkClick()
         BusyCursor busy;
         throughServer = attachYear(fresh, &connection);
     } catch (const fb::FbError& e) {
-        messages::information(this, cannotConnect(connection, databaseErrorMessage(e)));
+        messages::information(this, cannotConnect(connection, databaseErrorSentence(e)), databaseErrorDetails(e));
         return;
     }
     RunTimeValues& rt = m_ctx.rt;

@@ -33,14 +33,14 @@ QString databaseErrorMessage(const fb::FbError& error)
 }
 
 namespace {
-std::function<void()>& lostHandler()
+std::function<void(QWidget*, const fb::FbError&)>& lostHandler()
 {
-    static std::function<void()> handler;
+    static std::function<void(QWidget*, const fb::FbError&)> handler;
     return handler;
 }
 } // namespace
 
-void setConnectionLostHandler(std::function<void()> handler)
+void setConnectionLostHandler(std::function<void(QWidget*, const fb::FbError&)> handler)
 {
     lostHandler() = std::move(handler);
 }
@@ -64,11 +64,15 @@ bool isConnectionLost(const fb::FbError& error)
 
 void showDatabaseError(QWidget* parent, const fb::FbError& error)
 {
-    if (isConnectionLost(error) && lostHandler()) lostHandler()();
-    if (error.gdsCode() == 0)
-        messages::error(parent, error.text());
+    if (isConnectionLost(error) && lostHandler())
+        lostHandler()(parent, error);
     else
-        messages::error(parent, databaseErrorSentence(error), error.text());
+        messages::error(parent, databaseErrorSentence(error), databaseErrorDetails(error));
+}
+
+QString databaseErrorDetails(const fb::FbError& error)
+{
+    return error.gdsCode() == 0 ? QString() : error.text();
 }
 
 QString databaseErrorSentence(const fb::FbError& error)

@@ -13,11 +13,14 @@ class QWidget;
 QString databaseErrorMessage(const fb::FbError& error);
 // The French sentence alone.
 QString databaseErrorSentence(const fb::FbError& error);
+// The database's own text, for a box's details; empty for the layer's own (French) errors.
+QString databaseErrorDetails(const fb::FbError& error);
 // An error box with the French sentence, and the database's own text in its details. An error
-// that means the connection is gone is also told to the connection-lost handler.
+// that means the connection is gone goes to the connection-lost handler instead, when there is
+// one (it tells the user and offers to reconnect or quit).
 void showDatabaseError(QWidget* parent, const fb::FbError& error);
 // Whether the error means the connection is gone (lost, cut, or a server that no longer answers).
 bool isConnectionLost(const fb::FbError& error);
-// Called when an error shown means the connection is gone (the main window shows it and
-// reattaches at the next action).
-void setConnectionLostHandler(std::function<void()> handler);
+// Called with the box's parent when an error shown means the connection is gone (the main
+// window shows the lost state and offers to reconnect or quit).
+void setConnectionLostHandler(std::function<void(QWidget*, const fb::FbError&)> handler);

@@ -8,12 +8,13 @@
 #include "Login.h"
 #include "Windows.h"
 #include "platform/Formats.h"
+#include "platform/StopSignals.h"
+#include "platform/report/PrintChooser.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/GradientBar.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/Pace.h"
 
-#include "platform/report/PrintChooser.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,8 +72,9 @@ FrmAccueil::FrmAccueil(const QString& appDir, QWidget* parent) : QMainWindow(par
     buildMenus();
     buildDesk();
     buildStatusBar();
-    // A connection found gone anywhere shows here, and the next action attaches again.
-    setConnectionLostHandler([this] { connectionLost(); });
+    // A connection found gone anywhere shows here; the user reconnects or quits, and if the
+    // connection cannot be made again, the next action tries once more.
+    setConnectionLostHandler([this](QWidget* parent, const fb::FbError& error) { connectionLost(parent, error); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -366,7 +370,9 @@ void FrmAccueil::buildStatusBar()
     StBr = statusBar();
     StBr->setObjectName(QStringLiteral("StBr"));
     StBr->setSizeGripEnabled(false);
-    const int widths[7] = {50, 35, 130, 80, 100, 100, 300};
+    // The connection panel takes its longest state whole ("Connexion perdue").
+    const int state = fontMetrics().horizontalAdvance(QStringLiteral("Connexion perdue")) + 12;
+    const int widths[7] = {50, 35, 130, std::max(80, state), 100, 100, 300};
     for (int i = 0; i < 7; ++i) {
         auto* l = new QLabel(StBr);
         l->setObjectName(QStringLiteral("StBrPanel%1").arg(i));
@@ -602,13 +608,20 @@ FrmAccueil::~FrmAccueil()
     setConnectionLostHandler({});
 }
 
-void FrmAccueil::connectionLost()
+void FrmAccueil::connectionLost(QWidget* parent, const fb::FbError& error)
 {
     m_connectionLost = true;
     m_panels[3]->setText(QStringLiteral("Connexion perdue"));
+    const QString sentence = databaseErrorSentence(error);
+    const QString text = sentence + QStringLiteral("\n\nCe qui n'était pas encore enregistré ne l'a pas été. "
+                                                   "Reconnectez-vous pour continuer, ou quittez ROULIX.");
+    const QString details = error.text() == sentence ? QString() : error.text();
+    if (messages::ask(parent, text, details, QStringLiteral("&Quitter"), QStringLiteral("&Reconnecter")))
+        StopSignals::endNow(&m_ctx.Data); // nothing is pending: the connection is gone
+    reattachIfLost(parent);
 }
 
-bool FrmAccueil::reattachIfLost()
+bool FrmAccueil::reattachIfLost(QWidget* parent)
 {
     if (!m_connectionLost) return true;
     // Nothing was pending on a lost connection (what was is gone with it, and was said so):
@@ -617,7 +630,7 @@ bool FrmAccueil::reattachIfLost()
         BusyCursor cursor;
         m_ctx.connectData(m_ctx.rt.DbPath);
     } catch (const fb::FbError& e) {
-        messages::error(this, QStringLiteral("La connexion à la base de données n'a pas pu être rétablie."),
+        messages::error(parent, QStringLiteral("La connexion à la base de données n'a pas pu être rétablie."),
                         e.text());
         return false;
     }
@@ -629,7 +642,7 @@ bool FrmAccueil::reattachIfLost()
 void FrmAccueil::openWindow(const QString& name, QToolButton* button)
 {
     if (!m_loggedIn) return;
-    if (!reattachIfLost()) return;
+    if (!reattachIfLost(this)) return;
     if (button) button->setEnabled(false);
     const int connection = m_ctx.connectionChanges;
     windows::open(name, m_ctx, this);

@@ -86,9 +86,11 @@ private:
     void Label6Click();
     void ChangerLanne1Click();
     void connectionChanged();
-    void connectionLost();
+    // A window found the connection gone: shown in the status bar, and the user chooses between
+    // reconnecting now and quitting.
+    void connectionLost(QWidget* parent, const fb::FbError& error);
     // Attaches again after a lost connection (true when connected); says so when it cannot.
-    bool reattachIfLost();
+    bool reattachIfLost(QWidget* parent);
     QWidget* m_dayBoard = nullptr;
     QGridLayout* m_deskGrid = nullptr;
     void ConfImprimante1Click();

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DatabaseSetup.h"
+#include "DbErrors.h"
 #include "InstallSettings.h"
 #include "Windows.h"
 #include "platform/widgets/Messages.h"
@@ -133,7 +134,8 @@ StartupResult StartUp(AppContext& ctx, QWidget* parent)
         result.connected = true;
     } catch (const fb::FbError& e) {
         messages::error(parent, QStringLiteral("Connexion Impossible à la base...\n") + QString(34, QLatin1Char('-')) +
-                                    QStringLiteral("\nVérifier votre installation !\n\n") + e.text());
+                                    QStringLiteral("\nVérifier votre installation !\n\n") + databaseErrorSentence(e),
+                        databaseErrorDetails(e));
         // The connection window may put it right; it is offered again until the workstation is
         // connected or the user chooses to quit (a workstation without its database can do
         // nothing but that).

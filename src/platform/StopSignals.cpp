@@ -1,7 +1,11 @@
 #include "StopSignals.h"
 
+#include "fb/Database.h"
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -47,10 +51,18 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent)
             if (::read(m_fd, &info, sizeof info) != ssize_t(sizeof info)) continue;
             emit stopRequested(int(info.ssi_signo));
             // The user-interface thread ends the program cleanly; if it cannot (stuck on a
-            // server that does not answer), the program ends anyway.
-            pollfd wake{m_wake, POLLIN, 0};
-            if (::poll(&wake, 1, DeadlineMs) == 0) std::_Exit(0);
-            return;
+            // server that does not answer), the program ends anyway. Another signal (the
+            // database client's own) must not cut the wait short.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeadlineMs);
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) std::_Exit(0);
+                pollfd wake{m_wake, POLLIN, 0};
+                const int r = ::poll(&wake, 1, int(left.count()));
+                if (r > 0) return; // this object goes: the program is ending by itself
+                if (r < 0 && errno != EINTR) std::_Exit(0);
+            }
         }
     });
 }
@@ -64,4 +76,12 @@ StopSignals::~StopSignals()
     }
     if (m_fd >= 0) ::close(m_fd);
     if (m_wake >= 0) ::close(m_wake);
+}
+
+void StopSignals::endNow(fb::Database* data)
+{
+    if (data) data->detach();
+    fb::Database::shutdownClient();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

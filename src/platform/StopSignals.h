@@ -4,6 +4,10 @@
 
 #include <thread>
 
+namespace fb {
+class Database;
+}
+
 // Turns SIGTERM, SIGINT and SIGHUP (a log-out, a service manager, Ctrl+C) into a Qt signal on
 // the user-interface thread, so the program can end its work cleanly instead of being cut off.
 //
@@ -16,6 +20,10 @@ class StopSignals : public QObject {
 public:
     static void block();
     static void unblockInChild();
+
+    // Ends the program at once and cleanly: what `data` had not committed is rolled back, the
+    // database is left closed, nothing else runs (no quit question, no backup).
+    [[noreturn]] static void endNow(fb::Database* data);
 
     // Starts reading the signals on a thread of its own: they are honoured from this moment,
     // whatever the user-interface thread is doing (a modal window, a statement waiting on a

@@ -189,8 +189,9 @@ private slots:
         QCOMPARE(main.panelText(2), QStringLiteral("INCONNU"));
     }
 
-    // A connection found gone shows in the status bar ("Connexion perdue"); the next window opened
-    // attaches again first, without restarting the program.
+    // A connection found gone shows in the status bar ("Connexion perdue") and asks to reconnect
+    // or quit; reconnecting attaches again without restarting the program, and when it cannot,
+    // the next window opened tries again.
     void aLostConnectionIsShownAndTakenAgain()
     {
         QStringList read;
@@ -208,21 +209,39 @@ private slots:
         logIn(main, "MANAGER", "");
         spy.clear();
         QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
-        {
+        const QString users = main.context().Data.select("SELECT COUNT(*) FROM USERS").rows[0][0].toString();
+        auto cutOff = [&] {
             fb::Database other;
             other.attach(main.context().connectParams(main.context().rt.DbPath));
             other.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
             other.commit();
-        }
+        };
+        const QString question = "La connexion à la base de données est perdue.\n\nCe qui n'était pas encore "
+                                 "enregistré ne l'a pas été. Reconnectez-vous pour continuer, ou quittez ROULIX.";
+
+        // "Reconnecter" (the default): attached again at once.
+        cutOff();
         QTest::mouseClick(main.BtnClient, Qt::LeftButton);
-        QCOMPARE(main.panelText(3), QStringLiteral("Connexion perdue"));
         QCOMPARE(spy.shown.size(), size_t(1));
-        QVERIFY2(spy.texts().first().startsWith("La connexion à la base de données est perdue."),
-                 qPrintable(spy.texts().first()));
+        QCOMPARE(spy.shown[0].kind, messages::Kind::Confirmation);
+        QVERIFY2(spy.texts().first().startsWith(question + "\n\n"), qPrintable(spy.texts().first()));
+        QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
         QTest::mouseClick(main.BtnClient, Qt::LeftButton);
-        QCOMPARE(read.size(), 2);
-        QCOMPARE(read.first(), QStringLiteral("perdue"));
-        QVERIFY(read.last() != "perdue"); // read again on the new attachment
+        QCOMPARE(read, (QStringList{"perdue", users}));
+
+        // The file gone meanwhile: the lost state stays, and the next window attaches first.
+        spy.clear();
+        cutOff();
+        const QString file = main.context().rt.DbPath;
+        QVERIFY(QFile::rename(file, file + ".ailleurs"));
+        QTest::mouseClick(main.BtnClient, Qt::LeftButton);
+        QCOMPARE(spy.shown.size(), size_t(2));
+        QVERIFY2(spy.texts().last().startsWith("La connexion à la base de données n'a pas pu être rétablie."),
+                 qPrintable(spy.texts().last()));
+        QCOMPARE(main.panelText(3), QStringLiteral("Connexion perdue"));
+        QVERIFY(QFile::rename(file + ".ailleurs", file));
+        QTest::mouseClick(main.BtnClient, Qt::LeftButton);
+        QCOMPARE(read, (QStringList{"perdue", users, "perdue", users}));
         QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
         windows::registerOpener("FrmClient", {});
     }

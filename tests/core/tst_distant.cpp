@@ -17,7 +17,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -34,23 +36,28 @@ class TstDistant : public QObject {
     QString dbFile;
     QString backupFile;
 
-    // A Distant workstation's main window on `home`, with the server's account for its start only.
-    std::unique_ptr<FrmAccueil> startDistant(const QString& home)
+    // A Distant workstation's main window on `home`, with the server's account for its start only;
+    // `via`: another server and its file than the shared ones.
+    std::unique_ptr<FrmAccueil> startDistant(const QString& home, const PrivateServer* via = nullptr,
+                                             const QString& file = {})
     {
-        writeDistantSettings(home);
-        qputenv("ROULIX_DB_USER", server.user.toUtf8());
-        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
+        const PrivateServer& through = via ? *via : server;
+        writeDistantSettings(home, through, file.isEmpty() ? dbFile : file);
+        qputenv("ROULIX_DB_USER", through.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", through.password.toUtf8());
         auto main = std::make_unique<FrmAccueil>(home + "/");
         qunsetenv("ROULIX_DB_USER");
         qunsetenv("ROULIX_DB_PASSWORD");
         return main;
     }
 
-    void writeDistantSettings(const QString& home)
+    void writeDistantSettings(const QString& home) { writeDistantSettings(home, server, dbFile); }
+    void writeDistantSettings(const QString& home, const PrivateServer& through, const QString& file)
     {
+        QDir().mkpath(home);
         QFile f(home + "/Paramètres.INI");
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=" + server.connectionString(dbFile).toUtf8() +
+        f.write("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=" + through.connectionString(file).toUtf8() +
                 "\r\n");
     }
 
@@ -162,6 +169,20 @@ private slots:
         qunsetenv("ROULIX_DB_PORT");
         QVERIFY(home.ctx.rt.LocalThroughServer);
         auto towns = [](fb::Database& db) { return int(db.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt()); };
+        // gbak through a wrapper that keeps its command lines and everything it writes: the
+        // database password must be in neither.
+        QTemporaryDir tools;
+        const QString seen = tools.filePath("gbak.log");
+        const QString gbakPath = tools.filePath("gbak");
+        {
+            QFile wrapper(gbakPath);
+            QVERIFY(wrapper.open(QIODevice::WriteOnly));
+            wrapper.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n"
+                                         "'%2' \"$@\" > '%1.out' 2>&1\nrc=$?\ncat '%1.out'; cat '%1.out' >> '%1'\nexit $rc\n")
+                              .arg(seen, gbak::locate(QString()))
+                              .toUtf8());
+        }
+        QVERIFY(QFile::setPermissions(gbakPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         for (int i = 1; i <= 20; ++i) {
             home.ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :N)",
                                   {{"ID", i}, {"N", QStringLiteral("VILLE %1").arg(i)}});
@@ -170,7 +191,6 @@ private slots:
                 QTemporaryDir keep;
                 keep.setAutoRemove(false);
                 backupFile = keep.filePath("Roulix_2024_1.1.2025.Fbk"); // another year's: the restore asks
-                const QString gbakPath = gbak::locate(QString());
                 QVERIFY(backups::backup(home.ctx, gbakPath, backupFile, nullptr).ok);
             }
         }
@@ -187,9 +207,20 @@ private slots:
             late.select("SELECT COUNT(*) FROM WILAYA");
             return true;
         });
-        const backups::Result r = backups::restore(home.ctx, gbak::locate(QString()), backupFile, nullptr);
+        const backups::Result r = backups::restore(home.ctx, gbakPath, backupFile, nullptr);
         messages::setResponder({});
         QVERIFY(asked);
+        QFile log(seen);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString gbakSaw = QString::fromUtf8(log.readAll());
+        const QRegularExpression backupLine("^-b .* " + QRegularExpression::escape(backupFile),
+                                            QRegularExpression::MultilineOption);
+        const QRegularExpression restoreLine("^-c -v " + QRegularExpression::escape(backupFile) + " ",
+                                             QRegularExpression::MultilineOption);
+        // Both ran through the wrapper, and it kept what gbak wrote ("-v": every table named).
+        QVERIFY2(gbakSaw.contains(backupLine) && gbakSaw.contains(restoreLine) && gbakSaw.contains("WILAYA"),
+                 qPrintable(gbakSaw));
+        QVERIFY(!gbakSaw.contains(server.password));
         QVERIFY2(r.ok, qPrintable(r.message));
         QVERIFY(home.ctx.Data.isConnected());
         QCOMPARE(towns(home.ctx.Data), 10);
@@ -297,6 +328,77 @@ private slots:
         fb::Database::setStallTimeout(30000);
         QCOMPARE(said, fb::Database::stalledText());
         QVERIFY2(waited < 20000, qPrintable(QString::number(waited)));
+    }
+
+    // A stop signal ends a workstation within seconds even while its server does not answer;
+    // what it had not committed is rolled back by the server.
+    void aStopSignalEndsAWorkstationWhoseServerIsSilent()
+    {
+        QFile pidFile(FBSERVER_DIR "/server.pid");
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+        QProcess writer;
+        QVERIFY(startWriter(writer, dbFile, &server));
+        ::kill(pid, SIGSTOP);
+        QTest::qWait(500); // the writer's next read now waits on the silent server
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(writer.processId()), SIGTERM);
+        const bool ended = writer.waitForFinished(5000);
+        const qint64 took = clock.elapsed();
+        ::kill(pid, SIGCONT);
+        QVERIFY2(ended, "the writer did not end within 5 s");
+        QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        fb::Database db;
+        db.attach({server.connectionString(dbFile), server.user, server.password});
+        QCOMPARE(db.select("SELECT COUNT(*) FROM WILAYA WHERE ID_WILAYA = 999").rows[0][0].toInt(), 0);
+    }
+
+    // A server stopped and started again on the same port: the workstation shows the lost
+    // connection, reconnects when the user asks, and the next list opens without a restart.
+    void aRestartedServerIsReachedAgain()
+    {
+        QTemporaryDir own;
+        const QString serverDir = own.filePath("serveur");
+        QVERIFY(privateServerCommand("start", serverDir));
+        const auto stopServer = qScopeGuard([&] { privateServerCommand("stop", serverDir); });
+        const PrivateServer restarted = privateServer(serverDir);
+        QString file;
+        {
+            MessageSpy quiet;
+            auto ctx = startIn(own.filePath("local"));
+            file = ctx->rt.DbPath;
+        }
+        QStringList read;
+        windows::registerOpener("FrmClient", [&](AppContext& ctx, QWidget* parent) {
+            try {
+                read << ctx.Data.select("SELECT COUNT(*) FROM USERS").rows[0][0].toString();
+            } catch (const fb::FbError& e) {
+                showDatabaseError(parent, e);
+                read << "perdue";
+            }
+        });
+        const auto unregister = qScopeGuard([] { windows::registerOpener("FrmClient", {}); });
+        MessageSpy spy;
+        {
+            const auto started = startDistant(own.filePath("poste"), &restarted, file);
+            FrmAccueil& main = *started;
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QVERIFY(logInAsManager(main));
+            spy.clear();
+            QVERIFY(privateServerCommand("restart", serverDir));
+            QCOMPARE(main.panelText(3), QStringLiteral("Connecté")); // nothing has asked yet
+            QTest::mouseClick(main.BtnClient, Qt::LeftButton);      // fails, then "Reconnecter"
+            QCOMPARE(spy.shown.size(), size_t(1));
+            QVERIFY2(spy.texts().first().startsWith("La connexion à la base de données est perdue."),
+                     qPrintable(spy.texts().first()));
+            QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
+            QTest::mouseClick(main.BtnClient, Qt::LeftButton);
+            QCOMPARE(read, (QStringList{"perdue", "1"}));
+        }
     }
 
     void idleWorkstationLetsOldVersionsGo()

@@ -322,6 +322,32 @@ private slots:
         managerLogsIn(dir.path());
     }
 
+    // A workstation stopped by a signal in the middle of a write leaves nothing of it: the write
+    // is rolled back, the file closed and sound.
+    void aStopSignalRollsBackTheOpenWrite()
+    {
+        QString file;
+        QTemporaryDir dir;
+        {
+            MessageSpy quiet;
+            file = startIn(dir.path())->rt.DbPath;
+        }
+        QProcess writer;
+        QVERIFY(startWriter(writer, file));
+        ::kill(pid_t(writer.processId()), SIGTERM);
+        QVERIFY(writer.waitForFinished(5000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        QProcess check;
+        check.start("gfix", {"-v", "-full", "-n", file});
+        QVERIFY(check.waitForFinished(60000));
+        QCOMPARE(check.exitCode(), 0);
+        QCOMPARE(check.readAll().trimmed(), QByteArray());
+        fb::Database db;
+        db.attach({file, {}, {}});
+        QCOMPARE(db.select("SELECT COUNT(*) FROM WILAYA WHERE ID_WILAYA = 999").rows[0][0].toInt(), 0);
+    }
+
     // A signal is honoured from the first moment: here while the start-up's window about a
     // failed connection waits for the user.
     void signalsAreHonouredDuringStartUpWindows()
@@ -426,10 +452,12 @@ private slots:
         FrmAccueil main(dir.path() + "/");
         QVERIFY(!main.startup().connected);
         QVERIFY(!main.startup().databaseCreated);
-        // The program's own words, then the database's text below them.
+        // The program's own words and the cause in French; the database's text in the details.
         QCOMPARE(spy.shown.size(), size_t(1));
-        QVERIFY(spy.texts()[0].startsWith("Connexion Impossible à la base...\n----------------------------------\n"
-                                          "Vérifier votre installation !\n\nUnable to complete network request"));
+        QVERIFY2(spy.texts()[0].startsWith("Connexion Impossible à la base...\n----------------------------------\n"
+                                           "Vérifier votre installation !\n\nLe serveur de la base de données ne "
+                                           "répond pas.\n\nUnable to complete network request"),
+                 qPrintable(spy.texts()[0]));
         QCOMPARE(main.LPoste->text(), QStringLiteral("Client "));
         QCOMPARE(main.LAnnee->text(), QStringLiteral("2024"));
         QVERIFY(QDir(dir.path() + "/Data").entryList(QDir::Files).isEmpty());

@@ -1,8 +1,10 @@
+#include "core/Backups.h"
 #include "core/DatabaseSetup.h"
 #include "core/Passwords.h"
 #include "core/Schema.h"
 #include "core/Startup.h"
 #include "platform/fb/SqlText.h"
+#include "platform/gbak/Gbak.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -185,6 +187,31 @@ private slots:
         auto again = startIn(dir.path()); // the next start changes nothing
         QCOMPARE(dump(again->Data), first);
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+    }
+
+    // A backup made by the first release, restored today: taken as one of ours, and the
+    // database it gives is brought up to the current schema like a file found at start-up.
+    void restoreBringsAnOldBackupUpToDate()
+    {
+        FreshHome home;
+        const QStringList current = columnsOf(home.ctx.Data, "LOCATION") + columnsOf(home.ctx.Data, "VEHICULE");
+        QTemporaryDir dir;
+        const QString old = dir.filePath("ancienne.FDB");
+        makeOldDatabase(old, 0,
+                        {"INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (1, 'MANAGER', 'Actif')",
+                         "INSERT INTO HOME (NOM, ANNEE) VALUES ('AGENCE', '" + home.ctx.rt.CurrentYear + "')",
+                         "INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (500, 'ANCIENNE')"});
+        const QString backupFile = dir.filePath("ancienne.Fbk");
+        const QString gbakPath = gbak::locate(QString());
+        QVERIFY(gbak::run({gbakPath, {"-b", old, backupFile}, {}, {}, {}, {}}).succeeded());
+
+        MessageSpy spy;
+        home.ctx.rt.CurrentUser = "MANAGER";
+        const backups::Result r = backups::restore(home.ctx, gbakPath, backupFile, nullptr);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(home.ctx.Data.select("SELECT WILAYA FROM WILAYA WHERE ID_WILAYA = 500").rows[0][0].toString(),
+                 QStringLiteral("ANCIENNE"));
+        QCOMPARE(columnsOf(home.ctx.Data, "LOCATION") + columnsOf(home.ctx.Data, "VEHICULE"), current);
     }
 
     void groupEndsAtItsFirstRefusal()

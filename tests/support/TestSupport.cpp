@@ -81,10 +81,10 @@ QString PrivateServer::connectionString(const QString& path) const
     return QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(path);
 }
 
-PrivateServer privateServer()
+PrivateServer privateServer(const QString& dir)
 {
     PrivateServer s;
-    QFile f(QStringLiteral(FBSERVER_DIR "/server.env"));
+    QFile f(dir + QStringLiteral("/server.env"));
     if (!f.open(QIODevice::ReadOnly)) return s;
     for (const QByteArray& line : f.readAll().split('\n')) {
         const int eq = line.indexOf('=');
@@ -95,6 +95,31 @@ PrivateServer privateServer()
         if (key == "FB_PASSWORD") s.password = QString::fromUtf8(value);
     }
     return s;
+}
+
+bool privateServerCommand(const QString& command, const QString& dir)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QStringLiteral(FBSERVER_SCRIPT), {command, dir});
+    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+bool startWriter(QProcess& writer, const QString& database, const PrivateServer* server)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ROULIX_DB_USER"), server ? server->user : QString());
+    env.insert(QStringLiteral("ROULIX_DB_PASSWORD"), server ? server->password : QString());
+    writer.setProcessEnvironment(env);
+    writer.start(QStringLiteral(WRITER_BINARY), {server ? server->connectionString(database) : database});
+    if (!writer.waitForStarted()) return false;
+    while (!writer.canReadLine()) {
+        if (!writer.waitForReadyRead(30000)) {
+            qWarning("the writer did not start: %s", writer.readAllStandardError().constData());
+            return false;
+        }
+    }
+    return writer.readLine().trimmed() == QByteArrayLiteral("prêt");
 }
 
 QString pdfText(const QString& path)

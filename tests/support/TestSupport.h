@@ -41,6 +41,7 @@ public:
 std::unique_ptr<AppContext> startIn(const QString& appDir);
 
 class FrmAccueil;
+class QProcess;
 // MANAGER (no password) logs in on the main window's login panel; true when logged in.
 bool logInAsManager(FrmAccueil& main);
 
@@ -67,11 +68,20 @@ int closedPort();
 // One member of a zipped file (a workbook's "xl/worksheets/sheet1.xml"), as text.
 QString unzipped(const QString& zip, const QString& member);
 
-// The private Firebird server started for the tests (port 0 when none runs).
+// The private Firebird server started for the tests (port 0 when none runs), or the one a test
+// started in `dir` of its own with privateServerCommand("start", dir).
 struct PrivateServer {
     int port = 0;
     QString user;
     QString password;
     QString connectionString(const QString& path) const;
 };
-PrivateServer privateServer();
+PrivateServer privateServer(const QString& dir = QStringLiteral(FBSERVER_DIR));
+// Runs the private server's script ("start", "stop", "restart": stopped and started again on its
+// port); true when it succeeded.
+bool privateServerCommand(const QString& command, const QString& dir);
+
+// A workstation in the middle of its work (support/writer.cpp) on `database`, through `server`
+// when given: started, its town 999 written and not committed, reading on. False, with the
+// cause in the test's output, when it did not get there.
+bool startWriter(QProcess& writer, const QString& database, const PrivateServer* server = nullptr);

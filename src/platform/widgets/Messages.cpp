@@ -14,7 +14,8 @@ Responder& responder()
     return r;
 }
 
-bool show(QWidget* parent, Kind kind, const QString& text, const QString& details = {})
+bool show(QWidget* parent, Kind kind, const QString& text, const QString& details = {},
+          const QString& yesText = QStringLiteral("&Oui"), const QString& noText = QStringLiteral("&Non"))
 {
     if (responder()) return responder()(kind, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
     QMessageBox box(parent ? parent : QApplication::activeWindow());
@@ -38,8 +39,8 @@ bool show(QWidget* parent, Kind kind, const QString& text, const QString& detail
     case Kind::Confirmation:
         box.setWindowTitle(QStringLiteral("Confirmation"));
         box.setIcon(QMessageBox::Question);
-        yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
-        box.setDefaultButton(box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole));
+        yes = box.addButton(yesText, QMessageBox::YesRole);
+        box.setDefaultButton(box.addButton(noText, QMessageBox::NoRole));
         break;
     }
     if (!yes) box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -52,6 +53,10 @@ bool show(QWidget* parent, Kind kind, const QString& text, const QString& detail
 void information(QWidget* parent, const QString& text)
 {
     show(parent, Kind::Information, text);
+}
+void information(QWidget* parent, const QString& text, const QString& details)
+{
+    show(parent, Kind::Information, text, details);
 }
 void warning(QWidget* parent, const QString& text)
 {
@@ -68,6 +73,11 @@ void error(QWidget* parent, const QString& text)
 bool confirm(QWidget* parent, const QString& text)
 {
     return show(parent, Kind::Confirmation, text);
+}
+bool ask(QWidget* parent, const QString& text, const QString& details, const QString& yesText,
+         const QString& noText)
+{
+    return show(parent, Kind::Confirmation, text, details, yesText, noText);
 }
 void setResponder(Responder r)
 {

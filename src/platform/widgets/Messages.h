@@ -11,6 +11,8 @@ namespace messages {
 enum class Kind { Information, Warning, Error, Confirmation };
 
 void information(QWidget* parent, const QString& text);
+// With details the box shows on request, as for error().
+void information(QWidget* parent, const QString& text, const QString& details);
 void warning(QWidget* parent, const QString& text);
 void error(QWidget* parent, const QString& text);
 // An error with details the box shows on request (a test's responder reads them after the text,
@@ -18,6 +20,10 @@ void error(QWidget* parent, const QString& text);
 void error(QWidget* parent, const QString& text, const QString& details);
 // Buttons "Oui" and "Non"; true for "Oui".
 bool confirm(QWidget* parent, const QString& text);
+// A question whose two buttons say what they do; the second is the default. True for the first.
+// Details as for error().
+bool ask(QWidget* parent, const QString& text, const QString& details, const QString& yesText,
+         const QString& noText);
 
 // Test seam: while set, no box is shown; the responder gets each message and, for a
 // confirmation, returns the answer ("Oui" = true). An empty function restores the boxes.
