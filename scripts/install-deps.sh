@@ -10,6 +10,7 @@ PACKAGES=(
   libxlsxwriter-dev libsodium-dev
   fonts-dejavu fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-wine
   xvfb xauth poppler-utils unzip
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

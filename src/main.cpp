@@ -2,15 +2,20 @@
 #include "core/FrmAccueil.h"
 #include "core/FrmSplash.h"
 #include "core/Passwords.h"
+#include "core/Sharing.h"
 #include "core/Startup.h"
 #include "finance/Register.h"
 #include "platform/Formats.h"
+#include "platform/Log.h"
+#include "platform/fb/Database.h"
 #include "platform/StopSignals.h"
 #include "reference/Register.h"
 #include "rentals/DayBoard.h"
 #include "rentals/Register.h"
 
 #include <QApplication>
+#include <QTextStream>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -29,7 +34,28 @@ int main(int argc, char* argv[])
     // accounts: they hold every password hash and the customers' papers. The group keeps its
     // rights, for a shared set-up whose server runs under it.
     ::umask(S_IRWXO);
+    fb::Database::useOwnLockFolder();
 
+    // What needs no window: the version, the help, a password's hash.
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
+        std::cout << "ROULIX " << ROULIX_VERSION << std::endl;
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << commandLineHelp().toStdString();
+        return 0;
+    }
+    // "roulix --partager ...": the machine's Firebird server made ready to share the year files.
+    if (argc >= 2 && std::strcmp(argv[1], "--partager") == 0) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout), err(stderr);
+        sharing::Options options;
+        if (const QString problem = sharing::parse(QCoreApplication::arguments().mid(2), &options); !problem.isEmpty()) {
+            err << problem << '\n' << sharing::usage();
+            return 2;
+        }
+        return sharing::run(options, out, err);
+    }
     // "roulix --hash-password" reads a password on its input and prints its hash, for the
     // MasterPassword line of the installation file.
     if (argc == 2 && std::strcmp(argv[1], "--hash-password") == 0) {
@@ -40,6 +66,13 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    QIcon icon;
+    for (int size : {32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/roulix-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("roulix"));
+    applog::start();
+    qInfo("Démarrage de ROULIX %s", ROULIX_VERSION);
     // The system is ending the program (log-out, service stop, Ctrl+C): what was not committed
     // is rolled back, the database is left closed and clean, and the program ends at once,
     // without the quit question. Honoured from here on, start-up windows included; if the
@@ -68,11 +101,16 @@ int main(int argc, char* argv[])
 
     FrmAccueil main(resolveAppDir(QApplication::arguments()));
     mainWindow = &main;
-    if (main.startup().stop) return 1;
+    if (main.startup().stop) {
+        qInfo("Arrêt de ROULIX : aucune base de données");
+        return 1;
+    }
     DayBoard::install(main);
     main.show();
     // A new database was just made: the program ends as soon as it runs, and the next start
     // logs in on the new file.
     if (main.startup().databaseCreated) QTimer::singleShot(0, &main, &FrmAccueil::closeWithoutAsking);
-    return app.exec();
+    const int status = app.exec();
+    qInfo("Arrêt de ROULIX");
+    return status;
 }

@@ -2,6 +2,9 @@
 
 #include "core/Artwork.h"
 #include "core/Helpers.h"
+#include "platform/Log.h"
+
+#include <QDir>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +26,13 @@ FrmApropos::FrmApropos(QWidget* parent) : QDialog(parent)
     LVersion->setObjectName(QStringLiteral("LVersion"));
     auto* contact =
         new QLabel(QStringLiteral("Logiciel de gestion de location de voitures\nSite web : www.roulix.com"), this);
+    // Where support finds what happened.
+    const QString logFile = applog::path();
+    LJournal = new QLabel(QStringLiteral("Journal : ") +
+                              (logFile.isEmpty() ? QStringLiteral("non tenu") : QDir::toNativeSeparators(logFile)),
+                          this);
+    LJournal->setObjectName(QStringLiteral("LJournal"));
+    LJournal->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* picture = new QLabel(this);
     picture->setPixmap(artwork::toolPicture(artwork::Tool::Contracts, 64));
     spSkinButtonEx1 = new QPushButton(QStringLiteral("Avertissement !"), this);
@@ -37,6 +47,7 @@ FrmApropos::FrmApropos(QWidget* parent) : QDialog(parent)
     text->addWidget(product);
     text->addLayout(versionRow);
     text->addWidget(contact);
+    text->addWidget(LJournal);
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addLayout(text, 1);

@@ -12,6 +12,7 @@ public:
     explicit FrmApropos(QWidget* parent = nullptr);
 
     QLabel* LVersion;
+    QLabel* LJournal; // where the log is written
     QPushButton* spSkinButtonEx1;
     void spSkinButtonEx1Click();
 };

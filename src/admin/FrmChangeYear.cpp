@@ -120,6 +120,7 @@ void FrmChangeYear::connectYear(const QString& file)
         showDatabaseError(this, e);
         return;
     }
+    qInfo("Changement d'exercice : %s → %s", qUtf8Printable(m_ctx.rt.CurrentYear), qUtf8Printable(yearOfDbPath(file)));
     m_ctx.rt.DbPath = file;
     m_ctx.rt.CurrentYear = yearOfDbPath(file);
     m_ctx.adoptConnection(fresh, throughServer);

@@ -8,7 +8,10 @@
 #include "platform/widgets/NumEdit.h"
 #include "reference/FormParts.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -148,6 +151,38 @@ FrmParametre::FrmParametre(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     f->addRow(QStringLiteral("Age Minimum"), withUnit(management, PbAge, QStringLiteral("Ans")));
     PageControl1->addTab(management, QStringLiteral("Gestion"));
 
+    auto* saving = new QWidget;
+    ChkSauvegardeJour = new QCheckBox(QStringLiteral("Sauvegarde quotidienne à"), saving);
+    ChkSauvegardeJour->setObjectName(QStringLiteral("ChkSauvegardeJour"));
+    EdHeureSauvegarde = new QTimeEdit(QTime(13, 0), saving);
+    EdHeureSauvegarde->setObjectName(QStringLiteral("EdHeureSauvegarde"));
+    EdHeureSauvegarde->setDisplayFormat(QStringLiteral("HH:mm"));
+    SpJoursGardes = new QSpinBox(saving);
+    SpJoursGardes->setObjectName(QStringLiteral("SpJoursGardes"));
+    SpJoursGardes->setRange(1, 3650);
+    SpJoursGardes->setSuffix(QStringLiteral(" jour(s)"));
+    edCopie = namedEdit(saving, QStringLiteral("edCopie"), 250);
+    btnCopie = chooserButton(saving, QStringLiteral("btnCopie"), QStringLiteral("Choisir le dossier de la copie"),
+                             QStyle::SP_DirOpenIcon);
+    auto* s2 = new QFormLayout(saving);
+    auto* heading3 = new QLabel(QStringLiteral("Sauvegardes automatiques (poste Local)"), saving);
+    heading3->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    s2->addRow(heading3);
+    s2->addRow(ChkSauvegardeJour, EdHeureSauvegarde);
+    s2->addRow(QStringLiteral("Sauvegardes conservées"), SpJoursGardes);
+    auto* copyRow = new QHBoxLayout;
+    copyRow->addWidget(edCopie, 1);
+    copyRow->addWidget(btnCopie);
+    s2->addRow(QStringLiteral("Copie dans un second dossier"), copyRow);
+    auto* hint = new QLabel(QStringLiteral("Les sauvegardes sont faites dans le chemin de sauvegarde automatique "
+                                           "(onglet Général). La copie peut aller sur une clé USB ou un dossier "
+                                           "partagé ; laissez vide pour ne pas copier."),
+                            saving);
+    hint->setWordWrap(true);
+    s2->addRow(hint);
+    connect(ChkSauvegardeJour, &QCheckBox::toggled, EdHeureSauvegarde, &QWidget::setEnabled);
+    PageControl1->addTab(saving, QStringLiteral("Sauvegardes"));
+
     BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Eregistrer"), QStyle::SP_DialogSaveButton);
     BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
     auto* buttons = new QHBoxLayout;
@@ -161,6 +196,7 @@ FrmParametre::FrmParametre(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     connect(SpeedButton2, &QToolButton::clicked, this, &FrmParametre::SpeedButton2Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &FrmParametre::SpeedButton1Click);
     connect(btnPath, &QToolButton::clicked, this, &FrmParametre::btnPathClick);
+    connect(btnCopie, &QToolButton::clicked, this, &FrmParametre::btnCopieClick);
     connect(BitBtn2, &QPushButton::clicked, this, &FrmParametre::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     FormShow();
@@ -196,6 +232,19 @@ void FrmParametre::FormShow()
     }
     showLogo();
     edPath->setText(m_ctx.rt.Sauvegarde);
+    const RunTimeValues& rt = m_ctx.rt;
+    ChkSauvegardeJour->setChecked(rt.SauvegardeHeure.isValid());
+    EdHeureSauvegarde->setEnabled(rt.SauvegardeHeure.isValid());
+    if (rt.SauvegardeHeure.isValid()) EdHeureSauvegarde->setTime(rt.SauvegardeHeure);
+    SpJoursGardes->setValue(rt.SauvegardeJours);
+    edCopie->setText(rt.SauvegardeCopie);
+}
+
+void FrmParametre::btnCopieClick()
+{
+    const QString folder = choosers::folder(this, QStringLiteral("Choisir le dossier de la copie"), edCopie->text());
+    if (folder.isEmpty()) return;
+    edCopie->setText(QDir(folder).absolutePath() + QLatin1Char('/'));
 }
 
 void FrmParametre::showLogo()
@@ -289,6 +338,17 @@ void FrmParametre::BitBtn2Click()
     m_ctx.CommitChanges(this);
     m_ctx.rt.Sauvegarde = edPath->text();
     m_ctx.settings().writeString(QStringLiteral("Param"), QStringLiteral("Sauvegarde"), edPath->text());
+    RunTimeValues& rt = m_ctx.rt;
+    rt.SauvegardeHeure = ChkSauvegardeJour->isChecked() ? QTime(EdHeureSauvegarde->time().hour(),
+                                                                EdHeureSauvegarde->time().minute())
+                                                          : QTime();
+    rt.SauvegardeJours = SpJoursGardes->value();
+    rt.SauvegardeCopie = edCopie->text().trimmed();
+    m_ctx.settings().writeString(QStringLiteral("Param"), QStringLiteral("SauvegardeHeure"),
+                                 rt.SauvegardeHeure.isValid() ? rt.SauvegardeHeure.toString(QStringLiteral("HH:mm"))
+                                                              : QString());
+    m_ctx.settings().writeInt(QStringLiteral("Param"), QStringLiteral("SauvegardeJours"), rt.SauvegardeJours);
+    m_ctx.settings().writeString(QStringLiteral("Param"), QStringLiteral("SauvegardeCopie"), rt.SauvegardeCopie);
     try {
         m_ctx.refreshHome();
     } catch (const fb::FbError& e) {

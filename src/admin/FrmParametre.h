@@ -5,7 +5,10 @@
 #include <QDialog>
 
 class NumEdit;
+class QCheckBox;
 class QLabel;
+class QSpinBox;
+class QTimeEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,11 +30,18 @@ public:
     QToolButton *SpeedButton2, *SpeedButton1, *btnPath;
     NumEdit *PbKmAuto, *PbPrixKm, *PbJourAss, *PbJourTech, *PbKmVidange, *PbKMChaine, *PbAge;
     QPushButton *BitBtn2, *BitBtn3;
+    // The daily backup of this workstation: on or off, its time, the days kept, a second folder.
+    QCheckBox* ChkSauvegardeJour;
+    QTimeEdit* EdHeureSauvegarde;
+    QSpinBox* SpJoursGardes;
+    QLineEdit* edCopie;
+    QToolButton* btnCopie;
 
     bool hasLogo() const { return !m_logo.isEmpty(); }
     void SpeedButton2Click(); // Insérer
     void SpeedButton1Click(); // Effacer
     void btnPathClick();
+    void btnCopieClick();
     void BitBtn2Click(); // Eregistrer
 
 private:

@@ -67,7 +67,14 @@ void AppContext::connectData(const QString& dbPath)
 {
     Data.detach();
     rt.LocalThroughServer = false; // stays so when the attach fails
-    rt.LocalThroughServer = attachAs(Data, rt.Server, dbPath);
+    try {
+        rt.LocalThroughServer = attachAs(Data, rt.Server, dbPath);
+    } catch (const fb::FbError& e) {
+        qWarning("Connexion impossible à la base de données %s : %s", qUtf8Printable(dbPath), qUtf8Printable(e.text()));
+        throw;
+    }
+    qInfo("Connecté à la base de données %s%s", qUtf8Printable(dbPath),
+          rt.LocalThroughServer ? " (par le serveur)" : "");
 }
 
 void AppContext::adoptConnection(fb::Database& fresh, bool throughServer)
@@ -75,6 +82,8 @@ void AppContext::adoptConnection(fb::Database& fresh, bool throughServer)
     Data.swap(fresh);
     fresh.detach();
     rt.LocalThroughServer = throughServer;
+    qInfo("Connecté à la base de données %s%s", qUtf8Printable(Data.databaseName()),
+          throughServer ? " (par le serveur)" : "");
     ++connectionChanges;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/fb/Database.h"
 
 #include <QString>
+#include <QTime>
 #include <memory>
 
 class QWidget;
@@ -17,7 +18,12 @@ struct RunTimeValues {
     QString IP_Adr;
     QString DbPath; // connection string of the year's database
     QString DbDir;
-    QString Sauvegarde;
+    QString Sauvegarde; // folder of the automatic backups (at quit and on schedule)
+    // The daily backup on a Local workstation: its time (invalid: none), how many days of them
+    // are kept, and a second folder that receives a copy (empty: none).
+    QTime SauvegardeHeure;
+    int SauvegardeJours = 14;
+    QString SauvegardeCopie;
     QString Langue, Rayon, Recherche; // read and not used
     QString CurrentYear;
     QString DbUser, DbPassword; // installation settings, never in the settings file

@@ -145,7 +145,7 @@ QString gbakOrSay(const AppContext& ctx, QWidget* parent, const QString& missing
     return program;
 }
 
-Result backup(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
+static Result backupUnlogged(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
 {
     const QString work = target + QStringLiteral(".partiel");
     QFile::remove(work);
@@ -186,14 +186,19 @@ void menuBackup(AppContext& ctx, QWidget* parent)
         messages::error(parent, r.message);
 }
 
+QString automaticFolder(const AppContext& ctx)
+{
+    const QString folder = ctx.rt.Sauvegarde.trimmed();
+    return folder.isEmpty() || !QFileInfo(folder).isDir() ? ctx.rt.AppDir + QStringLiteral("Save/") : folder;
+}
+
 bool automaticBackup(AppContext& ctx, QWidget* parent)
 {
     const QString program =
         gbakOrSay(ctx, parent, QStringLiteral("Erreur, Le fichier de sauvegarde \"gbak\" est manquant !"));
     if (program.isEmpty()) return false; // the program stays open
-    QString folder = ctx.rt.Sauvegarde.trimmed();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = ctx.rt.AppDir + QStringLiteral("Save/");
+    const QString folder = automaticFolder(ctx);
+    {
         // Without a folder there is no backup: the user chooses, as for a failed backup.
         if (!QDir().mkpath(folder))
             return messages::confirm(parent,
@@ -203,9 +208,111 @@ bool automaticBackup(AppContext& ctx, QWidget* parent)
     }
     const Result r = backup(
         ctx, program, QDir(folder).filePath(automaticBackupName(ctx.rt.CurrentYear, QDate::currentDate())), parent);
-    if (r.ok) return true;
+    if (r.ok) {
+        removeExpired(folder, ctx.rt.SauvegardeJours, QDate::currentDate());
+        return true;
+    }
     return messages::confirm(parent, QStringLiteral("La sauvegarde automatique a échoué. Quitter quand même ?\n\n") +
                                          r.message);
+}
+
+QString scheduledBackupName(const QString& year, const QDateTime& when)
+{
+    return QStringLiteral("Roulix_%1_%2.Fbk").arg(year, when.toString(QStringLiteral("yyyy-MM-dd_HH'h'mm")));
+}
+
+namespace {
+// The day an automatic backup was made, from its name: "Roulix_2024_2025-03-05_13h00.Fbk" (daily)
+// or "Roulix_2024_5.3.2025.Fbk" (at quit); invalid for any other file.
+QDate automaticBackupDay(const QString& name)
+{
+    static const QRegularExpression daily(
+        QStringLiteral("^Roulix_\\d{4}_(\\d{4})-(\\d\\d)-(\\d\\d)_\\d\\dh\\d\\d\\.Fbk$"));
+    static const QRegularExpression atQuit(QStringLiteral("^Roulix_\\d{4}_(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\.Fbk$"));
+    if (const auto m = daily.match(name); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (const auto m = atQuit.match(name); m.hasMatch())
+        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return {};
+}
+} // namespace
+
+QStringList removeExpired(const QString& folder, int days, const QDate& today)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("Roulix_*.Fbk")}, QDir::Files)) {
+        const QDate day = automaticBackupDay(name);
+        if (day.isValid() && day.daysTo(today) >= days && QFile::remove(dir.filePath(name))) removed << name;
+    }
+    if (!removed.isEmpty())
+        qInfo("Sauvegardes de plus de %d jour(s) supprimées de %s : %s", days, qUtf8Printable(folder),
+              qUtf8Printable(removed.join(QStringLiteral(", "))));
+    return removed;
+}
+
+bool Schedule::due(const AppContext& ctx, const QDateTime& now) const
+{
+    if (!ctx.rt.isLocal() || !ctx.rt.SauvegardeHeure.isValid() || now.time() < ctx.rt.SauvegardeHeure) return false;
+    if (m_lastFailure.isValid() && m_lastFailure.secsTo(now) < 3600) return false;
+    const QString today = QStringLiteral("Roulix_%1_%2_*.Fbk")
+                              .arg(ctx.rt.CurrentYear, now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    return QDir(automaticFolder(ctx)).entryList({today}, QDir::Files).isEmpty();
+}
+
+bool Schedule::tick(AppContext& ctx, const QString& gbakPath, const QDateTime& now, QWidget* parent)
+{
+    if (!due(ctx, now)) return false;
+    const QString folder = automaticFolder(ctx);
+    const QString name = scheduledBackupName(ctx.rt.CurrentYear, now);
+    QString problem; // what the user is told, once
+    bool made = false;
+    if (!QDir().mkpath(folder)) {
+        problem = QStringLiteral("La sauvegarde quotidienne n'a pas pu être faite.\nLe dossier de sauvegarde ne peut "
+                                 "pas être créé :\n") +
+                  QDir::toNativeSeparators(folder);
+    } else if (const Result r = backup(ctx, gbakPath, QDir(folder).filePath(name), parent); !r.ok) {
+        problem = QStringLiteral("La sauvegarde quotidienne n'a pas pu être faite.\n") + r.message;
+    } else {
+        made = true;
+        removeExpired(folder, ctx.rt.SauvegardeJours, now.date());
+        // The folder set (a USB stick taken away) is missing: the backup went to the program's own.
+        if (const QString set = ctx.rt.Sauvegarde.trimmed(); !set.isEmpty() && !QFileInfo(set).isDir())
+            problem = QStringLiteral("Le dossier de sauvegarde %1 est introuvable : la sauvegarde quotidienne est "
+                                     "faite dans %2.")
+                          .arg(QDir::toNativeSeparators(set), QDir::toNativeSeparators(folder));
+        const QString copyFolder = ctx.rt.SauvegardeCopie;
+        if (!copyFolder.isEmpty()) {
+            const QString copy = QDir(copyFolder).filePath(name);
+            const QString work = copy + QStringLiteral(".partiel");
+            QFile::remove(work);
+            if (QDir().mkpath(copyFolder) && QFile::copy(QDir(folder).filePath(name), work) &&
+                replaceFile(work, copy)) {
+                keepFromOthers(copy, QFileInfo(ctx.rt.DbPath).absoluteFilePath());
+                removeExpired(copyFolder, ctx.rt.SauvegardeJours, now.date());
+            } else {
+                QFile::remove(work);
+                if (!problem.isEmpty()) problem += QLatin1Char('\n');
+                problem += QStringLiteral("La sauvegarde quotidienne est faite, mais sa copie n'a pas pu être écrite "
+                                          "dans :\n") +
+                           QDir::toNativeSeparators(copyFolder);
+            }
+        }
+    }
+    if (problem.isEmpty()) {
+        m_lastFailure = {};
+        m_said.clear();
+        return made;
+    }
+    // Told once: the counter goes on, and the next try comes an hour later.
+    if (!made) m_lastFailure = now;
+    if (problem != m_said) {
+        m_said = problem;
+        messages::warning(parent, problem);
+    } else {
+        qWarning("%s", qUtf8Printable(problem)); // told already: the log alone
+    }
+    return made;
 }
 
 QString foreignReason(fb::Database& db)
@@ -260,7 +367,7 @@ int otherConnections(AppContext& ctx)
                    .toInt());
 }
 
-Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent)
+static Result restoreUnlogged(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent)
 {
     if (!ctx.rt.isLocal()) return {false, restoreOnLocalOnly()};
     try {
@@ -355,7 +462,7 @@ Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFi
                       reattach};
 }
 
-Result prepareYear(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
+static Result prepareYearUnlogged(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
 {
     const QString work = target + QStringLiteral(".creation");
     const QString copy = ctx.rt.TempDir + QFileInfo(target).fileName() + QStringLiteral(".fbk");
@@ -408,6 +515,32 @@ Result prepareYear(AppContext& ctx, const QString& gbakPath, const QString& targ
         return failed(
             QStringLiteral("Le fichier %1 n'a pas pu être mis en place.").arg(QDir::toNativeSeparators(target)));
     return {true, QStringLiteral("L'exercice %1 est prêt.").arg(yearOfDbPath(target))};
+}
+
+// Each backup, restore and new year goes to the log with its outcome (gbak's cause included).
+static Result logged(const char* what, const QString& file, const Result& r)
+{
+    const QString line = QStringLiteral("%1 (%2) : %3").arg(QLatin1String(what), file, r.message);
+    if (r.ok)
+        qInfo("%s", qUtf8Printable(line));
+    else
+        qWarning("%s", qUtf8Printable(line));
+    return r;
+}
+
+Result backup(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
+{
+    return logged("Sauvegarde", target, backupUnlogged(ctx, gbakPath, target, parent));
+}
+
+Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent)
+{
+    return logged("Restauration", backupFile, restoreUnlogged(ctx, gbakPath, backupFile, parent));
+}
+
+Result prepareYear(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
+{
+    return logged("Nouvel exercice", target, prepareYearUnlogged(ctx, gbakPath, target, parent));
 }
 
 } // namespace backups

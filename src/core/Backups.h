@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 class AppContext;
@@ -24,6 +25,35 @@ QString automaticBackupName(const QString& year, const QDate& day);
 struct Result {
     bool ok = false;
     QString message; // French; what happened, and why when it failed
+};
+
+// "Roulix_2024_2025-03-05_13h00.Fbk": the daily backup made at that time; two of one day never
+// overwrite each other.
+QString scheduledBackupName(const QString& year, const QDateTime& when);
+
+// The folder of the automatic backups: the settings' folder, else "Save/" in the program folder.
+QString automaticFolder(const AppContext& ctx);
+
+// The automatic backups of `folder` (at quit and daily, by their names) dated more than `days`
+// days before `today` removed; the names removed.
+QStringList removeExpired(const QString& folder, int days, const QDate& today);
+
+// The daily backup of a Local workstation, driven by the main window's clock. When the set time
+// has come and no daily backup of today is in the folder, the backup is made, copied into the
+// second folder, and the automatic backups past the days kept are removed from both. A failure
+// (a missing, read-only or full folder) is told once, in French, until a backup succeeds again;
+// the next try comes an hour later. It never stops the counter's work: the main window runs it
+// only while no other window is open.
+class Schedule {
+public:
+    // Whether a try is due at `now`.
+    bool due(const AppContext& ctx, const QDateTime& now) const;
+    // Makes the try when it is due; true when a backup was made.
+    bool tick(AppContext& ctx, const QString& gbakPath, const QDateTime& now, QWidget* parent);
+
+private:
+    QDateTime m_lastFailure;
+    QString m_said; // the failure last told
 };
 
 // The gbak program of this installation; when there is none, says `missingText` and gives "".

@@ -4,11 +4,13 @@
 #include "Backups.h"
 #include "DatabaseSetup.h"
 #include "DbErrors.h"
+#include "Guide.h"
 #include "Helpers.h"
 #include "Login.h"
 #include "Windows.h"
 #include "platform/Formats.h"
 #include "platform/StopSignals.h"
+#include "platform/gbak/Gbak.h"
 #include "platform/report/PrintChooser.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/GradientBar.h"
@@ -74,6 +76,7 @@ FrmAccueil::FrmAccueil(const QString& appDir, QWidget* parent) : QMainWindow(par
     buildStatusBar();
     // A connection found gone anywhere shows here; the user reconnects or quits, and if the
     // connection cannot be made again, the next action tries once more.
+    guide::installHelpKey();
     setConnectionLostHandler([this](QWidget* parent, const fb::FbError& error) { connectionLost(parent, error); });
 
     Timer1 = new QTimer(this);
@@ -132,6 +135,12 @@ void FrmAccueil::buildMenus()
 
     Aide1 = menuBar()->addMenu(QStringLiteral("Aide ?"));
     Aide1->setObjectName(QStringLiteral("Aide1"));
+    GuideUtilisation1 = item(Aide1, QStringLiteral("GuideUtilisation1"), QStringLiteral("Guide d'utilisation"));
+    GuideUtilisation1->setShortcut(QKeySequence::HelpContents);
+    GuideUtilisation1->setShortcutContext(Qt::ApplicationShortcut);
+    // F1 itself is read by the guide's key filter, whichever window has the focus.
+    GuideUtilisation1->setShortcutVisibleInContextMenu(true);
+    connect(GuideUtilisation1, &QAction::triggered, this, [this] { guide::open(this); });
     Apropos2 = item(Aide1, QStringLiteral("Apropos2"), QStringLiteral("Apropos ?"));
     RequteSQL1 = item(Aide1, QStringLiteral("RequteSQL1"), QStringLiteral("Requête SQL"));
 
@@ -542,6 +551,15 @@ void FrmAccueil::Identifiezvous1Click()
 void FrmAccueil::Timer1Timer()
 {
     m_panels[5]->setText(formats::time(QTime::currentTime()));
+    if (++m_ticks % 60 == 0) runScheduledBackup(QDateTime::currentDateTime());
+}
+
+void FrmAccueil::runScheduledBackup(const QDateTime& now)
+{
+    // Never in the middle of someone's work: another window open, a message waiting, or the
+    // login panel (no one is there to be told).
+    if (!m_loggedIn || QApplication::activeModalWidget() || !m_schedule.due(m_ctx, now)) return;
+    m_schedule.tick(m_ctx, gbak::locate(m_ctx.rt.AppDir), now, this);
 }
 
 void FrmAccueil::closeWithoutAsking()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppContext.h"
+#include "Backups.h"
 #include "Startup.h"
 
 #include <QLabel>
@@ -31,6 +32,9 @@ public:
     AppContext& context() { return m_ctx; }
     const StartupResult& startup() const { return m_startup; }
     bool isLoggedIn() const { return m_loggedIn; }
+    // The daily backup, when its time has come, the user is logged in and no other window is open
+    // (the clock calls it every minute).
+    void runScheduledBackup(const QDateTime& now);
     QString panelText(int panel) const;
     // Ends the program without the quit question (a new database was just made).
     void closeWithoutAsking();
@@ -50,7 +54,7 @@ public:
     QAction *vehicule1, *Client1, *Reservations1, *Location1, *Wilaya1, *FamilleDepense1, *iers1, *Quitter1;
     QAction *Paramtres1, *Identifiezvous1, *Utilisateurs1, *Connexion1, *Sauvegarder1, *Restaurer1, *ChangerLanne1,
         *ConfImprimante1;
-    QAction *Apropos2, *RequteSQL1;
+    QAction *GuideUtilisation1, *Apropos2, *RequteSQL1;
     // Login panel.
     QFrame* pnlPword;
     QLabel *Label1, *Label2;
@@ -106,4 +110,6 @@ private:
     bool m_connectionLost = false; // a window found the connection gone: attach again before the next
     int m_failedLogins = 0; // wrong passwords in a row, each making the next try wait longer
     bool m_askOnClose = true;
+    backups::Schedule m_schedule;
+    int m_ticks = 0;
 };

@@ -44,6 +44,24 @@ QString resolveAppDir(const QStringList& arguments)
     return withSlash(QDir(dir).absolutePath());
 }
 
+QString commandLineHelp()
+{
+    return QStringLiteral(
+        "Usage : roulix [--home DOSSIER]\n"
+        "ROULIX, gestion de location de voitures.\n\n"
+        "  --home DOSSIER    dossier du programme (Paramètres.INI, Data/, Temp/) ; sinon la variable\n"
+        "                    ROULIX_HOME, sinon le dossier du programme s'il est modifiable, sinon\n"
+        "                    ~/.local/share/roulix/\n"
+        "  --hash-password   lit un mot de passe sur l'entrée et affiche son empreinte (ligne\n"
+        "                    MasterPassword du fichier d'installation)\n"
+        "  --partager        prépare le serveur Firebird de ce poste à partager les bases avec\n"
+        "                    les postes Distant (en administrateur ; voir le guide)\n"
+        "  --version, -v     affiche la version et s'arrête\n"
+        "  --help, -h        affiche cette aide et s'arrête\n\n"
+        "Le journal du programme est écrit dans $XDG_STATE_HOME/roulix/ (par défaut\n"
+        "~/.local/state/roulix/roulix.log).\n");
+}
+
 QString yearOfDbPath(const QString& dbPath)
 {
     // The file name follows the last "/" or "\\" (a Distant path may be written the Windows way).
@@ -103,6 +121,11 @@ StartupResult StartUp(AppContext& ctx, QWidget* parent)
     rt.Recherche = ini.readString(param, QStringLiteral("Recherche"));
     rt.Sauvegarde = ini.readString(param, QStringLiteral("Sauvegarde"));
     if (!rt.Sauvegarde.trimmed().isEmpty()) rt.Sauvegarde = inAppDir(rt.AppDir, rt.Sauvegarde.trimmed());
+    rt.SauvegardeHeure = QTime::fromString(ini.readString(param, QStringLiteral("SauvegardeHeure")).trimmed(),
+                                           QStringLiteral("HH:mm"));
+    rt.SauvegardeJours = qBound(1, ini.readInt(param, QStringLiteral("SauvegardeJours"), 14), 3650);
+    rt.SauvegardeCopie = ini.readString(param, QStringLiteral("SauvegardeCopie")).trimmed();
+    if (!rt.SauvegardeCopie.isEmpty()) rt.SauvegardeCopie = inAppDir(rt.AppDir, rt.SauvegardeCopie);
 
     const QString installProblem = loadInstallSettings(rt);
     if (!installProblem.isEmpty()) messages::warning(parent, installProblem);

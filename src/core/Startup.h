@@ -11,6 +11,9 @@ class QWidget;
 // user's data folder (~/.local/share/roulix/).
 QString resolveAppDir(const QStringList& arguments);
 
+// What "roulix --help" prints (French).
+QString commandLineHelp();
+
 // The financial year of a database: the four characters after the first "_" of its file name.
 QString yearOfDbPath(const QString& dbPath);
 

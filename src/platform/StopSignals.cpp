@@ -2,6 +2,8 @@
 
 #include "fb/Database.h"
 
+#include <QtGlobal>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -80,6 +82,7 @@ StopSignals::~StopSignals()
 
 void StopSignals::endNow(fb::Database* data)
 {
+    qInfo("Arrêt immédiat de ROULIX (ce qui n'était pas enregistré est annulé)");
     if (data) data->detach();
     fb::Database::shutdownClient();
     std::fflush(nullptr);

@@ -1,6 +1,7 @@
 #include "admin/FrmChangeYear.h"
 #include "admin/FrmRestaurer.h"
 #include "core/Backups.h"
+#include "platform/Log.h"
 #include "platform/gbak/Gbak.h"
 #include "platform/widgets/Choosers.h"
 #include "support/Dialogs.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -284,6 +287,9 @@ private slots:
         FreshHome home;
         MessageSpy spy;
         QTemporaryDir out;
+        QTemporaryDir logDir;
+        QVERIFY(applog::start(logDir.path()));
+        const auto stopLog = qScopeGuard([] { applog::stop(); });
         const QString target = out.filePath(backups::menuBackupName(home.dbPath()));
         QVERIFY(backups::backup(home.ctx, gbakPath, target, nullptr).ok);
         const QByteArray earlier = digest(target);
@@ -299,6 +305,17 @@ private slots:
         }
         QCOMPARE(digest(target), earlier);
         QVERIFY(leftovers(out.path()).isEmpty());
+        // Both outcomes are in the log, the failure with gbak's own cause.
+        {
+            QFile log(applog::path());
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QString told = QString::fromUtf8(log.readAll());
+            QVERIFY2(told.contains("[info] Sauvegarde (" + target + ") : La sauvegarde est terminée"), qPrintable(told));
+            QVERIFY2(told.contains(QRegularExpression("\\[avertissement\\] Sauvegarde \\(" +
+                                                      QRegularExpression::escape(target) +
+                                                      "\\) : La sauvegarde a échoué ! \\| Database already opened")),
+                     qPrintable(told));
+        }
 
         // A missing folder and a folder nothing can be written into (root included).
         for (const QString& folder : {out.filePath("absent"), QStringLiteral("/proc")}) {
@@ -318,6 +335,89 @@ private slots:
         QVERIFY(shortened.started && shortened.exitCode == 0);
         QVERIFY(!shortened.succeeded());
         QVERIFY2(shortened.reason().startsWith("sauvegarde incomplète"), qPrintable(shortened.reason()));
+    }
+
+    // The daily backup falls due at its time, once a day, lands in the folder and its copy, and
+    // the automatic backups past the days kept go from both; other files stay.
+    void dailyBackupFallsDueAndOldOnesGo()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        QTemporaryDir out;
+        const QString save = out.filePath("save/"), copy = out.filePath("cle/");
+        QVERIFY(QDir().mkpath(save) && QDir().mkpath(copy));
+        RunTimeValues& rt = home.ctx.rt;
+        rt.Sauvegarde = save;
+        rt.SauvegardeCopie = copy;
+        rt.SauvegardeHeure = QTime(13, 0);
+        rt.SauvegardeJours = 14;
+        const QString y = rt.CurrentYear;
+        const QStringList old{"Roulix_" + y + "_2026-11-30_13h00.Fbk", "Roulix_" + y + "_30.11.2026.Fbk"};
+        const QStringList recent{"Roulix_" + y + "_2026-12-01_13h00.Fbk", "Roulix_" + y + "_1.12.2026.Fbk",
+                                 "notes.txt", "Roulix_" + y + "_2026-01-01.Fbk"}; // not one of ours by its name
+        for (const QString& folder : {save, copy})
+            for (const QString& name : old + recent) {
+                QFile f(folder + name);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        addTowns(home.ctx, 3);
+
+        backups::Schedule schedule;
+        const QDate day(2026, 12, 14);
+        QVERIFY(!schedule.tick(home.ctx, gbakPath, QDateTime(day, QTime(12, 59)), nullptr));
+        QVERIFY(schedule.tick(home.ctx, gbakPath, QDateTime(day, QTime(13, 0)), nullptr));
+        const QString made = "Roulix_" + y + "_2026-12-14_13h00.Fbk";
+        QStringList expected = recent + QStringList{made};
+        expected.sort();
+        for (const QString& folder : {save, copy}) {
+            QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+            QCOMPARE(QFile::permissions(folder + made) & QFile::ReadOther, QFile::Permissions());
+        }
+        QCOMPARE(digest(save + made), digest(copy + made));
+        QVERIFY(!schedule.tick(home.ctx, gbakPath, QDateTime(day, QTime(18, 0)), nullptr)); // once a day
+        QVERIFY(schedule.tick(home.ctx, gbakPath, QDateTime(day.addDays(1), QTime(13, 30)), nullptr));
+        QVERIFY(QFile::exists(save + "Roulix_" + y + "_2026-12-15_13h30.Fbk"));
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QVERIFY(home.ctx.Data.isConnected());
+
+        // The workstation's own settings: no time set, no daily backup.
+        rt.SauvegardeHeure = QTime();
+        QVERIFY(!schedule.due(home.ctx, QDateTime(day.addDays(2), QTime(23, 0))));
+    }
+
+    // A folder that cannot be written is told once, the counter goes on, and the next try comes an
+    // hour later; once a backup succeeds, a new failure is told again.
+    void aDailyBackupThatCannotBeMadeIsToldOnce()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        RunTimeValues& rt = home.ctx.rt;
+        rt.SauvegardeHeure = QTime(9, 0);
+        rt.Sauvegarde.clear(); // the program's own Save/ folder...
+        QFile blocker(home.home() + "Save");
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // ...cannot be made: a file has its name
+        blocker.close();
+        backups::Schedule schedule;
+        const QDate day(2026, 12, 14);
+        QVERIFY(!schedule.tick(home.ctx, gbakPath, QDateTime(day, QTime(9, 0)), nullptr));
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QCOMPARE(spy.shown[0].kind, messages::Kind::Warning);
+        QVERIFY2(spy.texts()[0].startsWith("La sauvegarde quotidienne n'a pas pu être faite."), qPrintable(spy.texts()[0]));
+        QVERIFY(!schedule.due(home.ctx, QDateTime(day, QTime(9, 30))));
+        QVERIFY(schedule.due(home.ctx, QDateTime(day, QTime(10, 0))));
+        QVERIFY(!schedule.tick(home.ctx, gbakPath, QDateTime(day, QTime(10, 0)), nullptr));
+        QCOMPARE(spy.shown.size(), size_t(1)); // not told again
+
+        QVERIFY(blocker.remove());
+        QVERIFY(schedule.tick(home.ctx, gbakPath, QDateTime(day, QTime(11, 0)), nullptr));
+        QVERIFY(home.ctx.Data.isConnected());
+
+        // A copy folder that cannot be written: the backup is made and the copy's failure told.
+        rt.SauvegardeCopie = "/proc/roulix";
+        QVERIFY(schedule.tick(home.ctx, gbakPath, QDateTime(day.addDays(1), QTime(9, 0)), nullptr));
+        QCOMPARE(spy.shown.size(), size_t(2));
+        QVERIFY2(spy.texts()[1].startsWith("La sauvegarde quotidienne est faite, mais sa copie n'a pas pu être écrite"),
+                 qPrintable(spy.texts()[1]));
     }
 
     void aFullDiskEndsGbakInsteadOfWaiting()

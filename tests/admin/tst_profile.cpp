@@ -4,9 +4,13 @@
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/NumEdit.h"
 #include "support/Dialogs.h"
+#include "platform/Log.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -130,11 +134,40 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    // The daily backup's settings are this workstation's: kept in its settings file, read at start.
+    void dailyBackupSettingsAreKept()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        {
+            FrmParametre w(home.ctx);
+            w.show();
+            QVERIFY(!w.ChkSauvegardeJour->isChecked()); // none until asked for
+            QVERIFY(!w.EdHeureSauvegarde->isEnabled());
+            QCOMPARE(w.SpJoursGardes->value(), 14);
+            QTest::mouseClick(w.ChkSauvegardeJour, Qt::LeftButton);
+            QVERIFY(w.EdHeureSauvegarde->isEnabled());
+            w.EdHeureSauvegarde->setTime(QTime(18, 30));
+            w.SpJoursGardes->setValue(30);
+            w.edCopie->setText("/media/cle/");
+            w.BitBtn2->click();
+        }
+        auto again = startIn(home.home());
+        QCOMPARE(again->rt.SauvegardeHeure, QTime(18, 30));
+        QCOMPARE(again->rt.SauvegardeJours, 30);
+        QCOMPARE(again->rt.SauvegardeCopie, QStringLiteral("/media/cle/"));
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+    }
+
     void aboutShowsTheBuildsVersion()
     {
+        QTemporaryDir logDir;
+        QVERIFY(applog::start(logDir.path()));
         FrmApropos about;
+        applog::stop();
         about.show();
         QCOMPARE(about.LVersion->text(), QStringLiteral("2.0.0.1"));
+        QCOMPARE(about.LJournal->text(), "Journal : " + logDir.path() + "/roulix.log"); // where support looks
         onNextModal<FrmAvertissement>([](FrmAvertissement* notice) {
             QVERIFY(notice->findChild<QPlainTextEdit*>()->toPlainText().contains("droits d'auteur"));
             notice->Button1->click();

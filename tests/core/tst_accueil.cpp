@@ -215,6 +215,13 @@ private slots:
             other.attach(main.context().connectParams(main.context().rt.DbPath));
             other.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
             other.commit();
+            // The engine ends the other attachments by itself, a moment later.
+            for (int i = 0; i < 100 && other.select("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                                    "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0")
+                                               .rows[0][0]
+                                               .toInt() > 0;
+                 ++i)
+                QTest::qWait(20);
         };
         const QString question = "La connexion à la base de données est perdue.\n\nCe qui n'était pas encore "
                                  "enregistré ne l'a pas été. Reconnectez-vous pour continuer, ou quittez ROULIX.";
@@ -235,7 +242,7 @@ private slots:
         const QString file = main.context().rt.DbPath;
         QVERIFY(QFile::rename(file, file + ".ailleurs"));
         QTest::mouseClick(main.BtnClient, Qt::LeftButton);
-        QCOMPARE(spy.shown.size(), size_t(2));
+        QVERIFY2(spy.shown.size() == 2, qPrintable(spy.texts().join(" | ")));
         QVERIFY2(spy.texts().last().startsWith("La connexion à la base de données n'a pas pu être rétablie."),
                  qPrintable(spy.texts().last()));
         QCOMPARE(main.panelText(3), QStringLiteral("Connexion perdue"));

@@ -1,10 +1,12 @@
 #include "admin/FrmConnexion.h"
 #include "core/Backups.h"
+#include "core/Sharing.h"
 #include "core/Startup.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "platform/gbak/Gbak.h"
 #include "core/Windows.h"
+#include "platform/IniFile.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -17,11 +19,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextStream>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
 #include <arpa/inet.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -399,6 +404,102 @@ private slots:
             QTest::mouseClick(main.BtnClient, Qt::LeftButton);
             QCOMPARE(read, (QStringList{"perdue", "1"}));
         }
+    }
+
+    // "roulix --partager" on the private server: a shared folder of the server's group, the
+    // program's own account (not an administrator) owning the year file made again there, the
+    // account in the installation settings only; the workstation then works through the server
+    // with that account.
+    void sharingPreparesTheServerForDistantWorkstations()
+    {
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath("poste");
+        QString year;
+        {
+            MessageSpy quiet;
+            auto ctx = startIn(home);
+            year = ctx->rt.CurrentYear;
+            ctx->Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (7, 'TLEMCEN')");
+            ctx->Data.commit();
+        }
+        const QString adminFile = tmp.filePath("SYSDBA.password");
+        {
+            QFile f(adminFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("# Firebird generated password for user SYSDBA\nISC_USER=sysdba\nISC_PASSWORD=\"" +
+                    server.password.toUtf8() + "\"\n");
+        }
+        const QString conf = tmp.filePath("firebird.conf");
+        {
+            QFile f(conf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("RemoteServicePort = 3050\nRemoteBindAddress = localhost\n");
+        }
+        sharing::Options o;
+        QVERIFY(sharing::parse({"--home", home, "--dossier", tmp.filePath("partage"), "--groupe",
+                                QString::fromLocal8Bit(::getgrgid(::getgid())->gr_name), "--serveur",
+                                QStringLiteral("127.0.0.1/%1").arg(server.port), "--sysdba", adminFile, "--conf", conf,
+                                "--reseau"},
+                               &o)
+                    .isEmpty());
+        QString said, failed;
+        QTextStream out(&said), err(&failed);
+        const int status = sharing::run(o, out, err);
+        QVERIFY2(status == 0 && failed.isEmpty(), qPrintable(said + failed));
+        QVERIFY(!said.contains(server.password));
+
+        // The folder: the group reads and writes, new files take its group; nobody else enters.
+        const QString sharedFile = tmp.filePath("partage/Base_" + year + ".FDB");
+        QVERIFY(QFile::exists(sharedFile));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(tmp.filePath("partage")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), int(S_ISGID | S_IRWXU | S_IRWXG));
+        // The account: in the installation file only, for its owner only.
+        QCOMPARE(QFile::permissions(home + "/Installation.INI") & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+        IniFile install(home + "/Installation.INI");
+        QCOMPARE(install.readString("Base", "DbUser"), QStringLiteral("ROULIX"));
+        const QString password = install.readString("Base", "DbPassword");
+        QVERIFY(password.size() >= 20);
+        QFile settings(home + "/Paramètres.INI");
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QString settingsText = QString::fromUtf8(settings.readAll());
+        QVERIFY(!settingsText.contains(password));
+        QVERIFY2(settingsText.contains("DbPath=" + sharedFile), qPrintable(settingsText));
+        // The server: listening beyond this machine only because it was asked.
+        QFile c(conf);
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QVERIFY(!QString::fromUtf8(c.readAll()).contains(QRegularExpression("^\\s*RemoteBindAddress",
+                                                                               QRegularExpression::MultilineOption)));
+
+        // Through the server as ROULIX: the owner of the file, not an administrator, the data there.
+        fb::Database db;
+        db.attach({server.connectionString(sharedFile), "ROULIX", password});
+        QCOMPARE(db.select("SELECT TRIM(MON$OWNER) FROM MON$DATABASE").rows[0][0].toString(), QStringLiteral("ROULIX"));
+        QCOMPARE(db.select("SELECT WILAYA FROM WILAYA WHERE ID_WILAYA = 7").rows[0][0].toString(),
+                 QStringLiteral("TLEMCEN"));
+        QCOMPARE(db.select("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = 'ROULIX' AND SEC$ADMIN").rows[0][0]
+                     .toInt(),
+                 0);
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, {
+            db.execute("CREATE USER INTRUS PASSWORD 'x'");
+            db.commit(); // accounts are made at commit
+        });
+        db.rollback();
+        db.detach();
+
+        // The workstation starts on the shared file through the server, with that account.
+        qputenv("ROULIX_DB_PORT", QByteArray::number(server.port));
+        MessageSpy spy;
+        FrmAccueil main(home + "/");
+        qunsetenv("ROULIX_DB_PORT");
+        QVERIFY2(main.startup().connected, qPrintable(spy.texts().join(" | ")));
+        QVERIFY(main.context().rt.LocalThroughServer);
+        QCOMPARE(main.context().rt.DbUser, QStringLiteral("ROULIX"));
+        QCOMPARE(main.context().Data.select("SELECT CURRENT_USER FROM RDB$DATABASE").rows[0][0].toString().trimmed(),
+                 QStringLiteral("ROULIX"));
+        main.show();
+        QVERIFY(logInAsManager(main));
     }
 
     void idleWorkstationLetsOldVersionsGo()

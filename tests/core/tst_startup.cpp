@@ -133,6 +133,7 @@ void startProgram(QProcess& program, const QString& home, const QString& lockDir
     env.insert("ROULIX_PACE", "0");
     if (!lockDir.isEmpty()) env.insert("FIREBIRD_LOCK", lockDir);
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_STATE_HOME", home + "/state"); // its log
     program.setProcessEnvironment(env);
     program.start(ROULIX_BINARY, {"--home", home});
     QVERIFY(program.waitForStarted());
@@ -254,6 +255,29 @@ private slots:
         QCOMPARE(QDir(dir.path() + "/Data").entryList(QDir::Files).size(), 1);
     }
 
+    // Without FIREBIRD_LOCK, the embedded engine's lock files go to a folder of this account's
+    // own (the system's /tmp/firebird may belong to another account, which left a new user unable
+    // to open any database).
+    void theEngineLocksInAFolderOfItsOwn()
+    {
+        QTemporaryDir dir, runtime;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("FIREBIRD_LOCK");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ROULIX_PACE", "0");
+        env.insert("XDG_STATE_HOME", dir.path() + "/state");
+        program.setProcessEnvironment(env);
+        program.start(ROULIX_BINARY, {"--home", dir.path()});
+        QVERIFY(program.waitForFinished(120000)); // the first start makes the database and ends
+        QVERIFY(QFile::exists(dir.path() + "/Data/Base_" + thisYear() + ".FDB"));
+        const QFileInfo locks(runtime.path() + "/firebird");
+        QVERIFY(locks.isDir());
+        QCOMPARE(locks.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY2(!QDir(locks.filePath()).entryList(QDir::Files).isEmpty(), "the engine wrote no lock file there");
+    }
+
     void interruptedCreationLeavesNoHalfMadeFile()
     {
         // Killed at every moment of the creation, the program leaves either no year file or a
@@ -313,6 +337,14 @@ private slots:
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+        // The log tells the start, the connection and the stop, in order.
+        QFile log(dir.path() + "/state/roulix/roulix.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString told = QString::fromUtf8(log.readAll());
+        const qsizetype started = told.lastIndexOf("Démarrage de ROULIX " ROULIX_VERSION);
+        const qsizetype connected = told.lastIndexOf("Connecté à la base de données " + dir.path() + "/Data/Base_");
+        const qsizetype stopped = told.lastIndexOf("Arrêt immédiat de ROULIX");
+        QVERIFY2(started >= 0 && started < connected && connected < stopped, qPrintable(told));
         // The file is closed and sound: the engine's own check finds nothing, MANAGER logs in.
         QProcess check;
         check.start("gfix", {"-v", "-full", "-n", dir.path() + "/Data/Base_" + thisYear() + ".FDB"});
@@ -364,6 +396,28 @@ private slots:
         ::kill(pid_t(program.processId()), SIGTERM);
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // The version and the help print and end without a display.
+    void versionAndHelpNeedNoDisplay()
+    {
+        for (const QString& option : {QStringLiteral("--version"), QStringLiteral("--help")}) {
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+            env.remove("QT_QPA_PLATFORM");
+            program.setProcessEnvironment(env);
+            program.start(ROULIX_BINARY, {option});
+            QVERIFY(program.waitForFinished(10000));
+            QCOMPARE(program.exitCode(), 0);
+            const QString out = QString::fromUtf8(program.readAllStandardOutput());
+            if (option == "--version")
+                QCOMPARE(out, QStringLiteral("ROULIX " ROULIX_VERSION "\n"));
+            else
+                QVERIFY2(out.startsWith("Usage : roulix [--home DOSSIER]\n") && out.contains("affiche la version"),
+                         qPrintable(out));
+        }
     }
 
     void relativeFoldersAreInTheProgramFolder_data()

@@ -2,6 +2,9 @@
 
 #include "SqlText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -12,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -924,6 +929,22 @@ qint64 Database::nextValue(const QString& generator)
         throw FbError(QStringLiteral("Nom de générateur invalide : %1").arg(generator));
     ResultSet rs = select(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generator));
     return rs.rows.at(0).at(0).toInt();
+}
+
+void Database::useOwnLockFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir()
+                               ? runtime + QStringLiteral("/firebird")
+                               : QStringLiteral("/tmp/roulix-firebird-%1").arg(::getuid());
+    QDir().mkpath(folder);
+    // Only a folder of this account's own, for it alone.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return;
+    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
 void Database::shutdownClient()

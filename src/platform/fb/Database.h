@@ -92,6 +92,12 @@ public:
     // Next value of a generator (increment 1). The name must be a plain identifier.
     qint64 nextValue(const QString& generator);
 
+    // Gives the embedded engine a lock folder of this account's own (FIREBIRD_LOCK, unless already
+    // set): the system's /tmp/firebird belongs to whichever account used Firebird first on this
+    // computer, and no other account could open a database with it. The engine's lock on each
+    // database file still keeps two engines off one file. Call before the first attachment.
+    static void useOwnLockFolder();
+
     // Ends the client library's and the embedded engine's work (every attachment must be
     // detached first); waits a few seconds at most.
     static void shutdownClient();

@@ -17,6 +17,10 @@ Responder& responder()
 bool show(QWidget* parent, Kind kind, const QString& text, const QString& details = {},
           const QString& yesText = QStringLiteral("&Oui"), const QString& noText = QStringLiteral("&Non"))
 {
+    // Every error and warning shown is kept in the log, with the database's own words.
+    if (kind == Kind::Error || kind == Kind::Warning)
+        qWarning("Message affiché : %s%s", qUtf8Printable(text),
+                 details.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" — détails : ") + details));
     if (responder()) return responder()(kind, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setText(text);
