@@ -16,8 +16,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   launch=(xvfb-run -a)
 fi
 
-# The first start creates the year's database and ends by itself; the next one opens it.
-if ! ls "$home"/Data/*.[Ff][Dd][Bb] >/dev/null 2>&1; then
-  "${launch[@]}" build/roulix --home "$home" "$@"
-fi
+# The first start creates the year's database, says so and goes on to the login panel.
 exec "${launch[@]}" build/roulix --home "$home" "$@"

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/fb/Database.h"
 #include "platform/StopSignals.h"
+#include "platform/widgets/Messages.h"
 #include "reference/Register.h"
 #include "rentals/DayBoard.h"
 #include "rentals/Register.h"
@@ -107,9 +108,17 @@ int main(int argc, char* argv[])
     }
     DayBoard::install(main);
     main.show();
-    // A new database was just made: the program ends as soon as it runs, and the next start
-    // logs in on the new file.
-    if (main.startup().databaseCreated) QTimer::singleShot(0, &main, &FrmAccueil::closeWithoutAsking);
+    // A new database was just made: the user is told so (a first start that ended silently
+    // looked like a crash) and goes on to the login panel.
+    if (main.startup().databaseCreated)
+        QTimer::singleShot(0, &main, [&main] {
+            const QString text = QStringLiteral("La base de données de l'exercice %1 a été créée :\n%2\n\n"
+                                                "Identifiez-vous avec le compte MANAGER (sans mot de passe) "
+                                                "pour commencer.")
+                                     .arg(main.context().rt.CurrentYear, main.context().rt.DbPath);
+            qInfo("Base de données créée : %s", qUtf8Printable(main.context().rt.DbPath));
+            messages::information(&main, text);
+        });
     const int status = app.exec();
     qInfo("Arrêt de ROULIX");
     return status;

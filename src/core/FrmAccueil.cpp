@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
@@ -133,7 +134,7 @@ void FrmAccueil::buildMenus()
     Outils1->addSeparator();
     ConfImprimante1 = item(Outils1, QStringLiteral("ConfImprimante1"), QStringLiteral("Conf. Imprimante"));
 
-    Aide1 = menuBar()->addMenu(QStringLiteral("Aide ?"));
+    Aide1 = menuBar()->addMenu(QStringLiteral("&Aide ?"));
     Aide1->setObjectName(QStringLiteral("Aide1"));
     GuideUtilisation1 = item(Aide1, QStringLiteral("GuideUtilisation1"), QStringLiteral("Guide d'utilisation"));
     GuideUtilisation1->setShortcut(QKeySequence::HelpContents);
@@ -226,6 +227,25 @@ void FrmAccueil::buildToolBar()
         connect(b, &QToolButton::clicked, this,
                 [this, b = b, window = window] { openWindow(QString::fromLatin1(window), b); });
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+
+    // A key for each tool-bar window, F2 to F8 in the bar's order (F1 is the guide), shown in
+    // the button's hint and, where the window has one, in its menu entry.
+    const std::pair<QToolButton*, QAction*> keyed[] = {
+        {BtnVehicule, vehicule1}, {BtnClient, Client1},    {BtnProforma, nullptr}, {BtnReservation, Reservations1},
+        {BtnContrat, Location1},  {BtnDepense, nullptr}, {BtnBilan, nullptr},
+    };
+    int key = Qt::Key_F2;
+    for (const auto& [b, entry] : keyed) {
+        const QKeySequence sequence(key++);
+        b->setToolTip(b->toolTip() + QStringLiteral(" (") + sequence.toString(QKeySequence::NativeText) +
+                      QLatin1Char(')'));
+        if (entry) {
+            entry->setShortcut(sequence); // its menu entry opens the same window
+        } else {
+            auto* shortcut = new QShortcut(sequence, this);
+            connect(shortcut, &QShortcut::activated, b, &QToolButton::click);
+        }
+    }
 }
 
 void FrmAccueil::buildDesk()

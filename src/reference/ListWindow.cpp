@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QShortcut>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +174,27 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     connect(grid, &QTableView::doubleClicked, this, &ListWindow::doubleClicked);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
     grid->horizontalHeader()->setSectionsClickable(m_cfg.sortable);
+
+    // Keys: Insert or Ctrl+N adds, Delete deletes (a Delete in the search box stays its own),
+    // Ctrl+F or a letter typed in the list goes to the search box, Ctrl+P opens the print menu.
+    auto onKey = [this](const QKeySequence& sequence, auto action) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    onKey(QKeySequence(Qt::Key_Insert), [this] { addButton->click(); });
+    onKey(QKeySequence::New, [this] { addButton->click(); });
+    onKey(QKeySequence::Delete, [this] { deleteButton->click(); });
+    onKey(QKeySequence::Find, [this] {
+        if (!searchBox) return;
+        searchBox->setFocus(Qt::ShortcutFocusReason);
+        searchEntered();
+        searchBox->selectAll();
+    });
+    onKey(QKeySequence::Print, [this] {
+        if (auto* print = findChild<QToolButton*>(QStringLiteral("Imprimer")); print && print->isEnabled())
+            print->click();
+    });
+    grid->installEventFilter(this);
 
     if (m_cfg.resizable) {
         resize(m_cfg.designSize);
@@ -455,6 +477,19 @@ void ListWindow::keyPressEvent(QKeyEvent* event)
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // A letter or a digit typed in the list starts a search with it.
+    if (watched == grid && searchBox && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && text.size() == 1 &&
+            text[0].isLetterOrNumber() && searchBox->isEnabled()) {
+            searchBox->setFocus(Qt::ShortcutFocusReason);
+            searchEntered();
+            searchBox->selectAll();
+            searchBox->insert(text);
+            return true;
+        }
+    }
     if (watched == searchBox) {
         if (event->type() == QEvent::MouseButtonPress) searchEntered();
         if (event->type() == QEvent::FocusIn) {

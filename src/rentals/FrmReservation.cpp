@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -181,12 +182,26 @@ FrmReservation::FrmReservation(AppContext& ctx, QWidget* parent) : QDialog(paren
     Fermer1 = item(QStringLiteral("Fermer1"), QStringLiteral("Fermer"));
 
     auto* status = new QStatusBar(this);
+    // How to book, said under the grid; the keyboard does the same: arrows move, Enter opens.
+    LAide = new QLabel(QStringLiteral("Double-cliquez sur une case libre pour réserver (ou Entrée) ; "
+                                      "double-cliquez sur une réservation pour l'ouvrir."),
+                       this);
+    LAide->setObjectName(QStringLiteral("LAide"));
+    LAide->setContentsMargins(6, 2, 6, 2);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(header);
     v->addLayout(bar);
     v->addWidget(StGrid, 1);
+    v->addWidget(LAide);
     v->addWidget(status);
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(QKeySequence(key), StGrid, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (StGrid->currentRow() >= 0 && StGrid->currentColumn() >= 0)
+                open(StGrid->currentRow(), StGrid->currentColumn());
+        });
+    }
 
     connect(BtnJourPrec, &QToolButton::clicked, this, [this] { move(-1); });
     connect(BtnJourSuiv, &QToolButton::clicked, this, [this] { move(1); });

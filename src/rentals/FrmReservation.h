@@ -38,6 +38,7 @@ public:
 
     QLabel* T; // pick mode; its own caption "Réservation" otherwise
     PlanningGrid* StGrid;
+    QLabel* LAide; // how to book, under the grid
     QToolButton *BtnJourPrec, *BtnSemPrec, *BtnSemSuiv, *BtnJourSuiv, *BtnActualiser;
     QDateEdit *DtpArrivee, *DtpDepart;
     QMenu* PopupMenu1;

@@ -194,15 +194,8 @@ private slots:
     // the next window opened tries again.
     void aLostConnectionIsShownAndTakenAgain()
     {
-        QStringList read;
-        windows::registerOpener("FrmClient", [&](AppContext& ctx, QWidget* parent) {
-            try {
-                read << ctx.Data.select("SELECT COUNT(*) FROM USERS").rows[0][0].toString();
-            } catch (const fb::FbError& e) {
-                showDatabaseError(parent, e);
-                read << "perdue";
-            }
-        });
+        ReadingWindow window;
+        const QStringList& read = window.read;
         MessageSpy spy;
         FrmAccueil main(home.path);
         main.show();
@@ -250,7 +243,27 @@ private slots:
         QTest::mouseClick(main.BtnClient, Qt::LeftButton);
         QCOMPARE(read, (QStringList{"perdue", users, "perdue", users}));
         QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
-        windows::registerOpener("FrmClient", {});
+    }
+
+    // A key for each tool-bar window, in its hint and its menu entry; none before the login.
+    void toolBarKeys()
+    {
+        ReadingWindow window;
+        MessageSpy spy;
+        FrmAccueil main(home.path);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&main, Qt::Key_F3);
+        QVERIFY(window.read.isEmpty()); // nobody logged in
+        logIn(main, "MANAGER", "");
+        spy.clear();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&main, Qt::Key_F3);
+        QCOMPARE(window.read.size(), 1);
+        QCOMPARE(main.BtnClient->toolTip(), QStringLiteral("Clients (F3)"));
+        QCOMPARE(main.Client1->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(main.BtnBilan->toolTip(), QStringLiteral("Bilan (F8)"));
     }
 
     void windowsOpenOneAtATime()

@@ -376,16 +376,8 @@ private slots:
             auto ctx = startIn(own.filePath("local"));
             file = ctx->rt.DbPath;
         }
-        QStringList read;
-        windows::registerOpener("FrmClient", [&](AppContext& ctx, QWidget* parent) {
-            try {
-                read << ctx.Data.select("SELECT COUNT(*) FROM USERS").rows[0][0].toString();
-            } catch (const fb::FbError& e) {
-                showDatabaseError(parent, e);
-                read << "perdue";
-            }
-        });
-        const auto unregister = qScopeGuard([] { windows::registerOpener("FrmClient", {}); });
+        ReadingWindow window;
+        const QStringList& read = window.read;
         MessageSpy spy;
         {
             const auto started = startDistant(own.filePath("poste"), &restarted, file);

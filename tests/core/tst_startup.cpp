@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 #include <csignal>
 
 namespace {
@@ -127,16 +129,42 @@ void writeSettings(const QString& home, const QByteArray& text)
 
 // The program itself, headless, on the program folder `home`; `lockDir`: the engine's shared
 // lock files of its own.
-void startProgram(QProcess& program, const QString& home, const QString& lockDir = {})
+using EnvTweak = std::function<void(QProcessEnvironment&)>;
+
+void startProgram(QProcess& program, const QString& home, const QString& lockDir = {}, const EnvTweak& tweak = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ROULIX_PACE", "0");
     if (!lockDir.isEmpty()) env.insert("FIREBIRD_LOCK", lockDir);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_STATE_HOME", home + "/state"); // its log
+    if (tweak) tweak(env);
     program.setProcessEnvironment(env);
     program.start(ROULIX_BINARY, {"--home", home});
     QVERIFY(program.waitForStarted());
+}
+
+// The first start on `home`: the program makes the year's database, says so and goes on to the
+// login panel; it is then stopped as the system would stop it. True when all of that happened.
+bool createByFirstStart(const QString& home, const QString& lockDir = {}, const EnvTweak& tweak = {})
+{
+    QProcess program;
+    startProgram(program, home, lockDir, tweak);
+    QFile log(home + "/state/roulix/roulix.log");
+    for (int i = 0; i < 1200; ++i) {
+        if (program.state() != QProcess::Running) break;
+        if (log.open(QIODevice::ReadOnly)) {
+            const bool made = log.readAll().contains("Base de données créée");
+            log.close();
+            if (made) {
+                ::kill(pid_t(program.processId()), SIGTERM);
+                return program.waitForFinished(5000) && program.exitCode() == 0;
+            }
+        }
+        QTest::qWait(100);
+    }
+    qWarning("the first start ended or never said it made the database: %s", program.readAll().constData());
+    return false;
 }
 
 // MANAGER logs in on the year's database of `home` (no password).
@@ -158,18 +186,10 @@ void managerLogsIn(const QString& home)
 class TstStartup : public QObject {
     Q_OBJECT
 private slots:
-    void programCreatesTheYearDatabaseAndEnds()
+    void programCreatesTheYearDatabaseAndGoesOn()
     {
         QTemporaryDir dir;
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ROULIX_PACE", "0");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(env);
-        program.start(ROULIX_BINARY, {"--home", dir.path()});
-        QVERIFY(program.waitForFinished(120000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(createByFirstStart(dir.path()));
         const QString file = dir.path() + "/Data/Base_" + thisYear() + ".FDB";
         QVERIFY(QFile::exists(file));
 
@@ -261,16 +281,10 @@ private slots:
     void theEngineLocksInAFolderOfItsOwn()
     {
         QTemporaryDir dir, runtime;
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("FIREBIRD_LOCK");
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ROULIX_PACE", "0");
-        env.insert("XDG_STATE_HOME", dir.path() + "/state");
-        program.setProcessEnvironment(env);
-        program.start(ROULIX_BINARY, {"--home", dir.path()});
-        QVERIFY(program.waitForFinished(120000)); // the first start makes the database and ends
+        QVERIFY(createByFirstStart(dir.path(), {}, [&runtime](QProcessEnvironment& env) {
+            env.remove("FIREBIRD_LOCK");
+            env.insert("XDG_RUNTIME_DIR", runtime.path());
+        }));
         QVERIFY(QFile::exists(dir.path() + "/Data/Base_" + thisYear() + ".FDB"));
         const QFileInfo locks(runtime.path() + "/firebird");
         QVERIFY(locks.isDir());
@@ -299,9 +313,7 @@ private slots:
             if (QFile::exists(file)) break;
         }
         if (!QFile::exists(file)) {
-            QProcess program;
-            startProgram(program, dir.path(), locks.filePath("last")); // creates the file and ends
-            QVERIFY(program.waitForFinished(120000));
+            QVERIFY(createByFirstStart(dir.path(), locks.filePath("last")));
         }
         QVERIFY(QFile::exists(file));
         QVERIFY(!QFile::exists(file + ".creation"));
@@ -319,11 +331,7 @@ private slots:
     {
         QFETCH(int, number);
         QTemporaryDir dir;
-        {
-            QProcess creation;
-            startProgram(creation, dir.path());
-            QVERIFY(creation.waitForFinished(120000));
-        }
+        QVERIFY(createByFirstStart(dir.path()));
         QProcess program;
         program.setProcessChannelMode(QProcess::MergedChannels);
         startProgram(program, dir.path());

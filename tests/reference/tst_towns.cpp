@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -233,6 +234,65 @@ private slots:
         w.deleteButton->click();
         w.updateButton->click();
         QVERIFY(spy.shown.empty());
+    }
+
+    // The list's keys, pressed on the real window: Insert and Ctrl+N add, Delete deletes with
+    // its question (but deletes a letter in the search box), a letter typed in the list searches
+    // with it, Ctrl+F goes to the search box; Enter and Escape keep no meaning of their own.
+    void listKeys()
+    {
+        FreshHome home;
+        addTown(home.ctx, 1, "ORAN");
+        addTown(home.ctx, 2, "ANNABA");
+        MessageSpy spy;
+        FrmWilaya w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        w.grid->setFocus();
+
+        int added = 0, expected = 0;
+        for (const QKeySequence& key : {QKeySequence(QKeySequence::New), QKeySequence(Qt::Key_Insert)}) {
+            onNextDialog([&](QDialog* d) {
+                QVERIFY(qobject_cast<FrmAjoutWilaya*>(d));
+                ++added;
+                d->reject();
+            });
+            w.activateWindow(); // back from the dialog
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::keySequence(w.grid, key);
+            QCOMPARE(added, ++expected);
+        }
+
+        QVERIFY(w.locate(2));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.grid->setFocus();
+        spy.answers = {false};
+        QTest::keyClick(w.grid, Qt::Key_Delete);
+        QCOMPARE(spy.texts(), QStringList{"Etes-vous sûr de vouloir supprimer la ville :\nANNABA ?"});
+
+        QTest::keyClick(w.grid, Qt::Key_Return);
+        QTest::keyClick(w.grid, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+
+        QTest::keyClick(w.grid, 'o');
+        QVERIFY(w.searchBox->hasFocus()); // the next letters go where the focus now is
+        QTest::keyClicks(QApplication::focusWidget(), "ra");
+        QCOMPARE(w.searchBox->text(), QStringLiteral("ORA"));
+        QCOMPARE(w.panelText(1), QStringLiteral("1 Ville(s)"));
+        spy.clear();
+        QTest::keyClick(w.searchBox, Qt::Key_End);
+        QTest::keyClick(w.searchBox, Qt::Key_Backspace);
+        QTest::keyClick(w.searchBox, Qt::Key_Home);
+        QTest::keyClick(w.searchBox, Qt::Key_Delete); // the box's own Delete: no question
+        QCOMPARE(w.searchBox->text(), QStringLiteral("R"));
+        QVERIFY(spy.shown.empty());
+
+        w.grid->setFocus();
+        QTest::keySequence(w.grid, QKeySequence::Find);
+        QVERIFY(w.searchBox->hasFocus());
+        QCOMPARE(w.searchBox->selectedText(), QStringLiteral("R"));
     }
 
     void resizableWindowKeepsItsGeometry()

@@ -336,6 +336,24 @@ private slots:
         doubleClickCell(w, clio, 3);
         QVERIFY(opened);
 
+        // The keyboard does the same: arrows move in the grid, Enter opens the booking there.
+        QVERIFY(w.LAide->text().startsWith("Double-cliquez sur une case libre pour réserver"));
+        opened = false;
+        onNextModal<FrmAjoutReservation>([&](FrmAjoutReservation* d) {
+            opened = true;
+            QCOMPARE(d->reservationId(), 1);
+            d->BitBtn3->click();
+        });
+        w.activateWindow(); // back from the booking dialog
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.StGrid->setFocus();
+        w.StGrid->setCurrentCell(clio, 0);
+        QTest::keyClick(w.StGrid, Qt::Key_Right);
+        QTest::keyClick(w.StGrid, Qt::Key_Right);
+        QCOMPARE(w.StGrid->currentColumn(), 2);
+        QTest::keyClick(w.StGrid, Qt::Key_Return);
+        QVERIFY(opened);
+
         // The menu's captions follow the cell; a No keeps the booking.
         w.StGrid->setCurrentCell(clio, 3);
         emit w.StGrid->customContextMenuRequested(w.StGrid->cellRect(clio, 3).center());

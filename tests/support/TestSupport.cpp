@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include "Dialogs.h"
+#include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
+#include "core/Windows.h"
 #include "core/Startup.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/widgets/Choosers.h"
@@ -95,6 +97,23 @@ PrivateServer privateServer(const QString& dir)
         if (key == "FB_PASSWORD") s.password = QString::fromUtf8(value);
     }
     return s;
+}
+
+ReadingWindow::ReadingWindow()
+{
+    windows::registerOpener(QStringLiteral("FrmClient"), [this](AppContext& ctx, QWidget* parent) {
+        try {
+            read << ctx.Data.select(QStringLiteral("SELECT COUNT(*) FROM USERS")).rows[0][0].toString();
+        } catch (const fb::FbError& e) {
+            showDatabaseError(parent, e);
+            read << QStringLiteral("perdue");
+        }
+    });
+}
+
+ReadingWindow::~ReadingWindow()
+{
+    windows::registerOpener(QStringLiteral("FrmClient"), {});
 }
 
 bool privateServerCommand(const QString& command, const QString& dir)

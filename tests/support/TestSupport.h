@@ -81,6 +81,15 @@ PrivateServer privateServer(const QString& dir = QStringLiteral(FBSERVER_DIR));
 // port); true when it succeeded.
 bool privateServerCommand(const QString& command, const QString& dir);
 
+// While it lives, "FrmClient" is a window that only reads the count of users into `read` (or
+// "perdue" when the read fails, the error shown as the program shows it).
+class ReadingWindow {
+public:
+    ReadingWindow();
+    ~ReadingWindow();
+    QStringList read;
+};
+
 // A workstation in the middle of its work (support/writer.cpp) on `database`, through `server`
 // when given: started, its town 999 written and not committed, reading on. False, with the
 // cause in the test's output, when it did not get there.
