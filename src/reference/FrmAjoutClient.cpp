@@ -258,8 +258,8 @@ void FrmAjoutClient::refreshTowns()
 
 void FrmAjoutClient::showEvent(QShowEvent* event)
 {
+    pages->setCurrentIndex(General); // first: the keyboard starts on that page's first field
     EditDialog::showEvent(event);
-    pages->setCurrentIndex(General);
 }
 
 void FrmAjoutClient::prepareAdd()

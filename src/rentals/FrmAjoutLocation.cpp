@@ -4,6 +4,7 @@
 #include "Reservations.h"
 
 #include "core/DbErrors.h"
+#include "platform/widgets/TabOrder.h"
 #include "platform/Formats.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
@@ -380,6 +381,7 @@ void FrmAjoutLocation::showEvent(QShowEvent* event)
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     BtnReservation->setEnabled(creating()); // a contract being changed takes no booking
     fitTotal();
+    taborder::followScreen(this);
     PbJour->setFocus();
 }
 

@@ -4,17 +4,20 @@
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
+#include "platform/widgets/TabOrder.h"
 #include "platform/widgets/NumEdit.h"
 #include "reference/FormParts.h"
 #include "reference/FrmClient.h"
 
 #include <QDateEdit>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -309,4 +312,15 @@ void FrmAjoutReservation::BitBtn2Click()
     m_id = r.id;
     m_ctx.CommitChanges(this);
     accept();
+}
+
+void FrmAjoutReservation::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_keysOrdered) return;
+    m_keysOrdered = true;
+    QTimer::singleShot(0, this, [this] {
+        taborder::followScreen(this);
+        taborder::focusFirstField(this);
+    });
 }

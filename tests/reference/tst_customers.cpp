@@ -461,6 +461,40 @@ private slots:
             saveScreenshot(d, QString("client-onglet-%1").arg(page));
         }
     }
+
+    // The keyboard: each dialog opens with the focus on its first field, and Tab follows the
+    // screen ("Présumé" right after the birth date it qualifies, the buttons last).
+    void dialogsFollowTheScreen()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        {
+            FrmAjoutClient d(home.ctx);
+            d.prepareAdd();
+            d.show();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTRY_VERIFY(QApplication::focusWidget() != d.pages->tabBar());
+            // The title comes first on the screen, then the name.
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.ComStatut));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Ednom));
+            QTest::keyClicks(QApplication::focusWidget(), "kaci"); // no key typed is lost
+            QCOMPARE(d.Ednom->text(), QStringLiteral("KACI"));
+        }
+        FrmAjoutChauffeur d(home.ctx, 1, {});
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.EdNom));
+        QStringList visited;
+        for (int i = 0; i < 9; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            visited << focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(visited, (QStringList{"EdNom", "EdDateN", "CheckBox1", "EdLieuN", "EdPermis", "EdDateP", "EdLieuP",
+                                       "BtnCancel", "BtnSave"}));
+    }
 };
 
 QTEST_MAIN(TstCustomers)
