@@ -8,30 +8,19 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QShowEvent>
-#include <QTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 
-EditDialog::EditDialog(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {}
+EditDialog::EditDialog(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    taborder::arrangeWhenShown(this);
+}
 
 EditDialog::Mode EditDialog::mode() const
 {
     if (m_ctx.EditMode == QLatin1String("I")) return Mode::Insert;
     if (m_ctx.EditMode == QLatin1String("U")) return Mode::Update;
     return Mode::None;
-}
-
-void EditDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous() || m_keysOrdered) return;
-    m_keysOrdered = true;
-    // Once the pages and the window are up (a page shown later takes the focus with it).
-    QTimer::singleShot(0, this, [this] {
-        taborder::followScreen(this);
-        taborder::focusFirstField(this);
-    });
 }
 
 void EditDialog::keyPressEvent(QKeyEvent* event)

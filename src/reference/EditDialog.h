@@ -67,10 +67,7 @@ protected:
     void refuse(QWidget* field, int page = -1);
     // Escape cancels every dialog; Enter saves only where the dialog says so (towns).
     void keyPressEvent(QKeyEvent* event) override;
-    // At its first showing: Tab follows the screen, and the focus starts on the first field.
-    void showEvent(QShowEvent* event) override;
     bool m_enterSaves = false;
-    bool m_keysOrdered = false;
 
     AppContext& m_ctx;
 };

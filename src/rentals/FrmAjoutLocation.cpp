@@ -88,6 +88,7 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
 {
     setObjectName(QStringLiteral("FrmAjoutLocation"));
     setWindowTitle(QStringLiteral("Ajouter une location"));
+    taborder::arrangeWhenShown(this); // the focus it chooses (the days) stays
     setFixedSize(565, 538);
 
     auto* band = new QLabel(QStringLiteral("CONTRAT DE LOCATION"), this);
@@ -381,7 +382,6 @@ void FrmAjoutLocation::showEvent(QShowEvent* event)
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     BtnReservation->setEnabled(creating()); // a contract being changed takes no booking
     fitTotal();
-    taborder::followScreen(this);
     PbJour->setFocus();
 }
 

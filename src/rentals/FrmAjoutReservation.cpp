@@ -10,14 +10,12 @@
 #include "reference/FrmClient.h"
 
 #include <QDateEdit>
-#include <QShowEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,6 +44,7 @@ FrmAjoutReservation::FrmAjoutReservation(AppContext& ctx, QWidget* parent) : QDi
 {
     setObjectName(QStringLiteral("FrmAjoutReservation"));
     setWindowTitle(QStringLiteral("Ajouter une Réservation"));
+    taborder::arrangeWhenShown(this);
     setFixedSize(359, 528);
 
     auto* band = new QLabel(QStringLiteral("Réservation"), this);
@@ -312,15 +311,4 @@ void FrmAjoutReservation::BitBtn2Click()
     m_id = r.id;
     m_ctx.CommitChanges(this);
     accept();
-}
-
-void FrmAjoutReservation::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous() || m_keysOrdered) return;
-    m_keysOrdered = true;
-    QTimer::singleShot(0, this, [this] {
-        taborder::followScreen(this);
-        taborder::focusFirstField(this);
-    });
 }

@@ -40,12 +40,7 @@ public:
     void btnLookClick();
     void BitBtn2Click(); // save
 
-protected:
-    // At its first showing: Tab follows the screen, and the focus starts on the first field.
-    void showEvent(QShowEvent* event) override;
-
 private:
-    bool m_keysOrdered = false;
     void datesChanged();
     void daysChanged();
     void totalChanged();

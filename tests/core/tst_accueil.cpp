@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -229,17 +230,19 @@ private slots:
         QTest::mouseClick(main.BtnClient, Qt::LeftButton);
         QCOMPARE(read, (QStringList{"perdue", users}));
 
-        // The file gone meanwhile: the lost state stays, and the next window attaches first.
+        // The database out of reach meanwhile (its folder gone, as a disk unplugged): the lost
+        // state stays, and the next window attaches first. (Renaming the file would not do: the
+        // engine may still hold it open under its old name for a moment.)
         spy.clear();
         cutOff();
         const QString file = main.context().rt.DbPath;
-        QVERIFY(QFile::rename(file, file + ".ailleurs"));
+        main.context().rt.DbPath = QFileInfo(file).absolutePath() + "/absent/" + QFileInfo(file).fileName();
         QTest::mouseClick(main.BtnClient, Qt::LeftButton);
         QVERIFY2(spy.shown.size() == 2, qPrintable(spy.texts().join(" | ")));
         QVERIFY2(spy.texts().last().startsWith("La connexion à la base de données n'a pas pu être rétablie."),
                  qPrintable(spy.texts().last()));
         QCOMPARE(main.panelText(3), QStringLiteral("Connexion perdue"));
-        QVERIFY(QFile::rename(file + ".ailleurs", file));
+        main.context().rt.DbPath = file; // back
         QTest::mouseClick(main.BtnClient, Qt::LeftButton);
         QCOMPARE(read, (QStringList{"perdue", users, "perdue", users}));
         QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));

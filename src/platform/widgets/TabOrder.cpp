@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -101,6 +102,30 @@ void focusFirstField(QWidget* dialog)
             w->setFocus(Qt::TabFocusReason);
             return;
         }
+}
+
+namespace {
+class FirstShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* dialog = static_cast<QWidget*>(parent());
+            QTimer::singleShot(0, dialog, [dialog] {
+                followScreen(dialog);
+                focusFirstField(dialog);
+            });
+            deleteLater();
+        }
+        return false;
+    }
+};
+} // namespace
+
+void arrangeWhenShown(QWidget* dialog)
+{
+    dialog->installEventFilter(new FirstShow(dialog));
 }
 
 } // namespace taborder

@@ -14,4 +14,7 @@ void followScreen(QWidget* dialog);
 // or a choice.
 void focusFirstField(QWidget* dialog);
 
+// Both, once, when the dialog is first shown (after its pages and window are up).
+void arrangeWhenShown(QWidget* dialog);
+
 } // namespace taborder
