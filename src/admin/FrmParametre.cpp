@@ -6,6 +6,7 @@
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/NumEdit.h"
+#include "platform/widgets/OneStop.h"
 #include "reference/FormParts.h"
 
 #include <QCheckBox>
@@ -154,7 +155,7 @@ FrmParametre::FrmParametre(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     auto* saving = new QWidget;
     ChkSauvegardeJour = new QCheckBox(QStringLiteral("Sauvegarde quotidienne à"), saving);
     ChkSauvegardeJour->setObjectName(QStringLiteral("ChkSauvegardeJour"));
-    EdHeureSauvegarde = new QTimeEdit(QTime(13, 0), saving);
+    EdHeureSauvegarde = new TimeBox(QTime(13, 0), saving);
     EdHeureSauvegarde->setObjectName(QStringLiteral("EdHeureSauvegarde"));
     EdHeureSauvegarde->setDisplayFormat(QStringLiteral("HH:mm"));
     SpJoursGardes = new QSpinBox(saving);

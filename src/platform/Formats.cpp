@@ -25,6 +25,26 @@ std::optional<QDate> parseDate(const QString& text)
     return d;
 }
 
+std::optional<QDate> parseTypedDate(const QString& text, const QDate& today)
+{
+    static const QRegularExpression separated(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
+    static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
+    const QString t = text.trimmed();
+    auto m = separated.match(t);
+    if (!m.hasMatch()) m = digits.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) year += year <= today.year() % 100 ? today.year() / 100 * 100 : today.year() / 100 * 100 - 100;
+    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+QString typedDateHint()
+{
+    return QStringLiteral("Tapez la date sous la forme jj/mm/aaaa (par exemple 15/03/1985, 15031985 ou 15/3/85).");
+}
+
 std::optional<double> parseNumber(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));

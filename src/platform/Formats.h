@@ -16,6 +16,11 @@ QString date(const QDate& d);
 QString time(const QTime& t);
 // Strict dd/MM/yyyy (one or two digits for day and month accepted); empty when not a real date.
 std::optional<QDate> parseDate(const QString& text);
+// A date as a clerk types it: "15/03/1985", "15031985", "15/3/85" (or with "." or "-"); a
+// two-digit year is of this century up to this year, else of the last one.
+std::optional<QDate> parseTypedDate(const QString& text, const QDate& today = QDate::currentDate());
+// The form a date is typed in, for the messages that refuse one.
+QString typedDateHint();
 // A plain number in the program's format: optional sign, digits, at most one ".".
 // Empty when the text is not such a number.
 std::optional<double> parseNumber(const QString& text);

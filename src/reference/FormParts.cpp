@@ -3,6 +3,7 @@
 #include "platform/Formats.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/NumEdit.h"
+#include "platform/widgets/OneStop.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ NumEdit* namedNumber(QWidget* parent, const QString& name, int decimals)
 
 QDateEdit* namedDatePicker(QWidget* parent, const QString& name)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new DateBox(parent);
     d->setObjectName(name);
     d->setDisplayFormat(QLatin1String(formats::DateFormat));
     d->setCalendarPopup(true);

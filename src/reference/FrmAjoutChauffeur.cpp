@@ -92,17 +92,23 @@ std::vector<EditDialog::Mandatory> FrmAjoutChauffeur::mandatoryFields() const
 bool FrmAjoutChauffeur::validate()
 {
     const QString birth = EdDateN->text().trimmed();
-    const auto birthDate = formats::parseDate(birth);
+    const auto birthDate = formats::parseTypedDate(birth);
     if (!birth.isEmpty() && !CheckBox1->isChecked() && !birthDate) {
-        messages::information(this, QStringLiteral("La date de naissance du chauffeur est incorrecte !"));
+        messages::information(this, QStringLiteral("La date de naissance du chauffeur est incorrecte !\n") +
+                                        formats::typedDateHint());
         refuse(EdDateN);
         return false;
     }
-    if (!EdDateP->text().trimmed().isEmpty() && !formats::parseDate(EdDateP->text())) {
-        messages::information(this, QStringLiteral("La date de délivrance du Permis est incorrecte !"));
+    const auto issuedDate = formats::parseTypedDate(EdDateP->text());
+    if (!EdDateP->text().trimmed().isEmpty() && !issuedDate) {
+        messages::information(this, QStringLiteral("La date de délivrance du Permis est incorrecte !\n") +
+                                        formats::typedDateHint());
         refuse(EdDateP);
         return false;
     }
+    // Kept as the program writes dates, however they were typed.
+    if (birthDate && !CheckBox1->isChecked()) EdDateN->setText(formats::date(*birthDate));
+    if (issuedDate) EdDateP->setText(formats::date(*issuedDate));
     if (birthDate && !CheckBox1->isChecked() &&
         personchecks::belowMinimumAge(*birthDate, int(m_ctx.homeValue(QStringLiteral("AGE_MIN")).toInt()),
                                       QDate::currentDate()) &&

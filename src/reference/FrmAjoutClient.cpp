@@ -330,9 +330,10 @@ bool FrmAjoutClient::validate()
 {
     const QString birth = EdDateN->text().trimmed();
     const bool presumed = CheckBox1->isChecked();
-    const auto birthDate = formats::parseDate(birth);
+    const auto birthDate = formats::parseTypedDate(birth);
     if (!birth.isEmpty() && !presumed && !birthDate) {
-        messages::information(this, QStringLiteral("La date de naissance est incorrecte !"));
+        messages::information(this,
+                              QStringLiteral("La date de naissance est incorrecte !\n") + formats::typedDateHint());
         refuse(EdDateN, Identification);
         return false;
     }
@@ -350,12 +351,16 @@ bool FrmAjoutClient::validate()
         return false;
     }
     const QString issued = EdDateP->text().trimmed();
-    const auto issuedDate = formats::parseDate(issued);
+    const auto issuedDate = formats::parseTypedDate(issued);
     if (!issued.isEmpty() && !issuedDate) {
-        messages::information(this, QStringLiteral("La date de délivrance de la pièce est incorrecte !"));
+        messages::information(this, QStringLiteral("La date de délivrance de la pièce est incorrecte !\n") +
+                                        formats::typedDateHint());
         refuse(EdDateP, Identification);
         return false;
     }
+    // Kept as the program writes dates, however they were typed.
+    if (birthDate && !presumed) EdDateN->setText(formats::date(*birthDate));
+    if (issuedDate) EdDateP->setText(formats::date(*issuedDate));
     if (issuedDate && personchecks::documentExpired(*issuedDate, QDate::currentDate()) &&
         !messages::confirm(this,
                            QStringLiteral("La date de la pièce est expirée !\nVoulez-vous tout de même continuer ?"))) {

@@ -1,3 +1,4 @@
+#include "platform/widgets/OneStop.h"
 #include "PeriodFrame.h"
 
 #include "core/Artwork.h"
@@ -21,7 +22,7 @@ PeriodFrame::PeriodFrame(QWidget* parent, QHBoxLayout* row, const QString& fromL
     toLabel = new QLabel(QStringLiteral("Au"), parent);
     toLabel->setObjectName(toLabelName);
     auto picker = [parent](const QString& name, const QDate& date) {
-        auto* d = new QDateEdit(date, parent);
+        auto* d = new DateBox(date, parent);
         d->setObjectName(name);
         d->setDisplayFormat(QLatin1String(formats::DateFormat));
         d->setCalendarPopup(true);

@@ -2,14 +2,14 @@
 
 #include "FrmReservation.h"
 #include "Reservations.h"
-
 #include "core/DbErrors.h"
-#include "platform/widgets/TabOrder.h"
 #include "platform/Formats.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/NumEdit.h"
+#include "platform/widgets/OneStop.h"
+#include "platform/widgets/TabOrder.h"
 #include "reference/FormParts.h"
 #include "reference/FrmClient.h"
 #include "reference/FrmVehicule.h"
@@ -48,7 +48,7 @@ NumEdit* number(QWidget* parent, const QString& name, int decimals, bool readOnl
 
 QTimeEdit* timePicker(QWidget* parent, const QString& name)
 {
-    auto* t = new QTimeEdit(parent);
+    auto* t = new TimeBox(parent);
     t->setObjectName(name);
     t->setDisplayFormat(QStringLiteral("HH:mm"));
     t->setTime(QTime::currentTime());

@@ -4,8 +4,9 @@
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
-#include "platform/widgets/TabOrder.h"
 #include "platform/widgets/NumEdit.h"
+#include "platform/widgets/OneStop.h"
+#include "platform/widgets/TabOrder.h"
 #include "reference/FormParts.h"
 #include "reference/FrmClient.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 QTimeEdit* timePicker(QWidget* parent, const QString& name)
 {
-    auto* t = new QTimeEdit(QTime(8, 0), parent);
+    auto* t = new TimeBox(QTime(8, 0), parent);
     t->setObjectName(name);
     t->setDisplayFormat(QStringLiteral("HH:mm"));
     return t;

@@ -1,5 +1,6 @@
 #include "core/Helpers.h"
 #include "core/Login.h"
+#include "platform/Formats.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -157,6 +158,30 @@ private slots:
         QFETCH(QString, b);
         QFETCH(bool, same);
         QCOMPARE(::sameName(a, b), same);
+    }
+
+    // Dates as a clerk types them; a wrong one gives nothing (the message shows the form).
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("slashes") << "15/03/1985" << QDate(1985, 3, 15);
+        QTest::newRow("digits only") << "15031985" << QDate(1985, 3, 15);
+        QTest::newRow("short, last century") << "15/3/85" << QDate(1985, 3, 15);
+        QTest::newRow("short, this century") << "1/2/26" << QDate(2026, 2, 1);
+        QTest::newRow("six digits") << "010226" << QDate(2026, 2, 1);
+        QTest::newRow("dots and spaces") << " 15.03.1985 " << QDate(1985, 3, 15);
+        QTest::newRow("no such day") << "31/02/1985" << QDate();
+        QTest::newRow("month 13") << "15131985" << QDate();
+        QTest::newRow("year alone") << "1985" << QDate();
+        QTest::newRow("letters") << "15 mars 1985" << QDate();
+    }
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        const auto parsed = formats::parseTypedDate(typed, QDate(2026, 12, 14));
+        QCOMPARE(parsed.value_or(QDate()), date);
     }
 
     void eachWrongPasswordWaitsLonger()

@@ -1,8 +1,10 @@
 #include "platform/widgets/NumEdit.h"
+#include "platform/widgets/OneStop.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -80,6 +82,33 @@ private slots:
         QCOMPARE(parseTypedNumber("1 500", 0), Money::fromInt(1500));
         QVERIFY(!parseTypedNumber("1,5", 0));
         QCOMPARE(parseTypedNumber("", 0), Money());
+    }
+
+    // A date or time box is one Tab stop: typed in whole ("15031985" moves through its parts by
+    // itself), and one Tab goes on to the next field.
+    void dateAndTimeBoxesAreOneStop()
+    {
+        QWidget form;
+        auto* date = new DateBox(&form);
+        date->setDisplayFormat("dd/MM/yyyy");
+        auto* time = new TimeBox(&form);
+        time->setDisplayFormat("HH:mm");
+        auto* next = new QLineEdit(&form);
+        auto* v = new QVBoxLayout(&form);
+        v->addWidget(date);
+        v->addWidget(time);
+        v->addWidget(next);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        date->setFocus(Qt::TabFocusReason); // as Tab brings the clerk there
+        QTest::keyClicks(date, "15031985");
+        QCOMPARE(date->date(), QDate(1985, 3, 15));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(time));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(next));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(time));
     }
 };
 

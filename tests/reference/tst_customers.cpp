@@ -1,3 +1,4 @@
+#include "platform/Formats.h"
 #include "platform/IniFile.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/widgets/Choosers.h"
@@ -287,7 +288,7 @@ private slots:
         spy.clear();
         d.EdDateN->setText("1980");
         d.BtnSaveClick();
-        QCOMPARE(spy.texts(), QStringList{"La date de naissance est incorrecte !"});
+        QCOMPARE(spy.texts(), QStringList{"La date de naissance est incorrecte !\n" + formats::typedDateHint()});
         QCOMPARE(d.pages->currentIndex(), int(FrmAjoutClient::Identification));
         QVERIFY(d.isVisible());
 
@@ -313,7 +314,7 @@ private slots:
         spy.clear();
         d.EdDateP->setText("31/02/2020");
         d.BtnSaveClick();
-        QCOMPARE(spy.texts(), QStringList{"La date de délivrance de la pièce est incorrecte !"});
+        QCOMPARE(spy.texts(), QStringList{"La date de délivrance de la pièce est incorrecte !\n" + formats::typedDateHint()});
 
         spy.clear();
         d.EdDateP->setText(QDate::currentDate().addYears(-3).toString("dd/MM/yyyy"));
@@ -423,11 +424,11 @@ private slots:
             c->EdNom->setText("SAID");
             c->EdDateN->setText("1975");
             c->BtnSave->click();
-            QCOMPARE(spy.texts(), QStringList{"La date de naissance du chauffeur est incorrecte !"});
+            QCOMPARE(spy.texts(), QStringList{"La date de naissance du chauffeur est incorrecte !\n" + formats::typedDateHint()});
             c->CheckBox1->setChecked(true);
             c->EdDateP->setText("12/13/2020");
             c->BtnSave->click();
-            QCOMPARE(spy.texts().last(), QStringLiteral("La date de délivrance du Permis est incorrecte !"));
+            QCOMPARE(spy.texts().last(), "La date de délivrance du Permis est incorrecte !\n" + formats::typedDateHint());
             c->EdDateP->clear(); // no licence date is accepted
             c->BtnSave->click();
         });
