@@ -86,7 +86,7 @@ FrmGuide::FrmGuide(QWidget* parent, const QString& page) : QDialog(parent)
     setWindowTitle(QStringLiteral("Guide d'utilisation"));
     setWindowFlag(Qt::Window);
     setModal(false);
-    resize(760, 620);
+    resize(1000, 720); // the pictures of the windows fit without scrolling sideways
     Browser = new QTextBrowser(this);
     Browser->setObjectName(QStringLiteral("Browser"));
     Browser->setSearchPaths({QStringLiteral(":/guide")});
