@@ -6,6 +6,7 @@
 #include "core/Startup.h"
 #include "finance/Register.h"
 #include "platform/Formats.h"
+#include "platform/widgets/DropDowns.h"
 #include "platform/Log.h"
 #include "platform/fb/Database.h"
 #include "platform/StopSignals.h"
@@ -17,9 +18,7 @@
 #include <QApplication>
 #include <QTextStream>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -84,10 +83,8 @@ int main(int argc, char* argv[])
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&mainWindow] {
         StopSignals::endNow(mainWindow ? &mainWindow->context().Data : nullptr);
     });
-    QTranslator qtFrench;
-    if (qtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtFrench);
     formats::applyToApplication();
+    dropdowns::keepKeyedChoices();
     registerReferenceWindows();
     registerRentalWindows();
     registerFinanceWindows();

@@ -1,7 +1,32 @@
 #include "Formats.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTranslator>
+
+namespace {
+
+// The few words of Qt's own dialogs that its French catalogue leaves in English (the file
+// dialog's type column says "Folder").
+class QtFrenchComplement : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* text, const char* = nullptr, int = -1) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        static const QHash<QByteArray, QString> words{
+            {"Folder", QStringLiteral("Dossier")},   {"File Folder", QStringLiteral("Dossier")},
+            {"Drive", QStringLiteral("Lecteur")},    {"File", QStringLiteral("Fichier")},
+            {"%1 File", QStringLiteral("Fichier %1")}, {"Shortcut", QStringLiteral("Raccourci")},
+            {"Alias", QStringLiteral("Alias")}};
+        return words.value(QByteArray(text));
+    }
+};
+
+} // namespace
 
 namespace formats {
 
@@ -58,6 +83,12 @@ std::optional<double> parseNumber(const QString& text)
 
 void applyToApplication()
 {
+    // Qt's own dialogs (files, print, colours) in French.
+    auto* qtFrench = new QTranslator(qApp);
+    if (qtFrench->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtFrench);
+    QCoreApplication::installTranslator(new QtFrenchComplement(qApp));
+
     // French names for months and days in calendars and Qt's own dialogs; numbers and dates
     // are always formatted by this module, never through the locale.
     QLocale fr(QLocale::French, QLocale::France);

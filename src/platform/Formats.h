@@ -25,7 +25,8 @@ QString typedDateHint();
 // Empty when the text is not such a number.
 std::optional<double> parseNumber(const QString& text);
 
-// Applies the formats to the program itself (Qt's default locale): the desktop settings are left alone.
+// Applies the formats to the program itself (Qt's default locale, and Qt's own dialogs in French): the
+// desktop settings are left alone.
 void applyToApplication();
 
 } // namespace formats

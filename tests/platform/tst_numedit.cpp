@@ -1,9 +1,17 @@
+#include "platform/widgets/DropDowns.h"
 #include "platform/widgets/NumEdit.h"
 #include "platform/widgets/OneStop.h"
+#include "platform/Formats.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -15,6 +23,8 @@ class TstNumEdit : public QObject {
     static Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 private slots:
+    void initTestCase() { dropdowns::keepKeyedChoices(); }
+
     void typedAndPasted_data()
     {
         QTest::addColumn<QString>("input");
@@ -109,6 +119,91 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(next));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(time));
+
+        // "7/9/24": the separators move on, the two-digit year is read when the box is left.
+        date->setDate(QDate(2000, 1, 1));
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(date, "7/9/24");
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCOMPARE(date->date(), QDate(2024, 9, 7));
+        QCOMPARE(date->text(), QStringLiteral("07/09/2024"));
+
+        // A typed text that is no date: the previous date comes back, with the form to type.
+        MessageSpy spy;
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(date, "31/02/2024");
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCOMPARE(date->date(), QDate(2024, 9, 7));
+        QCOMPARE(spy.texts().size(), 1);
+        QVERIFY(spy.texts().first().contains("« 31/02/2024 » n'est pas une date"));
+        QVERIFY(spy.texts().first().contains(formats::typedDateHint()));
+    }
+
+    // An entry picked with the keys in an open list is the choice when the list is closed by a
+    // click on "Enregistrer" or by Tab (which moves on); Escape and a click with no key pressed
+    // leave the choice as it was.
+    void dropDownKeepsTheKeyedEntry_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("keys then click on the button") << "click" << 2 << 2;
+        QTest::newRow("keys then Tab") << "tab" << 2 << 2;
+        QTest::newRow("keys then Enter") << "enter" << 1 << 1;
+        QTest::newRow("keys then Escape") << "escape" << 2 << 0;
+        QTest::newRow("no key, click on the button") << "click" << 0 << 0;
+    }
+    void dropDownKeepsTheKeyedEntry()
+    {
+        QFETCH(QString, close);
+        QFETCH(int, downs);
+        QFETCH(int, chosen);
+        QWidget form;
+        auto* box = new QComboBox(&form);
+        box->addItems({"ALGER", "ORAN", "BLIDA", "SETIF", "BATNA", "TIPAZA"});
+        auto* next = new QLineEdit(&form);
+        auto* save = new QPushButton(QStringLiteral("Enregistrer"), &form);
+        auto* v = new QVBoxLayout(&form);
+        v->addWidget(box);
+        v->addWidget(next);
+        v->addSpacing(400); // the open list does not reach the button
+        v->addWidget(save);
+        int activated = 0;
+        connect(box, &QComboBox::activated, this, [&] { ++activated; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        box->setFocus();
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(box->view(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        // A click elsewhere goes first to the open list, which closes.
+        if (close == "click")
+            QTest::mouseClick(box->view()->window(), Qt::LeftButton, {},
+                              box->view()->window()->mapFromGlobal(save->mapToGlobal(save->rect().center())));
+        else if (close == "tab") QTest::keyClick(box->view(), Qt::Key_Tab);
+        else if (close == "enter") QTest::keyClick(box->view(), Qt::Key_Return);
+        else QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(box->currentIndex(), chosen);
+        QCOMPARE(activated, chosen == 0 ? 0 : 1);
+        if (close == "tab") QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(next));
+    }
+
+    // Qt's own file dialog speaks French, its type column included.
+    void qtDialogsInFrench()
+    {
+        formats::applyToApplication();
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Voir dans :"));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("Sauvegardes"));
+        QFileSystemModel model;
+        QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+        model.setRootPath(dir.path());
+        QVERIFY(loaded.wait());
+        QCOMPARE(model.type(model.index(dir.filePath("Sauvegardes"))), QStringLiteral("Dossier"));
     }
 };
 
