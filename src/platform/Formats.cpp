@@ -50,7 +50,7 @@ std::optional<QDate> parseDate(const QString& text)
     return d;
 }
 
-std::optional<QDate> parseTypedDate(const QString& text, const QDate& today)
+std::optional<QDate> parseTypedDate(const QString& text, const QDate& today, TwoDigitYear rule)
 {
     static const QRegularExpression separated(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
     static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
@@ -59,7 +59,15 @@ std::optional<QDate> parseTypedDate(const QString& text, const QDate& today)
     if (!m.hasMatch()) m = digits.match(t);
     if (!m.hasMatch()) return std::nullopt;
     int year = m.captured(3).toInt();
-    if (m.captured(3).size() == 2) year += year <= today.year() % 100 ? today.year() / 100 * 100 : today.year() / 100 * 100 - 100;
+    if (m.captured(3).size() == 2) {
+        const int century = today.year() / 100 * 100;
+        if (rule == TwoDigitYear::Past) year += year <= today.year() % 100 ? century : century - 100;
+        else {
+            year += century;
+            if (year > today.year() + 50) year -= 100;
+            else if (year <= today.year() - 50) year += 100;
+        }
+    }
     const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
     if (!d.isValid()) return std::nullopt;
     return d;

@@ -16,9 +16,12 @@ QString date(const QDate& d);
 QString time(const QTime& t);
 // Strict dd/MM/yyyy (one or two digits for day and month accepted); empty when not a real date.
 std::optional<QDate> parseDate(const QString& text);
-// A date as a clerk types it: "15/03/1985", "15031985", "15/3/85" (or with "." or "-"); a
-// two-digit year is of this century up to this year, else of the last one.
-std::optional<QDate> parseTypedDate(const QString& text, const QDate& today = QDate::currentDate());
+// A date as a clerk types it: "15/03/1985", "15031985", "15/3/85" (or with "." or "-"). A
+// two-digit year is, for a past date (a birth, a licence), of this century up to this year, else
+// of the last one; for any other date (a rental, an insurance end), the one nearest this year.
+enum class TwoDigitYear { Past, Nearest };
+std::optional<QDate> parseTypedDate(const QString& text, const QDate& today = QDate::currentDate(),
+                                    TwoDigitYear rule = TwoDigitYear::Past);
 // The form a date is typed in, for the messages that refuse one.
 QString typedDateHint();
 // A plain number in the program's format: optional sign, digits, at most one ".".

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -30,6 +31,11 @@ QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& t
     b->setObjectName(name);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setAutoDefault(false);
+    // Every dialog saves with Ctrl+S from any field (Enter keeps its meaning in the fields).
+    if (text == QLatin1String("Enregistrer")) {
+        b->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        b->setToolTip(QStringLiteral("Enregistrer (Ctrl+S)"));
+    }
     return b;
 }
 

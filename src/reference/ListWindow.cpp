@@ -175,7 +175,8 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
     grid->horizontalHeader()->setSectionsClickable(m_cfg.sortable);
 
-    // Keys: Insert or Ctrl+N adds, Delete deletes (a Delete in the search box stays its own),
+    // Keys: Insert or Ctrl+N adds, F2 modifies the current row (or chooses it, in a list opened
+    // to choose), Delete deletes (a Delete in the search box stays its own),
     // Ctrl+F or a letter typed in the list goes to the search box, Ctrl+P opens the print menu.
     auto onKey = [this](const QKeySequence& sequence, auto action) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -183,6 +184,10 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     };
     onKey(QKeySequence(Qt::Key_Insert), [this] { addButton->click(); });
     onKey(QKeySequence::New, [this] { addButton->click(); });
+    onKey(QKeySequence(Qt::Key_F2), [this] {
+        if (!T->text().isEmpty()) doubleClicked(); // a list opened to choose: F2 chooses the row
+        else updateButton->click();
+    });
     onKey(QKeySequence::Delete, [this] { deleteButton->click(); });
     onKey(QKeySequence::Find, [this] {
         if (!searchBox) return;

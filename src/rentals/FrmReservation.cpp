@@ -228,6 +228,9 @@ void FrmReservation::showEvent(QShowEvent* event)
     m_shown = true;
     restoreWindowPlace(this, m_ctx.settings(), QStringLiteral("FrmReservation"));
     build();
+    // The keys work in the grid from the start: the first vehicle's first day.
+    StGrid->setFocus(Qt::OtherFocusReason);
+    if (StGrid->rowCount() > 0 && StGrid->columnCount() > 0 && StGrid->currentRow() < 0) StGrid->setCurrentCell(0, 0);
 }
 
 void FrmReservation::done(int result)

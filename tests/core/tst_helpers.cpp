@@ -175,12 +175,19 @@ private slots:
         QTest::newRow("month 13") << "15131985" << QDate();
         QTest::newRow("year alone") << "1985" << QDate();
         QTest::newRow("letters") << "15 mars 1985" << QDate();
+        // A date near today (rentals, insurance ends): the year nearest this one.
+        QTest::newRow("near: next year") << "near 14/12/27" << QDate(2027, 12, 14);
+        QTest::newRow("near: forty years on") << "near 1/1/66" << QDate(2066, 1, 1);
+        QTest::newRow("near: long ago") << "near 1/1/80" << QDate(1980, 1, 1);
+        QTest::newRow("near: four digits") << "near 1/1/1927" << QDate(1927, 1, 1);
     }
     void typedDates()
     {
         QFETCH(QString, typed);
         QFETCH(QDate, date);
-        const auto parsed = formats::parseTypedDate(typed, QDate(2026, 12, 14));
+        const bool near = typed.startsWith("near ");
+        const auto parsed = formats::parseTypedDate(near ? typed.mid(5) : typed, QDate(2026, 12, 14),
+                                                    near ? formats::TwoDigitYear::Nearest : formats::TwoDigitYear::Past);
         QCOMPARE(parsed.value_or(QDate()), date);
     }
 

@@ -189,19 +189,28 @@ private slots:
         idClient->setObjectName("IdClient");
         auto* edNom = new QLineEdit(&caller);
         edNom->setObjectName("EdNom");
-        {
+        for (const bool byKey : {false, true}) { // a double click, or F2 for the keyboard
+            edId->clear();
+            idClient->clear();
+            edNom->clear();
             FrmClient w(home.ctx, &caller);
             w.T->setText("Réservation");
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QVERIFY(w.locate(2));
-            doubleClickRow(w, w.currentRow());
+            if (byKey) {
+                w.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&w));
+                QTest::keyClick(w.grid, Qt::Key_F2);
+            } else {
+                doubleClickRow(w, w.currentRow());
+            }
             QVERIFY(!w.isVisible());
             QCOMPARE(w.result(), int(QDialog::Accepted));
+            QCOMPARE(edId->text(), QStringLiteral("2"));
+            QCOMPARE(idClient->text(), QStringLiteral("2"));
+            QCOMPARE(edNom->text(), QStringLiteral("BOUZID"));
         }
-        QCOMPARE(edId->text(), QStringLiteral("2"));
-        QCOMPARE(idClient->text(), QStringLiteral("2"));
-        QCOMPARE(edNom->text(), QStringLiteral("BOUZID"));
 
         FrmClient w(home.ctx);
         w.show();

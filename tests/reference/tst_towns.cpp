@@ -236,7 +236,7 @@ private slots:
         QVERIFY(spy.shown.empty());
     }
 
-    // The list's keys, pressed on the real window: Insert and Ctrl+N add, Delete deletes with
+    // The list's keys, pressed on the real window: Insert and Ctrl+N add, F2 modifies, Delete deletes with
     // its question (but deletes a letter in the search box), a letter typed in the list searches
     // with it, Ctrl+F goes to the search box; Enter and Escape keep no meaning of their own.
     void listKeys()
@@ -271,6 +271,18 @@ private slots:
         spy.answers = {false};
         QTest::keyClick(w.grid, Qt::Key_Delete);
         QCOMPARE(spy.texts(), QStringList{"Etes-vous sûr de vouloir supprimer la ville :\nANNABA ?"});
+
+        // F2 modifies the current row.
+        QString modified;
+        onNextDialog([&](QDialog* d) {
+            modified = d->windowTitle() + "|" + static_cast<FrmAjoutWilaya*>(d)->EdLibelle->text();
+            d->reject();
+        });
+        QTest::keyClick(w.grid, Qt::Key_F2);
+        QCOMPARE(modified.section('|', 1), QStringLiteral("ANNABA"));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.grid->setFocus();
 
         QTest::keyClick(w.grid, Qt::Key_Return);
         QTest::keyClick(w.grid, Qt::Key_Escape);

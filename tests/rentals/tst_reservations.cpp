@@ -295,6 +295,10 @@ private slots:
         FrmReservation w(home.ctx);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The keys work in the grid at once: it has the focus, on its first cell.
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.StGrid));
+        QCOMPARE(w.StGrid->currentRow(), 0);
+        QCOMPARE(w.StGrid->currentColumn(), 0);
         const int clio = rowOf(w, "RENAULT - CLIO"), peugeot = rowOf(w, "PEUGEOT - 208");
         QCOMPARE(
             QList<qint64>({w.bookingAt(clio, 1), w.bookingAt(clio, 2), w.bookingAt(clio, 4), w.bookingAt(clio, 5)}),

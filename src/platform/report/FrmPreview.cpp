@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -78,6 +79,11 @@ FrmPreview::FrmPreview(report::PageGenerator& generator, IniFile& settings, QWid
     Print->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnClose = button(QStringLiteral("btnClose"), QStringLiteral("Fermer"), QStringLiteral("Fermer"));
+    // The keyboard: Ctrl+S saves as PDF, Ctrl+P prints (shown in the hints).
+    Pdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Pdf->setToolTip(Pdf->toolTip() + QStringLiteral(" (Ctrl+S)"));
+    Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    Print->setToolTip(Print->toolTip() + QStringLiteral(" (Ctrl+P)"));
     ToolBar->setEnabled(false);
 
     QRPreview = new QScrollArea(this);

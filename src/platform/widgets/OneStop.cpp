@@ -6,6 +6,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace {
+// The dates of these boxes are near today (rentals, insurance ends): "27" is the coming 2027.
+std::optional<QDate> typedDate(const QString& text)
+{
+    return formats::parseTypedDate(text, QDate::currentDate(), formats::TwoDigitYear::Nearest);
+}
+} // namespace
+
 bool DateBox::showsTyped() const
 {
     return !typed_.isEmpty() && lineEdit()->text() == typed_;
@@ -20,7 +28,7 @@ void DateBox::focusInEvent(QFocusEvent* e)
 
 void DateBox::focusOutEvent(QFocusEvent* e)
 {
-    const QString refused = showsTyped() && !formats::parseTypedDate(typed_) ? typed_ : QString();
+    const QString refused = showsTyped() && !typedDate(typed_) ? typed_ : QString();
     if (!refused.isEmpty()) {
         typed_.clear();
         setDate(before_);
@@ -51,18 +59,18 @@ void DateBox::keyPressEvent(QKeyEvent* e)
 QValidator::State DateBox::validate(QString& input, int& pos) const
 {
     if (!typed_.isEmpty() && input == typed_)
-        return formats::parseTypedDate(input) ? QValidator::Acceptable : QValidator::Intermediate;
+        return typedDate(input) ? QValidator::Acceptable : QValidator::Intermediate;
     return OneStop<QDateEdit>::validate(input, pos);
 }
 
 void DateBox::fixup(QString& input) const
 {
-    if (const auto d = formats::parseTypedDate(input)) input = d->toString(displayFormat());
+    if (const auto d = typedDate(input)) input = d->toString(displayFormat());
     else OneStop<QDateEdit>::fixup(input);
 }
 
 QDateTime DateBox::dateTimeFromText(const QString& text) const
 {
-    if (const auto d = formats::parseTypedDate(text)) return QDateTime(*d, time());
+    if (const auto d = typedDate(text)) return QDateTime(*d, time());
     return OneStop<QDateEdit>::dateTimeFromText(text);
 }

@@ -16,7 +16,7 @@ protected:
 };
 
 // A date typed whole, as clerks type it: "15/03/1985", "15031985" or "15/3/85" (a two-digit year
-// is of this century up to this year, of the last one after). Digits and separators typed are kept
+// is the one nearest this year: "14/12/27" is next year's). Digits and separators typed are kept
 // as typed and read as they come; the arrows still step the day, month or year. A typed text that
 // is no date is refused when the box is left: the previous date comes back and a message shows
 // the form to type.

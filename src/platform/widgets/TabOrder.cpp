@@ -2,7 +2,10 @@
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace taborder {
@@ -32,14 +36,10 @@ bool holdsTab(const QWidget* w)
     return false;
 }
 
-// The controls under `parent` in screen order: its children sorted by rows (a child starting
-// below the middle of the current row begins the next one), then left to right; a child that
-// takes the focus itself is one stop (its inner editor is its own), another is gone through.
-void collect(QWidget* parent, std::vector<QWidget*>& out)
+// `units` by rows (a unit starting below the middle of the current row begins the next one),
+// then left to right.
+std::vector<QWidget*> byRows(std::vector<QWidget*> units)
 {
-    std::vector<QWidget*> units;
-    for (QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!c->isWindow() && holdsTab(c)) units.push_back(c);
     std::stable_sort(units.begin(), units.end(),
                      [](const QWidget* a, const QWidget* b) { return a->geometry().top() < b->geometry().top(); });
     std::vector<std::pair<int, QWidget*>> rows;
@@ -54,7 +54,70 @@ void collect(QWidget* parent, std::vector<QWidget*>& out)
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second->geometry().left() < b.second->geometry().left();
     });
-    for (const auto& [r, w] : rows) {
+    std::vector<QWidget*> out;
+    for (const auto& [r, w] : rows)
+        out.push_back(w);
+    return out;
+}
+
+// The items of a layout in the order they are laid out: a box from its start, a form row by row
+// (label, then field), a grid row by row, each nested layout whole at its place. The program's
+// forms are built this way, so that a column of fields set beside another is gone through before
+// it, and a row of fields ("Date Départ ... à 08:00") from left to right.
+void fromLayout(QLayout* layout, QWidget* parent, std::vector<QWidget*>& out)
+{
+    std::vector<QLayoutItem*> items;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        std::vector<std::tuple<int, int, QLayoutItem*>> placed;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            placed.emplace_back(row, column, grid->itemAt(i));
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+            return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+        });
+        for (const auto& p : placed)
+            items.push_back(std::get<2>(p));
+    } else if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        for (int row = 0; row < form->rowCount(); ++row)
+            for (auto role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
+                if (QLayoutItem* item = form->itemAt(row, role)) items.push_back(item);
+    } else {
+        for (int i = 0; i < layout->count(); ++i)
+            items.push_back(layout->itemAt(i));
+        if (auto* box = qobject_cast<QBoxLayout*>(layout);
+            box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+            std::reverse(items.begin(), items.end());
+    }
+    for (QLayoutItem* item : items) {
+        if (QWidget* w = item->widget()) {
+            if (w->parentWidget() == parent && !w->isWindow() && holdsTab(w)) out.push_back(w);
+        } else if (QLayout* inner = item->layout()) {
+            fromLayout(inner, parent, out);
+        }
+    }
+}
+
+// The children of `parent` that take Tab, in screen order: as its layout places them, then any
+// placed by hand by rows.
+std::vector<QWidget*> screenOrder(QWidget* parent)
+{
+    std::vector<QWidget*> out;
+    if (parent->layout()) fromLayout(parent->layout(), parent, out);
+    std::vector<QWidget*> rest;
+    for (QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isWindow() && holdsTab(c) && std::find(out.begin(), out.end(), c) == out.end()) rest.push_back(c);
+    for (QWidget* w : byRows(std::move(rest)))
+        out.push_back(w);
+    return out;
+}
+
+// The controls under `parent` in screen order; a child that takes the focus itself is one stop
+// (its inner editor is its own), another is gone through.
+void collect(QWidget* parent, std::vector<QWidget*>& out)
+{
+    for (QWidget* w : screenOrder(parent)) {
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
             // Its pages, the one shown first; the page titles are for the mouse and Ctrl+Tab.
             collect(tabs->currentWidget(), out);

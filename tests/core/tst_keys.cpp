@@ -1,0 +1,119 @@
+#include "finance/FrmAjoutDepense.h"
+#include "finance/FrmDepense.h"
+#include "reference/FrmAjoutVehicule.h"
+#include "reference/FrmVehicule.h"
+#include "rentals/FrmAjoutLocation.h"
+#include "rentals/FrmAjoutReservation.h"
+#include "rentals/FrmLocation.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+// The counter's dialogs without the mouse: Insert in their list opens them on their first field,
+// Tab goes through them as they read on the screen (a column of fields before the next one), and
+// Ctrl+S saves from any field.
+class TstKeys : public QObject {
+    Q_OBJECT
+
+    // The fields Tab visits from the focus, by object name, until it comes back or `steps` ends.
+    static QStringList tabWalk(int steps)
+    {
+        QStringList visited;
+        for (int i = 0; i < steps; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus) break;
+            QWidget* named = focus;
+            while (named && named->objectName().isEmpty()) named = named->parentWidget();
+            visited << (named ? named->objectName() : QStringLiteral("?"));
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        return visited;
+    }
+
+    static void seed(AppContext& ctx)
+    {
+        auto& db = ctx.Data;
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) "
+                   "VALUES (1, 'DUPONT', 'RUE DES OLIVIERS', 1, 1)");
+        db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, TARIF, KM_AUTORISE, "
+                   "PRIX_KMP, CACHER) VALUES (1, 'RENAULT', 'CLIO', '01234-119-16', 12000, 2500, 250, 10, 0)");
+        QVERIFY(ctx.CommitChanges());
+    }
+
+private slots:
+    void tabFollowsTheScreen()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        home.ctx.rt.CurrentUserId = 1;
+        MessageSpy spy;
+        QStringList vehicle, expense, contract;
+        bool saveTried = false;
+        {
+            FrmVehicule w(home.ctx);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            bool opened = false;
+            onNextModal<FrmAjoutVehicule>([&](FrmAjoutVehicule* d) {
+                opened = true;
+                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+                vehicle = tabWalk(14);
+                d->reject();
+            });
+            QTest::keyClick(&w, Qt::Key_Insert);
+            QVERIFY(opened);
+        }
+        {
+            FrmDepense w(home.ctx);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            bool opened = false;
+            onNextModal<FrmAjoutDepense>([&](FrmAjoutDepense* d) {
+                opened = true;
+                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+                expense = tabWalk(11);
+                // Ctrl+S saves from any field.
+                connect(d->BitBtn2, &QPushButton::clicked, d, [&] { saveTried = true; });
+                QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
+                QTRY_VERIFY(saveTried); // the button shows itself pressed a moment first
+                d->reject();
+            });
+            QTest::keyClick(&w, Qt::Key_Insert);
+            QVERIFY(opened);
+        }
+        {
+            FrmLocation w(home.ctx);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            bool opened = false;
+            onNextModal<FrmAjoutLocation>([&](FrmAjoutLocation* d) {
+                opened = true;
+                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+                contract = tabWalk(24);
+                d->reject();
+            });
+            QTest::keyClick(&w, Qt::Key_Insert);
+            QVERIFY(opened);
+        }
+        // A column of fields before the one beside it; the buttons last.
+        QCOMPARE(vehicle, (QStringList{"EdMarque", "EdModel", "EdMatricule", "EdChassis", "PBPuissance", "CmbEnergie",
+                                       "CmbType", "PBTarif", "PBKM", "PbKMPlus", "SpeedButton1", "SpeedButton2",
+                                       "BitBtn2", "BitBtn3"}));
+        QCOMPARE(expense, (QStringList{"DTP", "btnLook", "DBLFamille", "SpeedButton1", "CmbMod", "EdNature",
+                                       "PBNumMontant", "Edbanque", "EdCheque", "BitBtn3", "BitBtn2"}));
+        QVERIFY(saveTried);
+        // The contract starts on its days (its own choice); a date then its time, row by row.
+        QCOMPARE(contract, (QStringList{"PbJour", "PbSuppliment", "PBTva", "PbCaution", "CmbMode", "ChRegler",
+                                        "ChRestituer", "BitBtn4", "BitBtn3", "EdNo", "DTPDate", "btnLook",
+                                        "BtnReservation", "btnClients", "DTPDD", "DTPHD", "DTPDR", "DTPHR",
+                                        "PbKmDepart", "PbKmAutorise", "PbKmRetour", "PbPrixKmPlus", "PbTarif",
+                                        "PbJour"}));
+    }
+};
+
+QTEST_MAIN(TstKeys)
+#include "tst_keys.moc"
