@@ -33,6 +33,28 @@ class TstKeys : public QObject {
         return visited;
     }
 
+    // Insert pressed in the list `List` opens `Dialog` with the focus in it; Tab is pressed `steps`
+    // times from there; `then` runs on the dialog before it is cancelled.
+    template <class List, class Dialog>
+    static QStringList walkFromList(AppContext& ctx, int steps, std::function<void(Dialog*)> then = {})
+    {
+        QStringList walked;
+        List w(ctx);
+        w.show();
+        if (!QTest::qWaitForWindowActive(&w)) return {"(list not shown)"};
+        bool opened = false;
+        onNextModal<Dialog>([&](Dialog* d) {
+            opened = true;
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+            walked = tabWalk(steps);
+            if (then) then(d);
+            d->reject();
+        });
+        QTest::keyClick(&w, Qt::Key_Insert);
+        if (!opened) return {"(dialog not opened)"};
+        return walked;
+    }
+
     static void seed(AppContext& ctx)
     {
         auto& db = ctx.Data;
@@ -51,54 +73,15 @@ private slots:
         seed(home.ctx);
         home.ctx.rt.CurrentUserId = 1;
         MessageSpy spy;
-        QStringList vehicle, expense, contract;
         bool saveTried = false;
-        {
-            FrmVehicule w(home.ctx);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowActive(&w));
-            bool opened = false;
-            onNextModal<FrmAjoutVehicule>([&](FrmAjoutVehicule* d) {
-                opened = true;
-                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
-                vehicle = tabWalk(14);
-                d->reject();
-            });
-            QTest::keyClick(&w, Qt::Key_Insert);
-            QVERIFY(opened);
-        }
-        {
-            FrmDepense w(home.ctx);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowActive(&w));
-            bool opened = false;
-            onNextModal<FrmAjoutDepense>([&](FrmAjoutDepense* d) {
-                opened = true;
-                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
-                expense = tabWalk(11);
-                // Ctrl+S saves from any field.
-                connect(d->BitBtn2, &QPushButton::clicked, d, [&] { saveTried = true; });
-                QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
-                QTRY_VERIFY(saveTried); // the button shows itself pressed a moment first
-                d->reject();
-            });
-            QTest::keyClick(&w, Qt::Key_Insert);
-            QVERIFY(opened);
-        }
-        {
-            FrmLocation w(home.ctx);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowActive(&w));
-            bool opened = false;
-            onNextModal<FrmAjoutLocation>([&](FrmAjoutLocation* d) {
-                opened = true;
-                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
-                contract = tabWalk(24);
-                d->reject();
-            });
-            QTest::keyClick(&w, Qt::Key_Insert);
-            QVERIFY(opened);
-        }
+        const QStringList vehicle = walkFromList<FrmVehicule, FrmAjoutVehicule>(home.ctx, 14);
+        const QStringList expense = walkFromList<FrmDepense, FrmAjoutDepense>(home.ctx, 11, [&](FrmAjoutDepense* d) {
+            // Ctrl+S saves from any field.
+            connect(d->BitBtn2, &QPushButton::clicked, d, [&] { saveTried = true; });
+            QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
+            QTRY_VERIFY(saveTried); // the button shows itself pressed a moment first
+        });
+        const QStringList contract = walkFromList<FrmLocation, FrmAjoutLocation>(home.ctx, 24);
         // A column of fields before the one beside it; the buttons last.
         QCOMPARE(vehicle, (QStringList{"EdMarque", "EdModel", "EdMatricule", "EdChassis", "PBPuissance", "CmbEnergie",
                                        "CmbType", "PBTarif", "PBKM", "PbKMPlus", "SpeedButton1", "SpeedButton2",
