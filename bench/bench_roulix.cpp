@@ -11,9 +11,14 @@
 #include "reference/FrmClient.h"
 #include "reference/FrmRptListClient.h"
 #include "rentals/FrmLocation.h"
+#include "rentals/DayBoard.h"
 #include "rentals/FrmReservation.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -161,55 +166,70 @@ void measure(const char* name, const char* goal, const std::function<void()>& ou
     std::fprintf(stderr, "  %s done\n", name);
 }
 
-void makeData(fb::Database& db, const QDate& today)
+// Customers and contracts numbered from..to: names, addresses and the other texts at the lengths
+// agencies type; contracts over the year before `@D`, three days each, returned.
+QString customersBlock(int from, int to)
+{
+    return QStringLiteral(
+               "EXECUTE BLOCK AS DECLARE I INT = %1; BEGIN WHILE (I <= %2) DO BEGIN INSERT INTO CLIENT (ID_CLIENT, "
+               "NOM_CLIENT, ADRESSE_CLIENT, TEL_CLIENT, MOB_CLIENT, DATENAIS, LIEUNAIS, NPIECE, PIECE, DATEP, DAIRA, "
+               "DATE_C_CLIENT, ID_USER, EMAIL, COMMUNE, ID_WILAYA) VALUES (:I, 'BENMOHAMED ABDELKADER ' || :I, "
+               "'CITE DES 1200 LOGEMENTS BT ' || MOD(:I, 90) || ' N ' || MOD(:I, 40), '041' || LPAD(:I, 6, '0'), "
+               "'0550' || LPAD(:I, 6, '0'), '12/05/1980', 'ORAN', '1234' || :I, 'Permis de conduire', '03/02/2015', "
+               "'BIR EL DJIR', CURRENT_DATE, 1, 'client' || :I || '@exemple.dz', 'ES SENIA', 1 + MOD(:I, 58)); "
+               "I = I + 1; END END")
+        .arg(from)
+        .arg(to);
+}
+QString contractsBlock(int from, int to)
+{
+    return QStringLiteral(
+               "EXECUTE BLOCK AS DECLARE I INT = %1; DECLARE D DATE; BEGIN WHILE (I <= %2) DO BEGIN D = "
+               "DATEADD(-MOD(:I, 365) DAY TO DATE '@D'); INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, "
+               "DATE_LOCATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, "
+               "NBRE_JOUR, TARIF, MONTANT_HT, ID_USER, TVA, MONTANT_TVA, MONTANT_TTC, TIMBRE, MODE, RESTITUER, REGLER, "
+               "KM_DEPART, KM_AUTORISE, KM_PLUS, PRIXKM_PLUS, SUPPLIMENT, TOTAL_KMAUTORISE, CAUTION) VALUES (:I, "
+               "LPAD(:I, 6, '0'), :D, 1 + MOD(:I, 32767), 1 + MOD(:I, 2000), :D, '09:00', DATEADD(3 DAY TO :D), "
+               "'09:00', 3, 2500, 7500, 1, 19, 1425, 8925, 0, 1, 1, 1, 1000, 200, 0, 10, 0, 600, 10000); I = I + 1; "
+               "END END")
+        .arg(from)
+        .arg(to);
+}
+
+void run(fb::Database& db, const QDate& today, const QStringList& blocks)
 {
     const QString y = today.toString(QStringLiteral("yyyy-MM-dd"));
-    for (const QString& block : {
-             QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 58) DO BEGIN INSERT INTO WILAYA "
-                            "(ID_WILAYA, WILAYA) VALUES (:I, 'WILAYA NUMERO ' || :I); I = I + 1; END END"),
-             // Customers: names, addresses and the other texts at the lengths agencies type.
-             QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 32767) DO BEGIN INSERT INTO CLIENT (ID_CLIENT, "
-                 "NOM_CLIENT, ADRESSE_CLIENT, TEL_CLIENT, MOB_CLIENT, DATENAIS, LIEUNAIS, NPIECE, PIECE, DATEP, DAIRA, "
-                 "DATE_C_CLIENT, ID_USER, EMAIL, COMMUNE, ID_WILAYA) VALUES (:I, 'BENMOHAMED ABDELKADER ' || :I, "
-                 "'CITE DES 1200 LOGEMENTS BT ' || MOD(:I, 90) || ' N ' || MOD(:I, 40), '041' || LPAD(:I, 6, '0'), "
-                 "'0550' || LPAD(:I, 6, '0'), '12/05/1980', 'ORAN', '1234' || :I, 'Permis de conduire', '03/02/2015', "
-                 "'BIR EL DJIR', CURRENT_DATE, 1, 'client' || :I || '@exemple.dz', 'ES SENIA', 1 + MOD(:I, 58)); "
-                 "I = I + 1; END END"),
-             QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 2000) DO BEGIN INSERT INTO VEHICULE "
-                 "(ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, PROCH_ENTRE, CHAINE, TARIF, CACHER, PRIX_KMP, "
-                 "POLICE, CHASSIS, DATE_F_ASSUR, CONTROLE) VALUES (:I, 'MARQUE ' || MOD(:I, 17), 'MODELE ' || :I, "
-                 "LPAD(:I, 5, '0') || '-119-31', 10000, 20000, 60000, 2500, 0, 10, 'POL' || :I, 'VF1' || :I, "
-                 "DATEADD(MOD(:I, 400) DAY TO DATE '@D'), DATEADD(MOD(:I, 300) DAY TO DATE '@D')); I = I + 1; END END"),
-             QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INT = 1; DECLARE D DATE; BEGIN WHILE (I <= 32767) DO BEGIN D = "
-                 "DATEADD(-MOD(:I, "
-                 "365) DAY TO DATE '@D'); INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, "
-                 "ID_VEHICULE, "
-                 "DATE_DEPART, HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, ID_USER, TVA, "
-                 "MONTANT_TVA, MONTANT_TTC, TIMBRE, MODE, RESTITUER, REGLER, KM_DEPART, KM_AUTORISE, KM_PLUS, "
-                 "PRIXKM_PLUS, SUPPLIMENT, TOTAL_KMAUTORISE, CAUTION) VALUES (:I, LPAD(:I, 5, '0'), :D, 1 + MOD(:I, "
-                 "32767), 1 + MOD(:I, 2000), :D, '09:00', DATEADD(3 DAY TO :D), '09:00', 3, 2500, 7500, 1, 19, 1425, "
-                 "8925, 0, 1, 1, 1, 1000, 200, 0, 10, 0, 600, 10000); I = I + 1; END END"),
-             QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INT = 1; DECLARE D DATE; BEGIN WHILE (I <= 20000) DO BEGIN D = "
-                 "DATEADD(MOD(:I "
-                 "* 37, 730) - 365 DAY TO DATE '@D'); INSERT INTO RESERVATION (ID_RESERVATION, NO_RESERVATION, "
-                 "ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
-                 "DATE_RETOUR, NBRE_JOUR, TARIF, AVANCE, ID_USER) VALUES (:I, LPAD(:I, 5, '0'), 1 + MOD(:I, 500), 1 + "
-                 "MOD(:I, 300), :D, DATEADD(3 DAY TO :D), 3, 2500, 0, 1); I = I + 1; END END"),
-             QStringLiteral("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'CARBURANT')"),
-             QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 32767) DO BEGIN INSERT INTO DEPENSE "
-                            "(ID_DEPENSE, "
-                            "ID_FAMILLEDEPENSE, ID_TIERS, DATE_DEPENSE, NATURE, MONTANT, MODE_PAY, DATE_C, ID_USER) "
-                            "VALUES (:I, 1, "
-                            "1, DATEADD(-MOD(:I, 365) DAY TO DATE '@D'), 'PLEIN GASOIL VEHICULE ' || MOD(:I, 2000), "
-                            "1234.5, 'Espèce', CURRENT_DATE, 1); I = I + 1; END "
-                            "END"),
-         })
+    for (const QString& block : blocks)
         db.runTyped(QString(block).replace(QStringLiteral("@D"), y), fb::TypedSql::Any, nullptr);
     db.commit();
+}
+
+// The agency: 58 towns, 32 767 customers, 2 000 vehicles, `contracts` contracts, 20 000 bookings
+// (on 300 vehicles) and 32 767 expenses.
+void makeData(fb::Database& db, const QDate& today, int contracts)
+{
+    run(db, today,
+        {QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 58) DO BEGIN INSERT INTO WILAYA "
+                        "(ID_WILAYA, WILAYA) VALUES (:I, 'WILAYA NUMERO ' || :I); I = I + 1; END END"),
+         customersBlock(1, 32767),
+         QStringLiteral(
+             "EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 2000) DO BEGIN INSERT INTO VEHICULE "
+             "(ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, PROCH_ENTRE, CHAINE, TARIF, CACHER, PRIX_KMP, "
+             "POLICE, CHASSIS, DATE_F_ASSUR, CONTROLE) VALUES (:I, 'MARQUE ' || MOD(:I, 17), 'MODELE ' || :I, "
+             "LPAD(:I, 5, '0') || '-119-31', 10000, 20000, 60000, 2500, 0, 10, 'POL' || :I, 'VF1' || :I, "
+             "DATEADD(MOD(:I, 400) DAY TO DATE '@D'), DATEADD(MOD(:I, 300) DAY TO DATE '@D')); I = I + 1; END END"),
+         contractsBlock(1, contracts),
+         QStringLiteral(
+             "EXECUTE BLOCK AS DECLARE I INT = 1; DECLARE D DATE; BEGIN WHILE (I <= 20000) DO BEGIN D = "
+             "DATEADD(MOD(:I * 37, 730) - 365 DAY TO DATE '@D'); INSERT INTO RESERVATION (ID_RESERVATION, "
+             "NO_RESERVATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, DATE_RETOUR, NBRE_JOUR, TARIF, AVANCE, ID_USER) "
+             "VALUES (:I, LPAD(:I, 5, '0'), 1 + MOD(:I, 500), 1 + MOD(:I, 300), :D, DATEADD(3 DAY TO :D), 3, 2500, "
+             "0, 1); I = I + 1; END END"),
+         QStringLiteral("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'CARBURANT')"),
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= 32767) DO BEGIN INSERT INTO DEPENSE "
+                        "(ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, DATE_DEPENSE, NATURE, MONTANT, MODE_PAY, DATE_C, "
+                        "ID_USER) VALUES (:I, 1, 1, DATEADD(-MOD(:I, 365) DAY TO DATE '@D'), 'PLEIN GASOIL VEHICULE ' "
+                        "|| MOD(:I, 2000), 1234.5, 'Espèce', CURRENT_DATE, 1); I = I + 1; END END")});
 }
 
 // Raw data bytes of the customer rows: each value at its own length (texts in UTF-8).
@@ -293,6 +313,36 @@ template <class Window> QString statementOf(AppContext& ctx)
     return w.sql();
 }
 
+// A line whose goal is a time of its own (no floor to compare with).
+void absolute(const char* name, const char* goal, std::vector<double> runs, const std::string& note = {})
+{
+    if (runs.empty()) return;
+    table.push_back({name, goal, stat(std::move(runs)), {}, note});
+    std::fprintf(stderr, "  %s done\n", name);
+}
+bool wanted(const char* name)
+{
+    return only.isEmpty() || QString::fromUtf8(name).contains(only);
+}
+
+// The day board's statements, as the floor fetches them.
+QStringList boardStatements(const QDate& day)
+{
+    const QString d = day.toString(QStringLiteral("yyyy-MM-dd")), t = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString rows = QStringLiteral(
+        "SELECT A.%1 AS ID, A.%2 AS NUMERO, A.%3 AS HEURE, A.DATE_RETOUR, B.NOM_CLIENT, C.MARQUE, C.MODEL, C.MATRICULE "
+        "FROM %4 A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C ON A.ID_VEHICULE = "
+        "C.ID_VEHICULE WHERE ");
+    const QString contracts = rows.arg("ID_LOCATION", "NO_LOCATION", "HEURE_DEPART", "LOCATION");
+    const QString returns = rows.arg("ID_LOCATION", "NO_LOCATION", "HEURE_RETOUR", "LOCATION");
+    const QString bookings = rows.arg("ID_RESERVATION", "NO_RESERVATION", "HEURE_DEPART", "RESERVATION");
+    return {bookings + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(d),
+            contracts + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(d),
+            returns + QStringLiteral("A.DATE_RETOUR = DATE '%1' AND COALESCE(A.RESTITUER, 0) = 0 ORDER BY 3, 2").arg(d),
+            returns + QStringLiteral("A.DATE_RETOUR < DATE '%1' AND COALESCE(A.RESTITUER, 0) = 0 ORDER BY 4, 2").arg(t),
+            bookings + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,8 +365,8 @@ int main(int argc, char** argv)
         maker.rt.AppDir = home;
         StartUp(maker);
         dbFile = maker.rt.DbPath;
-        std::fprintf(stderr, "making the data...\n");
-        makeData(maker.Data, today);
+        std::fprintf(stderr, "making the data (8 000 contracts)...\n");
+        makeData(maker.Data, today, 8000);
     }
     AppContext ctx;
     ctx.rt.AppDir = home;
@@ -324,17 +374,48 @@ int main(int argc, char** argv)
     ctx.rt.CurrentUserId = 1;
     Raw raw(dbFile);
 
+    const QString contractsSql = statementOf<FrmLocation>(ctx);
+    const QString vehiclesSql =
+        QStringLiteral("SELECT ID_VEHICULE, PRIX_KMP, MARQUE, MATRICULE,MODEL,MARQUE ||' - '||MODEL AS "
+                       "CONCATENATION, POLICE, CHASSIS FROM VEHICULE");
+    auto contractList = [&](const char* name) {
+        measure(
+            name, "<= 1.3",
+            [&] {
+                FrmLocation w(ctx);
+                w.show();
+                QApplication::processEvents();
+                w.grid->viewport()->repaint();
+            },
+            [&] {
+                raw.fetch(contractsSql);
+                raw.fetch(vehiclesSql);
+            });
+    };
+    // The day board read again (what a change told by an event costs), beside its statements.
+    auto boardRefresh = [&](const char* name) {
+        DayBoard board(ctx);
+        board.showDay(today);
+        measure(name, "<= 5 ms", [&] { board.reload(); }, [&] {
+            for (const QString& sql : boardStatements(today))
+                raw.fetch(sql);
+        });
+    };
+    contractList("contract list, 8 000 contracts");
+    boardRefresh("day board refresh, 8 000 contracts");
+
+    std::fprintf(stderr, "32 767 contracts...\n");
+    run(ctx.Data, today, {contractsBlock(8001, 32767)});
+
     // Customer list: the window built, its rows read, the grid painted.
     const QString customersSql = statementOf<FrmClient>(ctx);
-    size_t rawCustomerBytes = 0;
-    raw.fetch(customersSql, &rawCustomerBytes);
     auto customerWindow = [&] {
         FrmClient w(ctx);
         w.show();
         QApplication::processEvents();
         w.grid->viewport()->repaint();
     };
-    measure("customer list, 32 767 rows", "<= 1.3", customerWindow, [&] { raw.fetch(customersSql); });
+    measure("customer list, 32 767 rows", "<= 1.2", customerWindow, [&] { raw.fetch(customersSql); });
     // Of which the rows read through the program's database layer.
     measure(
         "  of which the rows read", "", [&] { ctx.Data.select(customersSql); }, [&] { raw.fetch(customersSql); });
@@ -354,29 +435,63 @@ int main(int argc, char** argv)
     monitor.detach();
     const size_t dataBytes = customerDataBytes(ctx.Data);
 
-    // Contract list with its vehicle lookups.
-    const QString contractsSql = statementOf<FrmLocation>(ctx);
-    const QString vehiclesSql =
-        QStringLiteral("SELECT ID_VEHICULE, PRIX_KMP, MARQUE, MATRICULE,MODEL,MARQUE ||' - '||MODEL AS "
-                       "CONCATENATION, POLICE, CHASSIS FROM VEHICULE");
-    measure(
-        "contract list, 32 767 contracts", "<= 1.3",
-        [&] {
-            FrmLocation w(ctx);
+    contractList("contract list, 32 767 contracts");
+    boardRefresh("day board refresh, 32 767 contracts");
+
+    // Back to the main window from another: nothing is read again when nothing changed.
+    {
+        FrmAccueil main(home);
+        DayBoard* board = DayBoard::install(main);
+        main.show();
+        QApplication::processEvents();
+        board->showDay(today);
+        std::vector<double> runs;
+        for (int i = 0; i < 5 && wanted("closing a window"); ++i) {
+            FrmClient w(main.context());
             w.show();
             QApplication::processEvents();
-            w.grid->viewport()->repaint();
-        },
-        [&] {
-            raw.fetch(contractsSql);
-            raw.fetch(vehiclesSql);
-        });
+            runs.push_back(timed([&] {
+                w.reject();
+                emit main.deskShown();
+                QApplication::processEvents();
+            }));
+        }
+        absolute("closing a window back to the main window", "<= 20 ms", runs);
 
-    // Planning: the fleet in view of 20 000 bookings (on 300 of its vehicles), fifteen days.
+        // Another attachment's commit, until this board has read it again (its event, no timer).
+        runs.clear();
+        fb::Database other;
+        other.attach(ctx.embeddedParams(dbFile));
+        for (int i = 0; i < 5 && wanted("event"); ++i) {
+            QElapsedTimer pause; // past the board's one read a second
+            pause.start();
+            while (pause.elapsed() < 1100)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            const int readsBefore = board->reads();
+            other.execute(QStringLiteral("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, "
+                                         "ID_VEHICULE, DATE_DEPART, DATE_RETOUR, ID_USER, RESTITUER) VALUES (:ID, :NO, "
+                                         ":D, 1, 1, :D, :D, 1, 0)"),
+                          {{QStringLiteral("ID"), 900000 + i},
+                           {QStringLiteral("NO"), QStringLiteral("E%1").arg(i)},
+                           {QStringLiteral("D"), today}});
+            QElapsedTimer t;
+            t.start();
+            other.commit();
+            while (board->reads() == readsBefore && t.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            runs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        if (!runs.empty()) {
+            other.execute(QStringLiteral("DELETE FROM LOCATION WHERE ID_LOCATION >= 900000"));
+            other.commit();
+        }
+        absolute("another workstation's commit on the board", "<= 1000 ms", runs,
+                 board->following() ? "" : "(no events: the board was not following)");
+    }
+
+    // Planning: opened as a user opens it, the fleet in view of 20 000 bookings (on 300 of its
+    // vehicles), fifteen days.
     {
-        FrmReservation planning(ctx);
-        planning.resize(1280, 800);
-        planning.show();
         const QString d1 = today.toString(QStringLiteral("yyyy-MM-dd")),
                       d2 = today.addDays(FrmReservation::Days - 1).toString(QStringLiteral("yyyy-MM-dd"));
         const QString bookingsSql =
@@ -387,9 +502,12 @@ int main(int argc, char** argv)
                 "A.DATE_DEPART <= DATE '%2' ORDER BY A.DATE_DEPART, A.ID_RESERVATION")
                 .arg(d1, d2);
         measure(
-            "planning, fifteen days built", "<= 1.5",
+            "planning opened, fifteen days", "<= 1.5",
             [&] {
-                planning.build();
+                FrmReservation planning(ctx);
+                planning.resize(1280, 800);
+                planning.show();
+                QApplication::processEvents();
                 planning.StGrid->repaint();
             },
             [&] {
@@ -445,8 +563,10 @@ int main(int argc, char** argv)
         placed = placedTexts(generator);
     }
     int pages = 0;
+    // The program prints the rows its list already holds: the floor draws the same texts, and
+    // fetches nothing either.
     measure(
-        "customer listing written as PDF", "<= 1.3",
+        "customer listing written as PDF", "<= 1.2",
         [&] {
             auto listing = FrmRptListClient(customers);
             report::PageGenerator generator(*listing);
@@ -454,10 +574,7 @@ int main(int argc, char** argv)
             pages = generator.pageCount();
             report::writePdf(generator.pages(), listing->layout, pdfPath, listing->title);
         },
-        [&] {
-            raw.fetch(customersSql);
-            painterListing(placed, pdfPath + QStringLiteral(".floor.pdf"));
-        });
+        [&] { painterListing(placed, pdfPath + QStringLiteral(".floor.pdf")); });
 
     // Where the listing's time goes: laying the pages out, then writing them.
     double layoutOnly = 0;
@@ -476,7 +593,8 @@ int main(int argc, char** argv)
         }));
     const double startupOnly = stat(startupRuns).median;
 
-    // Start-up to the login panel at zero pace.
+    // Start-up to the login panel at zero pace, beside a minimal Qt program that shows a main
+    // window with a menu bar, a tool bar and a calendar, attaches and runs the login's SELECT.
     measure(
         "start-up to the login panel", "<= 1.2",
         [&] {
@@ -485,24 +603,47 @@ int main(int argc, char** argv)
             QApplication::processEvents();
         },
         [&] {
+            QMainWindow w;
+            for (const char* menu : {"Fichier", "Outils", "Aide ?"})
+                w.menuBar()->addMenu(QString::fromUtf8(menu));
+            QToolBar* bar = w.addToolBar(QStringLiteral("Outils"));
+            for (const char* tool : {"Véhicules", "Clients", "Proformas", "Réservations", "Contrats", "Dépenses", "Bilan"})
+                bar->addAction(QString::fromUtf8(tool));
+            w.setCentralWidget(new QCalendarWidget);
+            w.resize(1024, 700);
+            w.show();
+            QApplication::processEvents();
             Raw attach(dbFile);
             attach.fetch(QStringLiteral("SELECT * FROM USERS\nWHERE  ETAT ='Actif'"));
         });
 
-    std::printf("%-40s %10s %10s %7s %8s\n", "measure (median of 5, ms; min)", "ROULIX", "floor", "ratio", "goal");
-    for (const Line& l : table)
-        std::printf("%-40s %10.1f %10.1f %7.2f %8s   (min %.1f / %.1f)\n", l.measure.c_str(), l.ours.median,
-                    l.floor.median, l.ours.median / l.floor.median, l.goal.c_str(), l.ours.min, l.floor.min);
-    std::printf("%-40s %10.2f %10s %7s %8s\n", "customer list: reads of the table", reads, "1", "", "1");
-    std::printf("%-40s %10.1f %10.1f %7.2f %8s\n", "customer list: memory held (MB) / data", held / 1e6,
-                dataBytes / 1e6, double(held) / double(dataBytes), "<= 3");
-    std::printf("%-40s %10.1f %10s %7s %8s   (%d page(s) laid out when page 1 was shown, of %d)\n",
+    // The agency grown: 100 000 customers and 100 000 contracts.
+    if (wanted("100 000")) {
+        std::fprintf(stderr, "100 000 customers and contracts...\n");
+        run(ctx.Data, today, {customersBlock(32768, 100000), contractsBlock(32768, 100000)});
+        measure("customer list, 100 000 rows", "<= 1.2", customerWindow, [&] { raw.fetch(customersSql); });
+        contractList("contract list, 100 000 contracts");
+    }
+
+    std::printf("%-42s %10s %10s %7s %9s\n", "measure (median of 5, ms; min)", "ROULIX", "floor", "ratio", "goal");
+    for (const Line& l : table) {
+        if (l.floor.median > 0)
+            std::printf("%-42s %10.1f %10.1f %7.2f %9s   (min %.1f / %.1f) %s\n", l.measure.c_str(), l.ours.median,
+                        l.floor.median, l.ours.median / l.floor.median, l.goal.c_str(), l.ours.min, l.floor.min,
+                        l.note.c_str());
+        else
+            std::printf("%-42s %10.1f %10s %7s %9s   (min %.1f) %s\n", l.measure.c_str(), l.ours.median, "-", "-",
+                        l.goal.c_str(), l.ours.min, l.note.c_str());
+    }
+    std::printf("%-42s %10.2f %10s %7s %9s\n", "customer list: reads of the table", reads, "1", "", "1");
+    std::printf("%-42s %10.1f %10.1f %7.2f %9s\n", "customer list: memory held (MB) / data", held / 1e6,
+                dataBytes / 1e6, double(held) / double(dataBytes), "<= 2");
+    std::printf("%-42s %10.1f %10s %7s %9s   (%d page(s) laid out when page 1 was shown, of %d)\n",
                 "customer listing: page 1 shown (ms)", firstPage, "", "", "p. 1", pagesWhenFirstShown, pages);
-    std::printf("%-40s %10.1f\n", "  of the PDF, the pages laid out (ms)", layoutOnly);
-    std::printf("%-40s %10.1f\n", "  of the start-up, settings + connection", startupOnly);
+    std::printf("%-42s %10.1f\n", "  of the PDF, the pages laid out (ms)", layoutOnly);
+    std::printf("%-42s %10.1f\n", "  of the start-up, settings + connection", startupOnly);
     for (const Line& l : table)
         if (l.measure == "start-up to the login panel")
-            std::printf("%-40s %10.1f\n", "  of the start-up, the main window", l.ours.median - startupOnly);
-    (void)rawCustomerBytes;
+            std::printf("%-42s %10.1f\n", "  of the start-up, the main window", l.ours.median - startupOnly);
     return 0;
 }

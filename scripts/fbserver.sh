@@ -68,13 +68,15 @@ start)
   port=""
   for _ in $(seq 1 50); do
     p=$((20000 + RANDOM % 20000))
-    if ! port_in_use "$p"; then port=$p; break; fi
+    # the next port carries the events (a fixed one, as a firewall would want)
+    if ! port_in_use "$p" && ! port_in_use $((p + 1)); then port=$p; break; fi
   done
   [ -n "$port" ] || { echo "no free loopback port" >&2; exit 1; }
   password=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
 
   cat > "$dir/firebird.conf" <<CONF
 RemoteServicePort = $port
+RemoteAuxPort = $((port + 1))
 RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $dir/security3.fdb
 ServerMode = Super

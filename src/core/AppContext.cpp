@@ -1,9 +1,9 @@
 #include "AppContext.h"
 
 #include "DbErrors.h"
-
 #include "Helpers.h"
 #include "Login.h"
+#include "Schema.h"
 #include "platform/Formats.h"
 #include "platform/widgets/Messages.h"
 
@@ -65,6 +65,7 @@ bool AppContext::attachAs(fb::Database& db, int server, const QString& dbPath) c
 
 void AppContext::connectData(const QString& dbPath)
 {
+    if (m_changes) m_changes->stop();
     Data.detach();
     rt.LocalThroughServer = false; // stays so when the attach fails
     try {
@@ -75,16 +76,36 @@ void AppContext::connectData(const QString& dbPath)
     }
     qInfo("Connecté à la base de données %s%s", qUtf8Printable(dbPath),
           rt.LocalThroughServer ? " (par le serveur)" : "");
+    if (m_changes) m_changes->listen(Data);
 }
 
 void AppContext::adoptConnection(fb::Database& fresh, bool throughServer)
 {
+    if (m_changes) m_changes->stop();
     Data.swap(fresh);
     fresh.detach();
+    if (m_changes) m_changes->listen(Data);
     rt.LocalThroughServer = throughServer;
     qInfo("Connecté à la base de données %s%s", qUtf8Printable(Data.databaseName()),
           throughServer ? " (par le serveur)" : "");
     ++connectionChanges;
+}
+
+fb::EventWatch& AppContext::changes()
+{
+    if (!m_changes) {
+        QStringList names;
+        for (const char* table : {"CLIENT", "VEHICULE", "LOCATION", "RESERVATION", "HOME"})
+            names << changeEvent(QString::fromLatin1(table));
+        m_changes = std::make_unique<fb::EventWatch>(names);
+        m_changes->listen(Data);
+    }
+    return *m_changes;
+}
+
+void AppContext::dataReattached()
+{
+    if (m_changes) m_changes->listen(Data);
 }
 
 void AppContext::WriteRefused(const fb::FbError& error, QWidget* parent)

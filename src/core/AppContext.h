@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/fb/Database.h"
+#include "platform/fb/Events.h"
 
 #include <QString>
 #include <QTime>
@@ -99,6 +100,15 @@ public:
     // A column of the company profile (read first when it was not yet); null when there is none.
     fb::Value homeValue(const QString& column);
 
+    // The changes committed to customers, vehicles, contracts, bookings and the company profile,
+    // on any workstation (this one included), told by the database's own events: nothing is
+    // read to learn of them. Listening starts at the first call and again after each
+    // reconnection. The events are named changeEvent(table).
+    fb::EventWatch& changes();
+    // Data was attached again by other means than connectData: the changes are listened for there.
+    void dataReattached();
+
 private:
     std::unique_ptr<IniFile> m_settings;
+    std::unique_ptr<fb::EventWatch> m_changes;
 };

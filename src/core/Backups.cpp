@@ -5,6 +5,7 @@
 #include "DbErrors.h"
 #include "FrmSauvegarde.h"
 #include "Helpers.h"
+#include "Schema.h"
 #include "Startup.h"
 #include "platform/gbak/Gbak.h"
 #include "platform/widgets/BusyCursor.h"
@@ -333,17 +334,30 @@ QString foreignReason(fb::Database& db)
     if (count(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE IDENTIFIANT = 'MANAGER' AND ETAT = 'Actif'")) == 0)
         return QStringLiteral("Ce fichier n'est pas une sauvegarde de ROULIX utilisable (il n'a pas de compte MANAGER "
                               "actif).");
-    // The program makes no trigger, procedure, function or package: code of any other origin
-    // would run on every workstation's connection.
+    // The program makes no procedure, function or package, and no trigger but its own (by name
+    // and table): code of any other origin would run on every workstation's connection. Its own
+    // are made again from the program's text before the file is used (remakeOwnTriggers).
+    QString ownPairs;
+    for (const OwnTrigger& t : OwnTriggers())
+        ownPairs += QStringLiteral(" AND NOT (RDB$TRIGGER_NAME = '%1' AND RDB$RELATION_NAME = '%2')").arg(t.name, t.table);
     const qint64 code = count(QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + (SELECT COUNT(*) FROM "
+        "SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0%1) + (SELECT COUNT(*) FROM "
         "RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + (SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE "
         "COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + (SELECT COUNT(*) FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = "
-        "0) FROM RDB$DATABASE"));
+        "0) FROM RDB$DATABASE").arg(ownPairs));
     if (code > 0)
         return QStringLiteral("Ce fichier contient du code (déclencheurs, procédures ou fonctions) que ROULIX ne crée "
                               "pas : il est refusé.");
     return {};
+}
+
+void remakeOwnTriggers(fb::Database& db)
+{
+    for (const OwnTrigger& t : OwnTriggers())
+        if (!db.select(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N"), {{QStringLiteral("N"), t.name}})
+                 .isEmpty())
+            db.execute(t.sql);
+    db.commit();
 }
 
 QString backupYear(const QString& backupFile, const QString& storedYear)
@@ -406,6 +420,7 @@ static Result restoreUnlogged(AppContext& ctx, const QString& gbakPath, const QS
         if (check.select(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows[0][0].toInt() != 0)
             return failed(QStringLiteral("La base restaurée est fermée (arrêt)."));
         if (const QString foreign = foreignReason(check); !foreign.isEmpty()) return failed(foreign);
+        remakeOwnTriggers(check);
         year = backupYear(backupFile, check.select(QStringLiteral("SELECT ANNEE FROM HOME")).rows[0][0].toString());
     } catch (const fb::FbError& e) {
         return failed(databaseErrorMessage(e));

@@ -75,6 +75,8 @@ Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFi
 // missing, not exactly one company profile, no active MANAGER, or code (triggers, procedures,
 // functions, packages) the program does not create.
 QString foreignReason(fb::Database& db);
+// Makes the program's own triggers found in a restored file again from the program's text.
+void remakeOwnTriggers(fb::Database& db);
 // The financial year a backup holds: the year in its file name, else the one it stores.
 QString backupYear(const QString& backupFile, const QString& storedYear);
 

@@ -119,6 +119,12 @@ void UpgradeSchema(AppContext& ctx, QWidget* parent)
     BusyCursor cursor;
     const qint64 groups = qint64(UpgradeGroups().size());
     if (groupsDone(ctx.Data) >= groups) return;
+    bool complete = true;
+    bool widening = false;
+    try {
+        widening = keysNeedWidening(ctx.Data);
+    } catch (const fb::FbError&) {
+    }
     for (const UpgradeGroup& group : UpgradeGroups()) {
         for (const UpgradeStep& step : group) {
             try {
@@ -126,11 +132,30 @@ void UpgradeSchema(AppContext& ctx, QWidget* parent)
                     ctx.Data.execute(QString::fromUtf8(step.sql));
                 else
                     step.action(ctx.Data);
-            } catch (const fb::FbError&) {
-                break; // done by an earlier run: the rest of the group is too
+            } catch (const fb::FbError& e) {
+                // A statement refused: done by an earlier run, and the rest of the group too. A
+                // step of the program's own looks first and does only what is left: its failure
+                // is a real one, tried again at the next start.
+                if (!step.sql) {
+                    complete = false;
+                    qWarning("Mise à jour de la base de données inachevée : %s", qUtf8Printable(e.text()));
+                    try {
+                        ctx.Data.rollback();
+                    } catch (const fb::FbError&) {
+                    }
+                }
+                break;
             }
             if (step.commitAfter) ctx.CommitChanges(parent);
         }
     }
-    markGroupsDone(ctx, groups);
+    if (complete) markGroupsDone(ctx, groups);
+    if (widening) {
+        try {
+            ctx.Data.reattach(); // the keys' new type, for this connection too
+            ctx.dataReattached();
+        } catch (const fb::FbError& e) {
+            showDatabaseError(parent, e);
+        }
+    }
 }

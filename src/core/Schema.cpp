@@ -214,7 +214,77 @@ void hashClearPasswords(fb::Database& db)
                     {QStringLiteral("ID_USER"), users.value(r, QStringLiteral("ID_USER"))}});
     }
 }
+// Keys and references were SMALLINT (the SMALL_INT domain, and three columns of CLIENT typed
+// directly): past 32 767 customers every new one was refused. Widened to INTEGER in place
+// (Firebird converts no row for it); the vehicle key's primary key is taken off for the change of
+// its domain and put back. Each part is looked at first, so a run cut short is finished by the
+// next one.
+constexpr int SmallintType = 7;
+
+int typeOf(fb::Database& db, const QString& sql, const fb::Params& params)
+{
+    const fb::ResultSet rs = db.select(sql, params);
+    return rs.isEmpty() ? -1 : int(rs.rows[0][0].toInt());
+}
+
+bool smallKeysDomain(fb::Database& db)
+{
+    return typeOf(db, QStringLiteral("SELECT RDB$FIELD_TYPE FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'SMALL_INT'"), {}) ==
+           SmallintType;
+}
+
+void widenKeys(fb::Database& db)
+{
+    if (smallKeysDomain(db)) {
+        if (!db.select(QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_VEHICULE'"))
+                 .isEmpty()) {
+            db.execute(QStringLiteral("ALTER TABLE VEHICULE DROP CONSTRAINT PK_VEHICULE"));
+            db.commit();
+        }
+        db.execute(QStringLiteral("ALTER DOMAIN SMALL_INT TYPE INTEGER"));
+        db.commit();
+    }
+    for (const char* column : {"ID_CLIENT", "ID_USER", "ID_WILAYA"}) {
+        const int type = typeOf(db, QStringLiteral("SELECT F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
+                                               "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = "
+                                               "'CLIENT' AND R.RDB$FIELD_NAME = :C"),
+                                {{QStringLiteral("C"), QString::fromLatin1(column)}});
+        if (type != SmallintType) continue;
+        db.execute(QStringLiteral("ALTER TABLE CLIENT ALTER COLUMN %1 TYPE INTEGER").arg(QLatin1String(column)));
+        db.commit();
+    }
+    if (db.select(QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_VEHICULE'"))
+            .isEmpty()) {
+        db.execute(QStringLiteral("ALTER TABLE VEHICULE ADD CONSTRAINT PK_VEHICULE PRIMARY KEY (ID_VEHICULE)"));
+        db.commit();
+    }
+}
 } // namespace
+
+bool keysNeedWidening(fb::Database& db)
+{
+    return smallKeysDomain(db);
+}
+
+const std::vector<OwnTrigger>& OwnTriggers()
+{
+    // Each change of these tables, once committed, is told to every workstation listening.
+    static const std::vector<OwnTrigger> triggers = [] {
+        std::vector<OwnTrigger> t;
+        for (const char* table : {"CLIENT", "VEHICULE", "LOCATION", "RESERVATION", "HOME"})
+            t.push_back({QStringLiteral("ROULIX_EVT_%1").arg(QLatin1String(table)), QString::fromLatin1(table),
+                         QStringLiteral("CREATE OR ALTER TRIGGER ROULIX_EVT_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE "
+                                        "OR DELETE POSITION 0 AS BEGIN POST_EVENT '%2'; END")
+                             .arg(QLatin1String(table), changeEvent(QString::fromLatin1(table)))});
+        return t;
+    }();
+    return triggers;
+}
+
+QString changeEvent(const QString& table)
+{
+    return QStringLiteral("ROULIX_") + table;
+}
 
 const std::vector<UpgradeGroup>& UpgradeGroups()
 {
@@ -303,6 +373,23 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         // spares the server a sort of the whole table.
         {{R"(CREATE DESCENDING INDEX INDEX_CLIENT_DESC ON CLIENT (ID_CLIENT))", true}},
         {{R"(CREATE DESCENDING INDEX INDEX_LOCATION_NO_DESC ON LOCATION (NO_LOCATION))", true}},
+        // The day board, the planning and the overlap checks read only the days and the vehicle
+        // they look at, however long the history; the contracts not returned are few.
+        {{R"(CREATE INDEX INDEX_LOCATION_DEPART ON LOCATION (DATE_DEPART))", true}},
+        {{R"(CREATE INDEX INDEX_LOCATION_RETOUR ON LOCATION (DATE_RETOUR))", true}},
+        {{R"(CREATE INDEX INDEX_RESERVATION_DEPART ON RESERVATION (DATE_DEPART))", true}},
+        {{R"(CREATE INDEX INDEX_LOCATION_NON_RENDU ON LOCATION COMPUTED BY (COALESCE(RESTITUER, 0)))", true}},
+        {{R"(CREATE INDEX INDEX_LOCATION_VEHICULE ON LOCATION (ID_VEHICULE))", true}},
+        {{R"(CREATE INDEX INDEX_RESERVATION_VEHICULE ON RESERVATION (ID_VEHICULE))", true}},
+        // Changes told to the other workstations (the first trigger marks the group as done).
+        {{R"(CREATE TRIGGER ROULIX_EVT_CLIENT FOR CLIENT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS BEGIN POST_EVENT 'ROULIX_CLIENT'; END)",
+          true},
+         {nullptr, true, [](fb::Database& db) {
+              for (const OwnTrigger& t : OwnTriggers())
+                  db.execute(t.sql);
+          }}},
+        // Keys past 32 767.
+        {{nullptr, true, widenKeys}},
     };
     return groups;
 }

@@ -22,6 +22,18 @@ struct UpgradeStep {
 };
 using UpgradeGroup = std::vector<UpgradeStep>;
 
+// The triggers the program makes: each posts the event of its table's changes (changeEvent()).
+// `sql` makes or remakes it as the program has it.
+struct OwnTrigger {
+    QString name, table, sql;
+};
+const std::vector<OwnTrigger>& OwnTriggers();
+QString changeEvent(const QString& table); // "ROULIX_" + table
+
+// The keys are still SMALLINT: the connection that widens them must attach again afterwards (it
+// keeps the old type for the tables of the domain until then).
+bool keysNeedWidening(fb::Database& db);
+
 // Groups in the order they run. A current database refuses the first statement of each group,
 // which ends that group: this is how the upgrade knows a step was done before. Groups of later
 // releases are appended at the end.

@@ -232,10 +232,17 @@ int run(const Options& o, QTextStream& out, QTextStream& err)
             static const QRegularExpression bind(QStringLiteral("^(\\s*RemoteBindAddress\\s*=.*)$"),
                                                  QRegularExpression::MultilineOption);
             text.replace(bind, QStringLiteral("#\\1  # ouvert au réseau par roulix --partager"));
+            // The events (live updates of the other workstations) come through a port of their
+            // own: a fixed one, the next after the server's, so the firewall can let it through.
+            static const QRegularExpression aux(QStringLiteral("^\\s*#?\\s*RemoteAuxPort\\s*=.*$"),
+                                                QRegularExpression::MultilineOption);
+            const QString auxLine = QStringLiteral("RemoteAuxPort = %1  # événements, fixé par roulix --partager").arg(port + 1);
+            if (text.contains(aux)) text.replace(aux, auxLine);
+            else text += (text.endsWith(QLatin1Char('\n')) || text.isEmpty() ? QString() : QStringLiteral("\n")) + auxLine + QLatin1Char('\n');
             if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate) || conf.write(text.toUtf8()) < 0)
                 throw Failure{QStringLiteral("La configuration du serveur %1 ne peut pas être écrite.").arg(o.conf)};
-            out << "Serveur ouvert au réseau local : redémarrez-le (systemctl restart firebird3.0) et ouvrez le port "
-                << port << "/tcp dans le pare-feu pour les seuls postes de l'agence.\n";
+            out << "Serveur ouvert au réseau local : redémarrez-le (systemctl restart firebird3.0) et ouvrez les ports "
+                << port << "/tcp et " << port + 1 << "/tcp (événements) dans le pare-feu pour les seuls postes de l'agence.\n";
         }
         out << "\nSur chaque poste Distant : copiez " << installPath
             << " dans le dossier du programme (chmod 600), puis dans la fenêtre Connexion choisissez Distant, l'adresse "

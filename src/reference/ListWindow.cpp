@@ -4,6 +4,7 @@
 
 #include "ListQuery.h"
 #include "core/Artwork.h"
+#include "core/Changes.h"
 #include "core/DbErrors.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/BusyCursor.h"
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QKeyEvent>
 #include <QLabel>
@@ -201,6 +203,11 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     });
     grid->installEventFilter(this);
 
+    // A change committed on any workstation to what the list shows appears in it, its current
+    // row and scroll kept.
+    if (const QStringList tables = tablesRead(m_cfg.baseSql); !tables.isEmpty())
+        followChanges(this, m_ctx, tables, [this] { refreshKeepingPlace(); });
+
     if (m_cfg.resizable) {
         resize(m_cfg.designSize);
     } else {
@@ -297,6 +304,25 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
     m_readInModel = false;
     refilter();
     if (locateKey) locate(*locateKey);
+}
+
+void ListWindow::refreshKeepingPlace()
+{
+    if (!m_freshRead) return; // not read yet: its first read comes with its opening
+    std::optional<qint64> key;
+    const QModelIndex current = grid->currentIndex();
+    const int c = model->result().columnIndex(m_cfg.keyField);
+    if (current.isValid() && c >= 0 && current.row() < model->result().rowCount()) {
+        const fb::Value v = model->result().rows[size_t(current.row())][size_t(c)];
+        if (!v.isNull()) key = v.toInt();
+    }
+    const int scrolled = grid->verticalScrollBar()->value();
+    const int column = current.isValid() ? current.column() : 0;
+    refresh();
+    if (key) locate(*key);
+    if (grid->currentIndex().isValid() && column != grid->currentIndex().column())
+        grid->setCurrentIndex(model->index(grid->currentIndex().row(), column));
+    grid->verticalScrollBar()->setValue(scrolled);
 }
 
 const fb::ResultSet& ListWindow::readRows() const

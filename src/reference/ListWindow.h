@@ -101,6 +101,9 @@ public:
 
     // Re-runs the current query text, keeps the given key current when found, rewrites the count.
     void refresh(const std::optional<qint64>& locateKey = std::nullopt);
+    // refresh() keeping the current row (by its key) and where the list is scrolled: a change
+    // committed elsewhere does not move the clerk's place.
+    void refreshKeepingPlace();
     // Replaces the query text and its parameters, and runs it.
     void setQuery(const QString& sql, const fb::Params& params = {});
     // Applies the window's row filter again to the rows already read, and rewrites the count.

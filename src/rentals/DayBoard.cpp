@@ -3,6 +3,7 @@
 #include "FrmAjoutReservation.h"
 #include "FrmLocation.h"
 #include "core/AppContext.h"
+#include "core/Changes.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "platform/Formats.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,7 +37,8 @@ QString rows(const char* table, const char* key, const char* number, const char*
 const QString Contracts = rows("LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_DEPART");
 const QString Returns = rows("LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_RETOUR");
 const QString Bookings = rows("RESERVATION", "ID_RESERVATION", "NO_RESERVATION", "HEURE_DEPART");
-const QString Unreturned = QStringLiteral(" AND COALESCE(A.RESTITUER, 0) <> 1");
+// Not returned: 0 (or never set). Written so that the index on this expression serves.
+const QString Unreturned = QStringLiteral(" AND COALESCE(A.RESTITUER, 0) = 0");
 
 QString vehicleText(const fb::ResultSet& rs, int r)
 {
@@ -103,13 +106,45 @@ DayBoard::DayBoard(AppContext& ctx, QWidget* parent) : QFrame(parent), m_ctx(ctx
     layout->addLayout(grid, 1);
     for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { open(item); });
+    // Without the database's events, the board is read again every few minutes.
     m_timer = new QTimer(this);
     m_timer->setInterval(RefreshMinutes * 60 * 1000);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (isVisible() && !QApplication::activeModalWidget()) reload();
     });
-    m_timer->start();
+    // At midnight the board showing today goes on to the new day (late contracts count from it).
+    m_midnight = new QTimer(this);
+    m_midnight->setSingleShot(true);
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        const QDate now = QDate::currentDate();
+        if (m_day == m_shownToday && now != m_shownToday && !m_today.isValid()) showDay(now);
+        armMidnight();
+    });
+    armMidnight();
     m_day = QDate::currentDate();
+}
+
+void DayBoard::armMidnight()
+{
+    m_shownToday = QDate::currentDate();
+    const QDateTime next(m_shownToday.addDays(1), QTime(0, 0, 1));
+    m_midnight->start(int(std::min<qint64>(QDateTime::currentDateTime().msecsTo(next), 24LL * 3600 * 1000)));
+}
+
+void DayBoard::follow()
+{
+    // Read again on the changes committed on any workstation, not at each return to the desk.
+    m_following = followChanges(this, m_ctx, {QStringLiteral("LOCATION"), QStringLiteral("RESERVATION"),
+                                              QStringLiteral("VEHICULE"), QStringLiteral("CLIENT"),
+                                              QStringLiteral("HOME")},
+                                [this] { reload(); });
+    if (!m_following) m_timer->start();
+}
+
+void DayBoard::deskShown(const QDate& selected)
+{
+    const QDate day = selected.isValid() ? selected : today();
+    if (!m_following || !m_readOnce || day != m_day) showDay(day);
 }
 
 DayBoard* DayBoard::install(FrmAccueil& main)
@@ -117,8 +152,9 @@ DayBoard* DayBoard::install(FrmAccueil& main)
     auto* board = new DayBoard(main.context());
     main.setDayBoard(board);
     connect(&main, &FrmAccueil::deskShown, board,
-            [board, &main] { board->showDay(main.MonthCalendar1->selectedDate()); });
+            [board, &main] { board->deskShown(main.MonthCalendar1->selectedDate()); });
     connect(main.MonthCalendar1, &QCalendarWidget::clicked, board, &DayBoard::showDay);
+    board->follow();
     return board;
 }
 
@@ -130,6 +166,8 @@ void DayBoard::showDay(const QDate& day)
 
 void DayBoard::reload()
 {
+    m_readOnce = true;
+    ++m_reads;
     LJour->setText(QStringLiteral("Journée du ") + formats::date(m_day));
     for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
         list->clear();
@@ -230,5 +268,5 @@ void DayBoard::open(QTreeWidgetItem* item)
     }
     }
     m_ctx.EditMode = mode;
-    reload();
+    if (!m_following) reload(); // else what the window changed comes by its event
 }

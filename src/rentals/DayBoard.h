@@ -18,9 +18,17 @@ class DayBoard : public QFrame {
 public:
     DayBoard(AppContext& ctx, QWidget* parent = nullptr);
 
-    // On the main window: read at each login and return to the desk, every few minutes, and
-    // for the day clicked on the calendar.
+    // On the main window: read at the login, for the day clicked on the calendar, and when a
+    // change is committed on any workstation (the database's events; without them, at each return
+    // to the desk and every few minutes).
     static DayBoard* install(FrmAccueil& main);
+    // Listens for the changes (install() does it).
+    void follow();
+    bool following() const { return m_following; }
+    // The main window is back in front, showing `selected` on its calendar.
+    void deskShown(const QDate& selected);
+    // How many times the board was read (for the tests and the benchmark).
+    int reads() const { return m_reads; }
 
     QLabel* LJour;
     // One line per contract or booking: its kind and number, customer, vehicle, time (or delay).
@@ -40,6 +48,11 @@ private:
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
 
     AppContext& m_ctx;
-    QDate m_day, m_today;
+    void armMidnight();
+
+    QDate m_day, m_today, m_shownToday;
     QTimer* m_timer;
+    QTimer* m_midnight;
+    bool m_following = false, m_readOnce = false;
+    int m_reads = 0;
 };

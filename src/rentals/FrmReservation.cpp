@@ -3,6 +3,7 @@
 #include "ContractDocuments.h"
 #include "FrmAjoutLocation.h"
 #include "FrmAjoutReservation.h"
+#include "core/Changes.h"
 #include "core/DbErrors.h"
 #include "platform/Formats.h"
 #include "platform/report/FrmPreview.h"
@@ -219,6 +220,18 @@ FrmReservation::FrmReservation(AppContext& ctx, QWidget* parent) : QDialog(paren
     connect(Imprimer1, &QAction::triggered, this, current(&FrmReservation::print));
     connect(Ajouter1, &QAction::triggered, this, current(&FrmReservation::open));
     connect(Supprimer1, &QAction::triggered, this, current(&FrmReservation::remove));
+
+    // A booking or contract committed on any workstation shows at once, the cursor kept.
+    followChanges(this, m_ctx,
+                  {QStringLiteral("RESERVATION"), QStringLiteral("LOCATION"), QStringLiteral("VEHICULE"),
+                   QStringLiteral("CLIENT")},
+                  [this] {
+                      if (!m_shown) return;
+                      const int row = StGrid->currentRow(), column = StGrid->currentColumn();
+                      build();
+                      if (row >= 0 && row < StGrid->rowCount() && column >= 0 && column < StGrid->columnCount())
+                          StGrid->setCurrentCell(row, column);
+                  });
 }
 
 void FrmReservation::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 #include "core/FrmAccueil.h"
 #include "platform/gbak/Gbak.h"
 #include "core/Windows.h"
+#include "rentals/DayBoard.h"
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <arpa/inet.h>
 #include <grp.h>
@@ -119,6 +121,51 @@ private slots:
         }
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
         QVERIFY(QDir(home.path() + "/Data").entryList(QDir::Files).isEmpty()); // nothing made locally
+    }
+
+    // Another workstation's contract reaches this one's day board by the database's event, within
+    // a second and without a timer; a window closed with nothing changed reads nothing.
+    void anotherWorkstationsContractReachesTheBoard()
+    {
+        QTemporaryDir home;
+        MessageSpy spy;
+        const auto started = startDistant(home.path());
+        FrmAccueil& main = *started;
+        DayBoard* board = DayBoard::install(main);
+        QVERIFY2(board->following(), qPrintable(main.context().changes().lastError()));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(logInAsManager(main));
+        QTRY_VERIFY(board->reads() > 0);
+        QTest::qWait(1100); // past the board's one read a second
+        int reads = board->reads();
+        emit main.deskShown(); // a window closed: nothing to read again
+        QCOMPARE(board->reads(), reads);
+
+        fb::Database other;
+        other.attach({server.connectionString(dbFile), server.user, server.password});
+        other.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, "
+                      "DATE_DEPART, HEURE_DEPART, DATE_RETOUR, ID_USER, RESTITUER) VALUES (GEN_ID(GENERATOR_ID_LOCATION, "
+                      "1), 'EVT01', :D, 0, 0, :D, '09:00', :R, 1, 0)",
+                      {{"D", QDate::currentDate()}, {"R", QDate::currentDate().addDays(2)}});
+        const auto removeIt = qScopeGuard([&] {
+            other.execute("DELETE FROM LOCATION WHERE NO_LOCATION = 'EVT01'");
+            other.commit();
+        });
+        QCOMPARE(board->reads(), reads); // not before the commit
+        QElapsedTimer seen;
+        seen.start();
+        other.commit();
+        auto departures = [board] {
+            QStringList lines;
+            for (int i = 0; i < board->LstDeparts->topLevelItemCount(); ++i)
+                lines << board->LstDeparts->topLevelItem(i)->text(0);
+            return lines;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(departures().contains("Contrat EVT01"), 3000);
+        qInfo("Contrat d'un autre poste sur le tableau en %lld ms", seen.elapsed());
+        QVERIFY(seen.elapsed() < 1000);
+        QCOMPARE(board->reads(), reads + 1);
     }
 
     void localAndDistantWorkTogetherOnOneFile()
@@ -461,8 +508,12 @@ private slots:
         // The server: listening beyond this machine only because it was asked.
         QFile c(conf);
         QVERIFY(c.open(QIODevice::ReadOnly));
-        QVERIFY(!QString::fromUtf8(c.readAll()).contains(QRegularExpression("^\\s*RemoteBindAddress",
-                                                                               QRegularExpression::MultilineOption)));
+        const QString confText = QString::fromUtf8(c.readAll());
+        QVERIFY(!confText.contains(QRegularExpression("^\\s*RemoteBindAddress", QRegularExpression::MultilineOption)));
+        // The events' port fixed, the next after the server's.
+        QVERIFY2(confText.contains(QRegularExpression(QStringLiteral("^RemoteAuxPort = %1\\b").arg(server.port + 1),
+                                                      QRegularExpression::MultilineOption)),
+                 qPrintable(confText));
 
         // Through the server as ROULIX: the owner of the file, not an administrator, the data there.
         fb::Database db;

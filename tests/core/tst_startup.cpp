@@ -80,11 +80,11 @@ QStringList schemaOf(fb::Database& db)
 const QStringList expectedSchema = {
     "CHAUFFEUR: ID_CHAUFFEUR SMALL_INT, ID_CLIENT SMALL_INT, NOM LONG CHAR, DATE_NAIS SMALL CHAR, LIEU_NAIS SMALL "
     "CHAR, PERMIS SMALL CHAR, DATE_PERMIS SMALL CHAR, LIEU_PERMIS SMALL CHAR",
-    "CLIENT: ID_CLIENT SMALLINT NOT NULL, NOM_CLIENT LONG CHAR NOT NULL, ADRESSE_CLIENT LONG CHAR NOT NULL, TEL_CLIENT "
+    "CLIENT: ID_CLIENT INTEGER NOT NULL, NOM_CLIENT LONG CHAR NOT NULL, ADRESSE_CLIENT LONG CHAR NOT NULL, TEL_CLIENT "
     "SMALL CHAR, FAX_CLIENT SMALL CHAR, MOB_CLIENT SMALL CHAR, DATENAIS SMALL CHAR, LIEUNAIS SMALL CHAR, NPIECE SMALL "
     "CHAR, PIECE SMALL CHAR, DATEP LONG CHAR, DAIRA LONG CHAR, DATE_C_CLIENT DATE, DATE_M_CLIENT DATE, ID_USER "
-    "SMALLINT NOT NULL, STATUT TINY_CHAR, SITE LONG CHAR, EMAIL LONG CHAR, COMMUNE LONG CHAR, WILAYA_CL SMALL CHAR, "
-    "ID_WILAYA SMALLINT, RC SMALL CHAR, NIF SMALL CHAR, ART SMALL CHAR, NIS SMALL CHAR",
+    "INTEGER NOT NULL, STATUT TINY_CHAR, SITE LONG CHAR, EMAIL LONG CHAR, COMMUNE LONG CHAR, WILAYA_CL SMALL CHAR, "
+    "ID_WILAYA INTEGER, RC SMALL CHAR, NIF SMALL CHAR, ART SMALL CHAR, NIS SMALL CHAR",
     "DEPENSE: ID_DEPENSE SMALL_INT, ID_FAMILLEDEPENSE SMALL_INT, ID_TIERS SMALL_INT, DATE_DEPENSE DATE, NATURE LONG "
     "CHAR, MONTANT CURRENCY, CHEQUE TINY_CHAR, BANQUE SMALL CHAR, MODE_PAY TINY_CHAR, DATE_C DATE, DATE_M DATE, "
     "ID_USER SMALL_INT",
@@ -212,7 +212,7 @@ private slots:
         // type codes: 37 VARCHAR, 14 CHAR, 16 BIGINT (DECIMAL(15,2)), 7 SMALLINT
         QCOMPARE(d, QStringList({"BIG CHAR 37 300  0 0", "CHAR(100) 14 100  0 0", "CURRENCY 16  15 -2 0",
                                  "LONG CHAR 37 60  0 0", "PASSWORD HASH 37 128  0 0", "SMALL CHAR 37 30  0 0",
-                                 "SMALL_INT 7  0 0 1", "TINY_CHAR 37 15  0 0"}));
+                                 "SMALL_INT 8  0 0 1", "TINY_CHAR 37 15  0 0"}));
 
         const QStringList generators = {"CHAUFFEUR",   "CLIENT", "DEPENSE", "FAMILLE_DEPENSE", "LOCATION", "MARQUE",
                                         "RESERVATION", "TIERS",  "USER",    "VEHICULE",        "WILAYA",   "PROFORMA"};
@@ -226,8 +226,18 @@ private slots:
         QStringList indices;
         for (const auto& row : idx.rows)
             indices << row[0].toString();
-        QCOMPARE(indices, QStringList({"INDEX_CLIENT", "INDEX_CLIENT_DESC", "INDEX_LOCATION", "INDEX_LOCATION_NO_DESC",
-                                       "INDEX_RESERVATION_RETOUR", "PK_VEHICULE"}));
+        QCOMPARE(indices, QStringList({"INDEX_CLIENT", "INDEX_CLIENT_DESC", "INDEX_LOCATION", "INDEX_LOCATION_DEPART",
+                                       "INDEX_LOCATION_NON_RENDU", "INDEX_LOCATION_NO_DESC", "INDEX_LOCATION_RETOUR",
+                                       "INDEX_LOCATION_VEHICULE", "INDEX_RESERVATION_DEPART",
+                                       "INDEX_RESERVATION_RETOUR", "INDEX_RESERVATION_VEHICULE", "PK_VEHICULE"}));
+        // The triggers that tell the other workstations of a change, one per table followed.
+        QStringList triggers;
+        for (const auto& row : db.select("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
+                                         "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")
+                                   .rows)
+            triggers << row[0].toString();
+        QCOMPARE(triggers, QStringList({"ROULIX_EVT_CLIENT", "ROULIX_EVT_HOME", "ROULIX_EVT_LOCATION",
+                                        "ROULIX_EVT_RESERVATION", "ROULIX_EVT_VEHICULE"}));
         fb::ResultSet mon = db.select("SELECT MON$PAGE_SIZE, MON$SQL_DIALECT FROM MON$DATABASE");
         QCOMPARE(mon.rows[0][0].toInt(), 4096);
         QCOMPARE(mon.rows[0][1].toInt(), 3);

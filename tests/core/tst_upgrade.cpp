@@ -63,10 +63,75 @@ QStringList columnsOf(fb::Database& db, const QString& table)
     return out;
 }
 
+// Keys were SMALLINT: see keysWidenPast32767.
+void widenKeysBody()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BASE_2026.FDB");
+    makeOldDatabase(path, UpgradeGroups().size() - 1,
+                    {"INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (1, 'MANAGER', 'Actif')",
+                     "INSERT INTO HOME (NOM, ANNEE) VALUES ('ORVANEL', '2026')",
+                     "INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER, ID_WILAYA) VALUES "
+                     "(32767, 'KACI', 'RUE', 1, 32767)",
+                     "INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL) VALUES (32767, 'RENAULT', 'CLIO')",
+                     "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER) VALUES "
+                     "(32767, '32767', 32767, 32767, 1)",
+                     "SET GENERATOR GENERATOR_ID_CLIENT TO 32767"});
+    MessageSpy spy;
+    AppContext ctx;
+    ctx.Data.attach({path, {}, {}});
+    auto refusedBefore = [&ctx] {
+        try {
+            ctx.Data.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER) VALUES "
+                             "(40000, 'X', 'RUE', 1)");
+        } catch (const fb::FbError&) {
+            ctx.Data.rollback();
+            return true;
+        }
+        ctx.Data.rollback();
+        return false;
+    };
+    QVERIFY(refusedBefore()); // the fault itself
+    const QStringList before = dump(ctx.Data);
+    UpgradeSchema(ctx);
+    QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+    QCOMPARE(dump(ctx.Data), before);
+    QCOMPARE(ctx.Data.select("SELECT GEN_ID(GENERATOR_ID_CLIENT, 0) FROM RDB$DATABASE").rows[0][0].toInt(), 32767);
+
+    ctx.Data.execute("SET GENERATOR GENERATOR_ID_CLIENT TO 39999");
+    const qint64 key = ctx.Data.nextValue("GENERATOR_ID_CLIENT");
+    QCOMPARE(key, 40000);
+    ctx.Data.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER, ID_WILAYA) VALUES (:ID, "
+                     "'BENALI', 'RUE', 40000, 40000)",
+                     {{"ID", key}});
+    ctx.Data.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL) VALUES (40000, 'PEUGEOT', '208')");
+    ctx.Data.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER) VALUES "
+                     "(40000, '40000', 40000, 40000, 40000)");
+    QVERIFY(ctx.CommitChanges());
+    QCOMPARE(ctx.Data.select("SELECT NOM_CLIENT FROM CLIENT C JOIN LOCATION L ON L.ID_CLIENT = C.ID_CLIENT "
+                             "WHERE L.ID_VEHICULE = 40000")
+                 .rows[0][0]
+                 .toString(),
+             QStringLiteral("BENALI"));
+    bool doubleRefused = false;
+    try {
+        ctx.Data.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE) VALUES (40000, 'DOUBLE')");
+    } catch (const fb::FbError&) {
+        doubleRefused = true;
+    }
+    ctx.Data.rollback();
+    QVERIFY(doubleRefused);
+    // A second run finds the keys wide and changes nothing.
+    const QStringList widened = dump(ctx.Data);
+    UpgradeSchema(ctx);
+    QCOMPARE(dump(ctx.Data), widened);
+}
+
 } // namespace
 
 class TstUpgrade : public QObject {
     Q_OBJECT
+
 private slots:
     void oldDatabaseTakesTheDefaultsOnce()
     {
@@ -231,6 +296,18 @@ private slots:
         QVERIFY(columnsOf(ctx.Data, "LOCATION").contains("REGLER"));
         QVERIFY(!columnsOf(ctx.Data, "PROFORMA").isEmpty());
         QVERIFY(spy.shown.empty());
+    }
+
+    // Keys were SMALLINT: a file at the last of them, with rows, is widened in place; its rows and
+    // generators stay, and customer and vehicle 40 000 are then taken (and the vehicle key still
+    // refuses a double).
+    void keysWidenPast32767()
+    {
+        try {
+            widenKeysBody();
+        } catch (const fb::FbError& e) {
+            QFAIL(qPrintable(e.text()));
+        }
     }
 };
 

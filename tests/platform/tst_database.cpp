@@ -50,15 +50,16 @@ private slots:
         QTest::addColumn<Value>("text");
         QTest::addColumn<QString>("error");
         const QString users = "INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (:ID, :TEXT, 'Actif')";
-        QTest::newRow("generator value past SMALLINT") << users << Value(32768) << Value("X") << "valeur 32768 dépasse";
-        QTest::newRow("40000 into SMALLINT") << users << Value(40000) << Value("X") << "40000";
-        QTest::newRow("negative past SMALLINT") << users << Value(-32769) << Value("X") << "-32769";
+        const QString small = "INSERT INTO PETIT (N, T) VALUES (:ID, :TEXT)"; // a SMALLINT column
+        QTest::newRow("generator value past SMALLINT") << small << Value(32768) << Value("X") << "valeur 32768 dépasse";
+        QTest::newRow("40000 into SMALLINT") << small << Value(40000) << Value("X") << "40000";
+        QTest::newRow("negative past SMALLINT") << small << Value(-32769) << Value("X") << "-32769";
         QTest::newRow("31 characters into SMALL CHAR") << users << Value(5) << Value(QString(31, 'A')) << "truncation";
         QTest::newRow("31 accented characters") << users << Value(5) << Value(QString(31, QChar(0xE9))) << "truncation";
-        QTest::newRow("text into SMALLINT") << users << Value("douze") << Value("X") << "pas un nombre";
-        QTest::newRow("decimal text into SMALLINT") << users << Value("7.6") << Value("X") << "pas un nombre entier";
-        QTest::newRow("double into SMALLINT") << users << Value(7.6) << Value("X") << "pas un nombre entier";
-        QTest::newRow("amount with cents into SMALLINT")
+        QTest::newRow("text into SMALLINT") << small << Value("douze") << Value("X") << "pas un nombre";
+        QTest::newRow("decimal text into SMALLINT") << small << Value("7.6") << Value("X") << "pas un nombre entier";
+        QTest::newRow("double into SMALLINT") << small << Value(7.6) << Value("X") << "pas un nombre entier";
+        QTest::newRow("amount with cents into INTEGER")
             << users << Value(Money::parse("5.5").value()) << Value("X") << "valeur 5.5 n'est pas un nombre entier";
         const QString vehicle = "INSERT INTO VEHICULE (ID_VEHICULE, MODEL, TARIF) VALUES (:ID, 'M', :TEXT)";
         QTest::newRow("three decimals into CURRENCY")
@@ -77,6 +78,8 @@ private slots:
         QFETCH(QString, error);
         FreshHome home;
         fb::Database& db = home.ctx.Data;
+        db.execute("CREATE TABLE PETIT (N SMALLINT, T VARCHAR(30))");
+        db.commit();
         const qint64 users = count(db, "USERS"), vehicles = count(db, "VEHICULE");
         try {
             db.execute(sql, {{"ID", id}, {"TEXT", text}});
@@ -87,9 +90,11 @@ private slots:
         db.commit();
         QCOMPARE(count(db, "USERS"), users);
         QCOMPARE(count(db, "VEHICULE"), vehicles);
+        QCOMPARE(count(db, "PETIT"), 0);
     }
 
-    void generatorPastSmallintCannotKeyARow()
+    // The keys are INTEGER: a generator past 32 767 keys its row.
+    void generatorPastSmallintKeysARow()
     {
         FreshHome home;
         fb::Database& db = home.ctx.Data;
@@ -97,9 +102,9 @@ private slots:
         db.commit();
         const qint64 key = db.nextValue("GENERATOR_ID_WILAYA");
         QCOMPARE(key, 32768);
-        QVERIFY_THROWS_EXCEPTION(fb::FbError,
-                                 db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, 'X')", {{"ID", key}}));
-        QCOMPARE(count(db, "WILAYA"), 0);
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, 'X')", {{"ID", key}});
+        db.commit();
+        QCOMPARE(db.select("SELECT ID_WILAYA FROM WILAYA").rows[0][0].toInt(), 32768);
     }
 
     void valuesRoundTrip()

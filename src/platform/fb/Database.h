@@ -4,7 +4,10 @@
 #include "Rows.h"
 #include "Value.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -70,6 +73,9 @@ public:
     static void create(const ConnectParams& params);
 
     void attach(const ConnectParams& params);
+    // Detaches and attaches again as last attached: a connection that changed a domain's type
+    // keeps the old one for the tables using it until then.
+    void reattach();
     // Exchanges the two attachments (and their transactions).
     void swap(Database& other) noexcept;
     void detach(); // rolls back what was not committed
@@ -91,6 +97,19 @@ public:
     qint64 runTyped(const QString& sql, TypedSql mode, ResultSet* out);
     // Next value of a generator (increment 1). The name must be a plain identifier.
     qint64 nextValue(const QString& generator);
+
+    // Firebird events (POST_EVENT, sent when the transaction that posts them commits). Asks to be
+    // told once that one of `names` has been posted more times than `counts` says (empty: none
+    // yet): `told` is then called, on a thread of the client library's, with the counts now.
+    // Giving the handle up (or cancel()) stops the wait; once cancel() has returned, `told` is
+    // not running and will not run. Throws FbError.
+    class EventWait {
+    public:
+        virtual ~EventWait() = default;
+        virtual void cancel() = 0;
+    };
+    std::unique_ptr<EventWait> waitForEvents(const QList<QByteArray>& names, const std::vector<quint32>& counts,
+                                             std::function<void(std::vector<quint32>)> told);
 
     // Gives the embedded engine a lock folder of this account's own (FIREBIRD_LOCK, unless already
     // set): the system's /tmp/firebird belongs to whichever account used Firebird first on this
