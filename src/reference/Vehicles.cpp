@@ -1,5 +1,7 @@
 #include "Vehicles.h"
 
+#include <QStringList>
+
 namespace vehicles {
 
 QString select(const QString& condition, const QString& order)
@@ -49,7 +51,8 @@ QString parameter(Alert alert)
 Thresholds readThresholds(fb::Database& db)
 {
     Thresholds t;
-    const fb::ResultSet home = db.select(QStringLiteral("SELECT * FROM HOME "));
+    const fb::ResultSet home =
+        db.select(QStringLiteral("SELECT ALERT_ASS, ALERT_TECH, ALERT_VIDANGE, ALERT_CHAINE FROM HOME"));
     if (home.isEmpty()) return t;
     t.insuranceDays = int(home.value(0, QStringLiteral("ALERT_ASS")).toMoney().wholePart());
     t.inspectionDays = int(home.value(0, QStringLiteral("ALERT_TECH")).toMoney().wholePart());
@@ -81,6 +84,28 @@ qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const
     if (visibleOnly) sql += QStringLiteral(" AND CACHER = 0");
     if (alert != Alert::All) sql += QStringLiteral(" AND ") + condition(alert);
     return db.select(sql, alertParams(alert, limits, today)).rows[0][0].toInt();
+}
+
+std::array<qint64, 4> countAlerts(fb::Database& db, const Thresholds& limits, const QDate& today, bool visibleOnly)
+{
+    // One pass over the fleet; each alert's parameter under a name of its own.
+    const Alert alerts[] = {Alert::Insurance, Alert::Inspection, Alert::OilChange, Alert::Chain};
+    QStringList sums;
+    fb::Params params;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("A%1").arg(i);
+        sums << QStringLiteral("COALESCE(SUM(IIF(%1, 1, 0)), 0)")
+                    .arg(condition(alerts[i]).replace(QLatin1Char(':') + parameter(alerts[i]), QLatin1Char(':') + name));
+        params.emplace_back(name, alertParams(alerts[i], limits, today).front().second);
+    }
+    const fb::ResultSet rs = db.select(QStringLiteral("SELECT %1 FROM VEHICULE%2")
+                                           .arg(sums.join(QStringLiteral(", ")),
+                                                visibleOnly ? QStringLiteral(" WHERE CACHER = 0") : QString()),
+                                       params);
+    std::array<qint64, 4> counts{};
+    for (size_t i = 0; i < 4; ++i)
+        counts[i] = rs.rows[0][i].toInt();
+    return counts;
 }
 
 State stateOf(const QDate& openContractReturn, const QDate& today)

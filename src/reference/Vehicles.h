@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "platform/fb/Database.h"
 
 #include <QDate>
@@ -30,6 +32,8 @@ Thresholds readThresholds(fb::Database& db);
 fb::Params alertParams(Alert alert, const Thresholds& limits, const QDate& today);
 // How many vehicles an alert lists: hidden ones too, or, `visibleOnly`, what the list shows when
 // it opens on that alert. Throws on a database error.
+// The four alerts (insurance, inspection, oil change, chain) counted in one pass over the fleet.
+std::array<qint64, 4> countAlerts(fb::Database& db, const Thresholds& limits, const QDate& today, bool visibleOnly);
 qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today,
                   bool visibleOnly = false);
 

@@ -219,10 +219,11 @@ void DayBoard::reload()
                                                                   {vehicles::Alert::Inspection, "Contrôle technique"},
                                                                   {vehicles::Alert::OilChange, "Vidange"},
                                                                   {vehicles::Alert::Chain, "Chaîne"}};
-        for (const auto& [alert, name] : alerts) {
-            const qint64 n = vehicles::countAlert(db, alert, limits, today(), true);
-            if (n > 0) add(LstEntretiens, {QString::fromUtf8(name), QString::number(n)}, Kind::Alert, int(alert));
-        }
+        const std::array<qint64, 4> counts = vehicles::countAlerts(db, limits, today(), true);
+        for (size_t i = 0; i < 4; ++i)
+            if (counts[i] > 0)
+                add(LstEntretiens, {QString::fromUtf8(alerts[i].second), QString::number(counts[i])}, Kind::Alert,
+                    int(alerts[i].first));
     } catch (const fb::FbError& e) {
         LJour->setText(LJour->text() + QStringLiteral(" — ") + databaseErrorMessage(e));
     }
