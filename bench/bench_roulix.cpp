@@ -11,6 +11,7 @@
 #include "reference/FrmClient.h"
 #include "reference/FrmRptListClient.h"
 #include "rentals/FrmLocation.h"
+#include "rentals/Availability.h"
 #include "rentals/DayBoard.h"
 #include "rentals/FrmReservation.h"
 
@@ -517,6 +518,20 @@ int main(int argc, char** argv)
                                    "MODEL ASC"));
                 raw.fetch(bookingsSql);
             });
+    }
+
+    // The vehicles free for a week from tomorrow: one statement over 2 000 vehicles, 20 000
+    // bookings and the contracts.
+    {
+        availability::Wanted w;
+        w.fromDate = today.addDays(1);
+        w.fromTime = QTime(9, 0);
+        w.toDate = today.addDays(8);
+        w.toTime = QTime(9, 0);
+        std::vector<double> runs;
+        for (int i = 0; i < 5 && wanted("free vehicles"); ++i)
+            runs.push_back(timed([&] { availability::freeVehicles(ctx.Data, w); }));
+        absolute("free vehicles for a week", "<= 50 ms", runs);
     }
 
     // Activity balance over the year, with its totals.

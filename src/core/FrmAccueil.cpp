@@ -113,6 +113,7 @@ void FrmAccueil::buildMenus()
     Client1 = item(Fiches1, QStringLiteral("Client1"), QStringLiteral("Clients"));
     Reservations1 = item(Fiches1, QStringLiteral("Reservations1"), QStringLiteral("Réservations"));
     Location1 = item(Fiches1, QStringLiteral("Location1"), QStringLiteral("Locations"));
+    Disponibles1 = item(Fiches1, QStringLiteral("Disponibles1"), QStringLiteral("Véhicules disponibles"));
     Wilaya1 = item(Fiches1, QStringLiteral("Wilaya1"), QStringLiteral("Villes"));
     FamilleDepense1 = item(Fiches1, QStringLiteral("FamilleDepense1"), QStringLiteral("Familles de dépense"));
     iers1 = item(Fiches1, QStringLiteral("iers1"), QStringLiteral("Tiers"));
@@ -153,6 +154,7 @@ void FrmAccueil::buildMenus()
     opens(Client1, "FrmClient", &BtnClient);
     opens(Reservations1, "FrmReservation");
     opens(Location1, "FrmLocation");
+    opens(Disponibles1, "FrmDisponibles", &BtnDisponible);
     opens(Wilaya1, "FrmWilaya");
     opens(FamilleDepense1, "FrmFamilleDepense");
     opens(iers1, "FrmTiers");
@@ -210,9 +212,12 @@ void FrmAccueil::buildToolBar()
     BtnDepense =
         button(QStringLiteral("BtnDepense"), QStringLiteral("Dépenses"), QStringLiteral("Dépenses"), Tool::Expenses);
     BtnBilan = button(QStringLiteral("BtnBilan"), QStringLiteral("Bilan"), QStringLiteral("Bilan"), Tool::Balance);
+    BtnDisponible = button(QStringLiteral("BtnDisponible"), QStringLiteral("Disponibles"),
+                           QStringLiteral("Véhicules disponibles"), Tool::Vehicles);
     btnClose = button(QStringLiteral("btnClose"), QString(), QStringLiteral("Quitter ?"), Tool::Quit);
     btnClose->setIconSize(QSize(40, 40));
-    for (QToolButton* b : {BtnVehicule, BtnClient, BtnProforma, BtnReservation, BtnContrat, BtnDepense, BtnBilan})
+    for (QToolButton* b :
+         {BtnVehicule, BtnClient, BtnProforma, BtnReservation, BtnContrat, BtnDepense, BtnBilan, BtnDisponible})
         row->addWidget(b);
     row->addStretch(1);
     row->addWidget(btnClose);
@@ -221,18 +226,18 @@ void FrmAccueil::buildToolBar()
         {BtnVehicule, "FrmVehicule"}, {BtnClient, "FrmClient"},
         {BtnProforma, "FrmProforma"}, {BtnReservation, "FrmReservation"},
         {BtnContrat, "FrmLocation"},  {BtnDepense, "FrmDepense"},
-        {BtnBilan, "FrmCaisse"},
+        {BtnBilan, "FrmCaisse"},      {BtnDisponible, "FrmDisponibles"},
     };
     for (const auto& [b, window] : windowsOf)
         connect(b, &QToolButton::clicked, this,
                 [this, b = b, window = window] { openWindow(QString::fromLatin1(window), b); });
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
 
-    // A key for each tool-bar window, F2 to F8 in the bar's order (F1 is the guide), shown in
+    // A key for each tool-bar window, F2 to F9 in the bar's order (F1 is the guide), shown in
     // the button's hint and, where the window has one, in its menu entry.
     const std::pair<QToolButton*, QAction*> keyed[] = {
         {BtnVehicule, vehicule1}, {BtnClient, Client1},    {BtnProforma, nullptr}, {BtnReservation, Reservations1},
-        {BtnContrat, Location1},  {BtnDepense, nullptr}, {BtnBilan, nullptr},
+        {BtnContrat, Location1},  {BtnDepense, nullptr}, {BtnBilan, nullptr},       {BtnDisponible, Disponibles1},
     };
     int key = Qt::Key_F2;
     for (const auto& [b, entry] : keyed) {

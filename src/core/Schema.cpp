@@ -390,6 +390,11 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
           }}},
         // Keys past 32 767.
         {{nullptr, true, widenKeys}},
+        // A customer the agency warns about: why, by whom, since when.
+        {{R"(ALTER TABLE CLIENT ADD SIGNALE INTEGER)", false},
+         {R"(ALTER TABLE CLIENT ADD SIGNALE_MOTIF VARCHAR(200))", false},
+         {R"(ALTER TABLE CLIENT ADD SIGNALE_PAR "SMALL CHAR")", false},
+         {R"(ALTER TABLE CLIENT ADD SIGNALE_LE DATE)", true}},
     };
     return groups;
 }

@@ -1,5 +1,7 @@
 #include "FrmAjoutVehicule.h"
 
+#include "Vehicles.h"
+
 #include "FormParts.h"
 #include "ListWindow.h"
 #include "core/DbErrors.h"
@@ -71,6 +73,9 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     CmbType->addItems({QStringLiteral("Lourd"), QStringLiteral("Léger")});
     ChCacher = new QCheckBox(QStringLiteral("Cacher"), page);
     ChCacher->setObjectName(QStringLiteral("ChCacher"));
+    ChHorsService = new QCheckBox(QStringLiteral("Hors service"), page);
+    ChHorsService->setObjectName(QStringLiteral("ChHorsService"));
+    ChHorsService->setToolTip(QStringLiteral("Un véhicule hors service n'est jamais proposé comme disponible."));
     PBTarif = namedNumber(page, QStringLiteral("PBTarif"), 2);
     PBKM = namedNumber(page, QStringLiteral("PBKM"), 0);
     PbKMPlus = namedNumber(page, QStringLiteral("PbKMPlus"), 2);
@@ -125,7 +130,11 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     auto* v = new QVBoxLayout(page);
     v->setSpacing(4);
     v->addWidget(titleStrip(page, QStringLiteral("Informations Générales")));
-    v->addWidget(ChCacher);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(ChCacher);
+    marks->addWidget(ChHorsService);
+    marks->addStretch(1);
+    v->addLayout(marks);
     v->addLayout(columns, 1);
     return page;
 }
@@ -190,6 +199,7 @@ void FrmAjoutVehicule::load(const fb::ResultSet& rs, int row)
     EdSociete->setText(text("SOCIETE"));
     EdPolice->setText(text("POLICE"));
     ChCacher->setChecked(rs.value(row, QStringLiteral("CACHER")).toInt() == 1);
+    ChHorsService->setChecked(text("ETAT") == vehicles::outOfService());
 }
 
 void FrmAjoutVehicule::showEvent(QShowEvent* event)
@@ -330,6 +340,14 @@ void FrmAjoutVehicule::insertRecord()
             ":POLICE,       :CONTROLE, :KM_AUTORISE, :PRIX_KMP, :KILOMETRAGE, :PROCH_ENTRE, "
             ":DATE_D_ASSUR,:DATE_F_ASSUR,:CACHER,:CHAINE,:PHOTO,:NOM_PHOTO)"),
         p);
+    writeServiceState();
+}
+
+void FrmAjoutVehicule::writeServiceState()
+{
+    m_ctx.Data.execute(QStringLiteral("UPDATE VEHICULE SET ETAT = :ETAT WHERE ID_VEHICULE = :ID_VEHICULE"),
+                       {{QStringLiteral("ETAT"), ChHorsService->isChecked() ? vehicles::outOfService() : QStringLiteral("Libre")},
+                        {QStringLiteral("ID_VEHICULE"), m_key}});
 }
 
 void FrmAjoutVehicule::updateRecord()
@@ -356,6 +374,7 @@ void FrmAjoutVehicule::updateRecord()
                             {QStringLiteral("NOM_PHOTO"), m_photoName},
                             {QStringLiteral("ID_VEHICULE"), m_key}});
     }
+    writeServiceState();
 }
 
 void FrmAjoutVehicule::afterSave()

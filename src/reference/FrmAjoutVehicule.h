@@ -32,6 +32,7 @@ public:
     NumEdit *PBPuissance, *PBTarif, *PBKM, *PbKMPlus, *PBKilo, *PbVidange, *PbChaine;
     QComboBox *CmbEnergie, *CmbType;
     QCheckBox* ChCacher;
+    QCheckBox* ChHorsService; // out of service: never offered as free (ETAT)
     QDateEdit *DTPDebut, *DtpFin, *DtpControle;
     QLabel* Image1;
     QToolButton *SpeedButton1, *SpeedButton2;
@@ -43,6 +44,7 @@ protected:
     bool validate() override;
     void insertRecord() override;
     void updateRecord() override;
+    void writeServiceState();
     void afterSave() override;
     void showEvent(QShowEvent* event) override;
 

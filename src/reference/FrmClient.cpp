@@ -1,8 +1,10 @@
 #include "FrmClient.h"
 
 #include "FrmAjoutClient.h"
+#include "FrmHistorique.h"
 #include "FrmRptListClient.h"
 #include "Towns.h"
+#include "core/Artwork.h"
 #include "core/DbErrors.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/widgets/LookupCombo.h"
@@ -10,6 +12,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 
@@ -89,6 +92,25 @@ FrmClient::FrmClient(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash<qin
     addToSearchStrip(townLabel);
     addToSearchStrip(DBLwilaya);
     connect(DBLwilaya, &LookupCombo::choiceMade, this, [this] { requery(); });
+
+    // The customer's record and warning flag (Ctrl+H from the list).
+    Historique = addToolButton(QStringLiteral("Historique"), QStringLiteral("Historique"),
+                               QStringLiteral("Historique du client (Ctrl+H)"), artwork::toolIcon(artwork::Tool::Search));
+    connect(Historique, &QToolButton::clicked, this, &FrmClient::showHistory);
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(key, &QShortcut::activated, Historique, &QToolButton::click);
+}
+
+void FrmClient::showHistory()
+{
+    if (model->rowCount() == 0) return;
+    const fb::Value key = current(QStringLiteral("ID_CLIENT"));
+    if (key.isNull()) return;
+    {
+        FrmHistorique history(m_ctx, key.toInt(), this);
+        history.exec();
+    }
+    refreshKeepingPlace(); // the flag may have changed
 }
 
 FrmClient::~FrmClient()
@@ -155,7 +177,19 @@ bool FrmClient::pick(const QString& mode)
         {QStringLiteral("Proforma"), {{QStringLiteral("EdNom"), QStringLiteral("NOM_CLIENT")}}},
     };
     const auto it = copies.constFind(mode);
-    return it != copies.constEnd() && fillCaller(*it);
+    if (it == copies.constEnd()) return false;
+    // A flagged customer taken for a booking or a contract: only when the clerk says so.
+    if ((mode == QStringLiteral("Réservation") || mode == QLatin1String("Ajoutlocation")) &&
+        current(QStringLiteral("SIGNALE")).toInt() == 1) {
+        history::Flag flag;
+        flag.on = true;
+        flag.reason = current(QStringLiteral("SIGNALE_MOTIF")).toString().trimmed();
+        flag.by = current(QStringLiteral("SIGNALE_PAR")).toString().trimmed();
+        flag.on_ = current(QStringLiteral("SIGNALE_LE")).toDate();
+        if (!messages::confirm(this, history::flagQuestion(current(QStringLiteral("NOM_CLIENT")).toString(), flag)))
+            return false;
+    }
+    return fillCaller(*it);
 }
 
 void FrmClient::ListingClients1Click()

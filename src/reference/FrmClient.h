@@ -18,10 +18,12 @@ public:
 
     LookupCombo* DBLwilaya;
     QToolButton* Imprimer;
+    QToolButton* Historique; // the customer's record and warning flag
     QMenu* PopupMenu1;
     QAction *ListingClients1, *Fermer1;
 
     void ListingClients1Click();
+    void showHistory();
 
 protected:
     std::unique_ptr<QDialog> createDialog(bool adding) override;

@@ -108,6 +108,11 @@ std::array<qint64, 4> countAlerts(fb::Database& db, const Thresholds& limits, co
     return counts;
 }
 
+QString outOfService()
+{
+    return QStringLiteral("Hors service");
+}
+
 State stateOf(const QDate& openContractReturn, const QDate& today)
 {
     if (!openContractReturn.isValid()) return State::Free;

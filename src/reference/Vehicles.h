@@ -37,6 +37,9 @@ std::array<qint64, 4> countAlerts(fb::Database& db, const Thresholds& limits, co
 qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today,
                   bool visibleOnly = false);
 
+// The value ETAT takes for a vehicle out of service (never offered as free); 'Libre' otherwise.
+QString outOfService();
+
 // Rental state of a vehicle from the return date of its open contract (null: none).
 enum class State { Free, Rented, Overdue };
 State stateOf(const QDate& openContractReturn, const QDate& today);

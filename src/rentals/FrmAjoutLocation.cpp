@@ -574,6 +574,29 @@ void FrmAjoutLocation::takeBooking(const fb::ResultSet& b)
     changed(Input::Days);
 }
 
+void FrmAjoutLocation::takeVehicle(qint64 vehicle, const QDate& from, const QTime& fromTime, const QDate& to,
+                                   const QTime& toTime)
+{
+    // The vehicle's row as a booking of nobody over the period.
+    try {
+        const fb::ResultSet row = m_ctx.Data.select(
+            QStringLiteral("SELECT CAST(NULL AS INTEGER) AS ID_CLIENT, CAST('' AS VARCHAR(60)) AS NOM_CLIENT, "
+                           "ID_VEHICULE, MARQUE, MODEL, TARIF, KM_AUTORISE, KILOMETRAGE, PRIX_KMP, CAST(:DD AS DATE) AS "
+                           "DATE_DEPART, CAST(:DR AS DATE) AS DATE_RETOUR, CAST(:HD AS TIME) AS HEURE_DEPART, CAST(:HR AS "
+                           "TIME) AS HEURE_RETOUR, CAST(:JOURS AS INTEGER) AS NBRE_JOUR FROM VEHICULE WHERE ID_VEHICULE = "
+                           ":ID"),
+            {{QStringLiteral("DD"), from},
+             {QStringLiteral("DR"), to},
+             {QStringLiteral("HD"), fromTime},
+             {QStringLiteral("HR"), toTime},
+             {QStringLiteral("JOURS"), std::max<qint64>(1, from.daysTo(to))},
+             {QStringLiteral("ID"), vehicle}});
+        if (!row.isEmpty()) takeBooking(row);
+    } catch (const fb::FbError& e) {
+        showDatabaseError(this, e);
+    }
+}
+
 void FrmAjoutLocation::btnClientsClick()
 {
     int accepted = QDialog::Rejected;

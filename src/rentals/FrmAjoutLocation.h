@@ -38,6 +38,9 @@ public:
     // A booking picked on the planning: its customer, vehicle, dates, times, tariff and days,
     // with the vehicle's allowance, odometer and extra-kilometre price.
     void takeBooking(const fb::ResultSet& booking);
+    // A new contract of this vehicle over this period (from the free vehicles window); the days
+    // come from the dates.
+    void takeVehicle(qint64 vehicle, const QDate& from, const QTime& fromTime, const QDate& to, const QTime& toTime);
     void BitBtn4Click(); // save
 
     QLineEdit *EdNo, *EdNom, *EdAdresse, *EdMarque, *EdModel, *EdBanque, *EdPiece;

@@ -1,5 +1,6 @@
 #include "Register.h"
 
+#include "FrmDisponibles.h"
 #include "FrmLocation.h"
 #include "FrmReservation.h"
 #include "core/Windows.h"
@@ -8,6 +9,10 @@ void registerRentalWindows()
 {
     windows::registerOpener(QStringLiteral("FrmLocation"), [](AppContext& ctx, QWidget* parent) {
         FrmLocation window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmDisponibles"), [](AppContext& ctx, QWidget* parent) {
+        FrmDisponibles window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmReservation"), [](AppContext& ctx, QWidget* parent) {

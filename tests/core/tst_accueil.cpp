@@ -111,7 +111,7 @@ private slots:
         QVERIFY(adminItemsEnabled(main));
         QVERIFY(main.EdMotPass->text().isEmpty());
         for (const char* b : {"BtnVehicule", "BtnClient", "BtnProforma", "BtnReservation", "BtnContrat", "BtnDepense",
-                              "BtnBilan", "btnClose"}) {
+                              "BtnBilan", "BtnDisponible", "btnClose"}) {
             auto* button = main.findChild<QToolButton*>(b);
             QVERIFY2(button && button->isVisible() && !button->icon().isNull(), b);
         }
@@ -267,6 +267,8 @@ private slots:
         QCOMPARE(main.BtnClient->toolTip(), QStringLiteral("Clients (F3)"));
         QCOMPARE(main.Client1->shortcut(), QKeySequence(Qt::Key_F3));
         QCOMPARE(main.BtnBilan->toolTip(), QStringLiteral("Bilan (F8)"));
+        QCOMPARE(main.BtnDisponible->toolTip(), QStringLiteral("Véhicules disponibles (F9)"));
+        QCOMPARE(main.Disponibles1->shortcut(), QKeySequence(Qt::Key_F9));
     }
 
     void windowsOpenOneAtATime()

@@ -68,7 +68,8 @@ void widenKeysBody()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("BASE_2026.FDB");
-    makeOldDatabase(path, UpgradeGroups().size() - 1,
+    // Every statement of every group: the widening is a step of the program's own, not run here.
+    makeOldDatabase(path, UpgradeGroups().size(),
                     {"INSERT INTO USERS (ID_USER, IDENTIFIANT, ETAT) VALUES (1, 'MANAGER', 'Actif')",
                      "INSERT INTO HOME (NOM, ANNEE) VALUES ('ORVANEL', '2026')",
                      "INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER, ID_WILAYA) VALUES "
