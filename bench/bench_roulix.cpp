@@ -340,7 +340,7 @@ QStringList boardStatements(const QDate& day)
     return {bookings + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(d),
             contracts + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(d),
             returns + QStringLiteral("A.DATE_RETOUR = DATE '%1' AND COALESCE(A.RESTITUER, 0) = 0 ORDER BY 3, 2").arg(d),
-            returns + QStringLiteral("A.DATE_RETOUR < DATE '%1' AND COALESCE(A.RESTITUER, 0) = 0 ORDER BY 4, 2").arg(t),
+            returns + QStringLiteral("A.DATE_RETOUR + 0 < DATE '%1' AND COALESCE(A.RESTITUER, 0) = 0 ORDER BY 4, 2").arg(t),
             bookings + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))};
 }
 

@@ -47,17 +47,18 @@ fb::ResultSet freeVehicles(fb::Database& db, const Wanted& w, const QDateTime& n
         sql += QStringLiteral(" AND V.TARIF <= :TMAX");
         params.emplace_back(QStringLiteral("TMAX"), *w.maxTariff);
     }
-    // A booking over the period.
+    // A booking over the period. Each vehicle's own are reached by its key alone: "+ 0" keeps
+    // the date indexes out of it (their ranges span the whole history, for every vehicle).
     sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RESERVATION R WHERE R.ID_VEHICULE = V.ID_VEHICULE AND ") +
-           before(QStringLiteral("R.DATE_DEPART"), QStringLiteral("R.HEURE_DEPART"), toD, toT) + QStringLiteral(" AND ") +
-           before(fromD, fromT, QStringLiteral("R.DATE_RETOUR"), QStringLiteral("R.HEURE_RETOUR")) + QLatin1Char(')');
+           before(QStringLiteral("R.DATE_DEPART + 0"), QStringLiteral("R.HEURE_DEPART"), toD, toT) + QStringLiteral(" AND ") +
+           before(fromD, fromT, QStringLiteral("R.DATE_RETOUR + 0"), QStringLiteral("R.HEURE_RETOUR")) + QLatin1Char(')');
     // A contract not returned: from its departure until its return, and past a return missed,
     // without end.
     sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM LOCATION L WHERE L.ID_VEHICULE = V.ID_VEHICULE AND "
                           "COALESCE(L.RESTITUER, 0) = 0 AND ") +
-           before(QStringLiteral("L.DATE_DEPART"), QStringLiteral("L.HEURE_DEPART"), toD, toT) +
-           QStringLiteral(" AND (") + before(QStringLiteral("L.DATE_RETOUR"), QStringLiteral("L.HEURE_RETOUR"), nowD, nowT) +
-           QStringLiteral(" OR ") + before(fromD, fromT, QStringLiteral("L.DATE_RETOUR"), QStringLiteral("L.HEURE_RETOUR")) +
+           before(QStringLiteral("L.DATE_DEPART + 0"), QStringLiteral("L.HEURE_DEPART"), toD, toT) +
+           QStringLiteral(" AND (") + before(QStringLiteral("L.DATE_RETOUR + 0"), QStringLiteral("L.HEURE_RETOUR"), nowD, nowT) +
+           QStringLiteral(" OR ") + before(fromD, fromT, QStringLiteral("L.DATE_RETOUR + 0"), QStringLiteral("L.HEURE_RETOUR")) +
            QStringLiteral("))");
     sql += QStringLiteral(" ORDER BY V.MARQUE, V.MODEL, V.ID_VEHICULE");
     return db.select(sql, params);

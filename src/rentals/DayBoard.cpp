@@ -201,7 +201,8 @@ void DayBoard::reload()
         rs = db.select(Returns + QStringLiteral("A.DATE_RETOUR = :D") + Unreturned + byTime, day);
         for (int r = 0; r < rs.rowCount(); ++r)
             add(LstRetours, line("Contrat", rs, r, time(rs, r)), Kind::Contract, rs.rows[size_t(r)][0].toInt());
-        rs = db.select(Returns + QStringLiteral("A.DATE_RETOUR < :T") + Unreturned + QStringLiteral(" ORDER BY 4, 2"),
+        // Late: the few not returned, by their index; "+ 0" keeps the return-date index (all the history) out.
+        rs = db.select(Returns + QStringLiteral("A.DATE_RETOUR + 0 < :T") + Unreturned + QStringLiteral(" ORDER BY 4, 2"),
                        {{QStringLiteral("T"), today()}});
         for (int r = 0; r < rs.rowCount(); ++r) {
             const qint64 late = rs.value(r, QStringLiteral("DATE_RETOUR")).toDate().daysTo(today());
