@@ -181,19 +181,13 @@ private slots:
         FreshHome home;
         seed(home.ctx);
         MessageSpy spy;
-        // A stand-in for the reservation dialog, which opens the list to pick a customer.
-        QDialog caller;
-        auto* edId = new QLineEdit(&caller);
-        edId->setObjectName("EdId");
-        auto* idClient = new QLabel(&caller);
-        idClient->setObjectName("IdClient");
-        auto* edNom = new QLineEdit(&caller);
-        edNom->setObjectName("EdNom");
+        BookingCaller caller; // the reservation dialog, which opens the list to pick a customer
+        QLineEdit* edId = caller.edId;
+        QLabel* idClient = caller.idClient;
+        QLineEdit* edNom = caller.edNom;
         for (const bool byKey : {false, true}) { // a double click, or F2 for the keyboard
-            edId->clear();
-            idClient->clear();
-            edNom->clear();
-            FrmClient w(home.ctx, &caller);
+            caller.clear();
+            FrmClient w(home.ctx, &caller.dialog);
             w.T->setText("Réservation");
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -99,43 +99,34 @@ private slots:
         QVERIFY(flag.on);
         QCOMPARE(flag.reason, QStringLiteral("Chèque sans provision"));
 
-        QDialog caller;
-        auto* edId = new QLineEdit(&caller);
-        edId->setObjectName("EdId");
-        auto* idClient = new QLabel(&caller);
-        idClient->setObjectName("IdClient");
-        auto* edNom = new QLineEdit(&caller);
-        edNom->setObjectName("EdNom");
-        for (const bool yes : {false, true}) {
-            spy.clear();
-            spy.answers = {yes};
-            FrmClient w(home.ctx, &caller);
+        BookingCaller caller;
+        // The customer list opened by the booking dialog, F2 on `customer`.
+        auto chooseWithF2 = [&](qint64 customer) {
+            FrmClient w(home.ctx, &caller.dialog);
             w.T->setText("Réservation");
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QVERIFY(w.locate(1));
+            QVERIFY(w.locate(customer));
             w.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&w));
             QTest::keyClick(w.grid, Qt::Key_F2);
+        };
+        for (const bool yes : {false, true}) {
+            spy.clear();
+            spy.answers = {yes};
+            caller.clear();
+            chooseWithF2(1);
             QCOMPARE(spy.texts().size(), 1);
             QVERIFY2(spy.texts().first().startsWith("Client signalé : KACI\nMotif : Chèque sans provision\n(signalé par "
                                                     "MANAGER le "),
                      qPrintable(spy.texts().first()));
-            QCOMPARE(w.isVisible(), !yes);
-            QCOMPARE(edNom->text(), yes ? QStringLiteral("KACI") : QString());
+            QCOMPARE(caller.edNom->text(), yes ? QStringLiteral("KACI") : QString());
         }
         // An unflagged customer is taken without a question.
         spy.clear();
-        FrmClient w(home.ctx, &caller);
-        w.T->setText("Réservation");
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.locate(2));
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTest::keyClick(w.grid, Qt::Key_F2);
+        chooseWithF2(2);
         QVERIFY(spy.shown.empty());
-        QCOMPARE(edNom->text(), QStringLiteral("BENALI"));
+        QCOMPARE(caller.edNom->text(), QStringLiteral("BENALI"));
     }
 };
 

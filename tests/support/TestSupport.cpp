@@ -245,3 +245,18 @@ int closedPort()
     ::close(fd); // bound, never listening: refused
     return ntohs(addr.sin_port);
 }
+
+BookingCaller::BookingCaller()
+    : edId(new QLineEdit(&dialog)), idClient(new QLabel(&dialog)), edNom(new QLineEdit(&dialog))
+{
+    edId->setObjectName("EdId");
+    idClient->setObjectName("IdClient");
+    edNom->setObjectName("EdNom");
+}
+
+void BookingCaller::clear()
+{
+    edId->clear();
+    idClient->clear();
+    edNom->clear();
+}

@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/widgets/Messages.h"
 
+#include <QDialog>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
@@ -24,6 +25,20 @@ public:
     std::deque<bool> answers;
     QStringList texts() const;
     void clear() { shown.clear(); }
+};
+
+class QLabel;
+class QLineEdit;
+
+// A stand-in for the booking dialog, which opens the customer list to choose: the fields the
+// list fills (EdId, IdClient, EdNom).
+struct BookingCaller {
+    BookingCaller();
+    void clear();
+    QDialog dialog;
+    QLineEdit* edId;
+    QLabel* idClient;
+    QLineEdit* edNom;
 };
 
 // A fresh temporary program folder whose year database has just been created by the start-up
