@@ -500,7 +500,7 @@ int main(int argc, char** argv)
                 "SELECT A.ID_RESERVATION, A.ID_VEHICULE, A.DATE_DEPART, A.DATE_RETOUR, A.NO_RESERVATION, B.NOM_CLIENT "
                 "FROM "
                 "RESERVATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_RETOUR > DATE '%1' AND "
-                "A.DATE_DEPART <= DATE '%2' ORDER BY A.DATE_DEPART, A.ID_RESERVATION")
+                "A.DATE_DEPART + 0 <= DATE '%2' ORDER BY A.DATE_DEPART, A.ID_RESERVATION")
                 .arg(d1, d2);
         measure(
             "planning opened, fifteen days", "<= 1.5",
@@ -517,6 +517,13 @@ int main(int argc, char** argv)
                     QStringLiteral("SELECT ID_VEHICULE , MARQUE, MODEL, TARIF\nFROM VEHICULE\nORDER BY MARQUE ASC, "
                                    "MODEL ASC"));
                 raw.fetch(bookingsSql);
+                // and the contracts out over those days.
+                raw.fetch(QStringLiteral("SELECT A.ID_LOCATION, A.ID_VEHICULE, A.DATE_DEPART, A.DATE_RETOUR, "
+                                         "A.NO_LOCATION, B.NOM_CLIENT FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT "
+                                         "= B.ID_CLIENT WHERE COALESCE(A.RESTITUER, 0) = 0 AND A.DATE_DEPART + 0 <= "
+                                         "DATE '%2' AND (A.DATE_RETOUR + 0 > DATE '%1' OR A.DATE_RETOUR <= DATE '%1') "
+                                         "ORDER BY A.DATE_DEPART, A.ID_LOCATION")
+                              .arg(d1, d2));
             });
     }
 

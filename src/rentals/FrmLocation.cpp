@@ -142,6 +142,9 @@ QWidget* FrmLocation::buildFilters()
     DblVehicule = new LookupCombo(strip, true);
     DblVehicule->setObjectName(QStringLiteral("DblVehicule"));
     DblVehicule->setMinimumWidth(200);
+    // Sized by a length, not by measuring each of the fleet's entries when the window opens.
+    DblVehicule->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DblVehicule->setMinimumContentsLength(24);
     row->addSpacing(12);
     row->addWidget(Label2);
     row->addWidget(DblVehicule);

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -32,8 +33,34 @@ const QColor Stripe(230, 230, 230);
 
 } // namespace
 
+namespace {
+
+// A vertical header that paints the captions it holds, the table keeping none.
+class CaptionHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    QStringList captions;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!rect.isValid()) return;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logicalIndex;
+        opt.text = logicalIndex < captions.size() ? captions[logicalIndex] : QString();
+        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (selectionModel() && selectionModel()->currentIndex().row() == logicalIndex) opt.state |= QStyle::State_On;
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    }
+};
+
+} // namespace
+
 PlanningGrid::PlanningGrid(QWidget* parent) : QTableWidget(parent)
 {
+    setVerticalHeader(new CaptionHeader(Qt::Vertical, this));
     setObjectName(QStringLiteral("StGrid"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -54,6 +81,18 @@ PlanningGrid::PlanningGrid(QWidget* parent) : QTableWidget(parent)
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::AlternateBase, Stripe);
     setPalette(pal);
+}
+
+void PlanningGrid::setRowCaptions(const QStringList& captions)
+{
+    static_cast<CaptionHeader*>(verticalHeader())->captions = captions;
+    verticalHeader()->viewport()->update();
+}
+
+QString PlanningGrid::rowCaption(int row) const
+{
+    const QStringList& captions = static_cast<CaptionHeader*>(verticalHeader())->captions;
+    return row >= 0 && row < captions.size() ? captions[row] : QString();
 }
 
 QRect PlanningGrid::cellRect(int row, int column) const
@@ -293,7 +332,7 @@ void FrmReservation::build()
         m_dayCaptions = captions;
     }
     if (names != m_vehicleCaptions) {
-        StGrid->setVerticalHeaderLabels(names);
+        StGrid->setRowCaptions(names);
         m_vehicleCaptions = names;
     }
     StGrid->cells = reservations::place(m_vehicles, bookings, m_first, Days, outings);

@@ -21,6 +21,10 @@ public:
     explicit PlanningGrid(QWidget* parent = nullptr);
     std::vector<std::vector<reservations::Cell>> cells; // [vehicle row][day column]
     QRect cellRect(int row, int column) const;
+    // The vehicles' captions at the left of their rows: painted by the header, with no item per
+    // row (a fleet of 2 000 made the opening wait for 2 000 header items).
+    void setRowCaptions(const QStringList& captions);
+    QString rowCaption(int row) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

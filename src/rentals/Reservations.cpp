@@ -143,12 +143,14 @@ QStringList clashes(fb::Database& db, const Reservation& r)
     return clashes(db, Wanted{r.vehicle, {r.departure, r.departureTime}, {r.returnDate, r.returnTime}, r.id, 0, 0});
 }
 
+// The days shown are reached by the return-date index (bookings) or the not-returned one
+// (contracts); "+ 0" keeps the departure-date index, whose range spans the whole history, out.
 std::vector<Booking> bookingsBetween(fb::Database& db, const QDate& first, const QDate& last)
 {
     const fb::ResultSet rs = db.select(
         QStringLiteral("SELECT A.ID_RESERVATION, A.ID_VEHICULE, A.DATE_DEPART, A.DATE_RETOUR, A.NO_RESERVATION, "
                        "B.NOM_CLIENT FROM RESERVATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT WHERE "
-                       "A.DATE_RETOUR > :PREMIER AND A.DATE_DEPART <= :DERNIER ORDER BY A.DATE_DEPART, "
+                       "A.DATE_RETOUR > :PREMIER AND A.DATE_DEPART + 0 <= :DERNIER ORDER BY A.DATE_DEPART, "
                        "A.ID_RESERVATION"),
         {{QStringLiteral("PREMIER"), first}, {QStringLiteral("DERNIER"), last}});
     std::vector<Booking> out;
@@ -164,7 +166,7 @@ std::vector<Outing> outingsBetween(fb::Database& db, const QDate& first, const Q
     const fb::ResultSet rs = db.select(
         QStringLiteral("SELECT A.ID_LOCATION, A.ID_VEHICULE, A.DATE_DEPART, A.DATE_RETOUR, A.NO_LOCATION, "
                        "B.NOM_CLIENT FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT WHERE "
-                       "COALESCE(A.RESTITUER, 0) = 0 AND A.DATE_DEPART <= :DERNIER AND (A.DATE_RETOUR > :PREMIER OR "
+                       "COALESCE(A.RESTITUER, 0) = 0 AND A.DATE_DEPART + 0 <= :DERNIER AND (A.DATE_RETOUR + 0 > :PREMIER OR "
                        "A.DATE_RETOUR <= :AUJOURDHUI) ORDER BY A.DATE_DEPART, A.ID_LOCATION"),
         {{QStringLiteral("PREMIER"), first}, {QStringLiteral("DERNIER"), last}, {QStringLiteral("AUJOURDHUI"), today}});
     std::vector<Outing> out;

@@ -56,7 +56,7 @@ void seed(AppContext& ctx)
 int rowOf(FrmReservation& w, const QString& vehicle)
 {
     for (int r = 0; r < w.StGrid->rowCount(); ++r)
-        if (w.StGrid->verticalHeaderItem(r)->text() == vehicle) return r;
+        if (w.StGrid->rowCaption(r) == vehicle) return r;
     return -1;
 }
 
