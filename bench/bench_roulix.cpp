@@ -397,7 +397,8 @@ int main(int argc, char** argv)
     auto boardRefresh = [&](const char* name) {
         DayBoard board(ctx);
         board.showDay(today);
-        measure(name, "<= 5 ms", [&] { board.reload(); }, [&] {
+        // As a contract's or booking's event reads it: the vehicle alerts unchanged.
+        measure(name, "<= 5 ms", [&] { board.reload(false); }, [&] {
             for (const QString& sql : boardStatements(today))
                 raw.fetch(sql);
         });

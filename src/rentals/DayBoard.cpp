@@ -4,6 +4,7 @@
 #include "FrmLocation.h"
 #include "core/AppContext.h"
 #include "core/Changes.h"
+#include "core/Schema.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "platform/Formats.h"
@@ -134,10 +135,17 @@ void DayBoard::armMidnight()
 void DayBoard::follow()
 {
     // Read again on the changes committed on any workstation, not at each return to the desk.
+    connect(&m_ctx.changes(), &fb::EventWatch::posted, this, [this](const QStringList& names) {
+        if (names.contains(::changeEvent(QStringLiteral("VEHICULE"))) || names.contains(::changeEvent(QStringLiteral("HOME"))))
+            m_alertsStale = true;
+    });
     m_following = followChanges(this, m_ctx, {QStringLiteral("LOCATION"), QStringLiteral("RESERVATION"),
                                               QStringLiteral("VEHICULE"), QStringLiteral("CLIENT"),
                                               QStringLiteral("HOME")},
-                                [this] { reload(); });
+                                [this] {
+                                    reload(m_alertsStale);
+                                    m_alertsStale = false;
+                                });
     if (!m_following) m_timer->start();
 }
 
@@ -164,7 +172,7 @@ void DayBoard::showDay(const QDate& day)
     reload();
 }
 
-void DayBoard::reload()
+void DayBoard::reload(bool recountAlerts)
 {
     m_readOnce = true;
     ++m_reads;
@@ -214,13 +222,17 @@ void DayBoard::reload()
         for (int r = 0; r < rs.rowCount(); ++r)
             add(LstDemain, line("Réservation", rs, r, time(rs, r)), Kind::Booking, rs.rows[size_t(r)][0].toInt());
 
-        // The alerts, counted as the vehicle list shows them when a line opens it.
-        const vehicles::Thresholds limits = vehicles::readThresholds(db);
+        // The alerts, counted as the vehicle list shows them when a line opens it: again only
+        // when a vehicle or the thresholds changed, or the day did.
+        if (recountAlerts || !m_alerts || m_alertsDay != today()) {
+            m_alerts = vehicles::countAlerts(db, vehicles::readThresholds(db), today(), true);
+            m_alertsDay = today();
+        }
         const std::pair<vehicles::Alert, const char*> alerts[] = {{vehicles::Alert::Insurance, "Assurance"},
                                                                   {vehicles::Alert::Inspection, "Contrôle technique"},
                                                                   {vehicles::Alert::OilChange, "Vidange"},
                                                                   {vehicles::Alert::Chain, "Chaîne"}};
-        const std::array<qint64, 4> counts = vehicles::countAlerts(db, limits, today(), true);
+        const std::array<qint64, 4>& counts = *m_alerts;
         for (size_t i = 0; i < 4; ++i)
             if (counts[i] > 0)
                 add(LstEntretiens, {QString::fromUtf8(alerts[i].second), QString::number(counts[i])}, Kind::Alert,

@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QFrame>
 
+#include <array>
+#include <optional>
+
 class AppContext;
 class FrmAccueil;
 class QLabel;
@@ -35,7 +38,9 @@ public:
     QTreeWidget *LstDeparts, *LstRetours, *LstRetard, *LstDemain, *LstEntretiens;
 
     void showDay(const QDate& day);
-    void reload();
+    // Reads the board again; the vehicle alerts too unless told they have not changed (a
+    // contract's or a booking's change leaves them as they were, the day unchanged).
+    void reload(bool recountAlerts = true);
     QDate day() const { return m_day; }
     // The day counted as today (the clock; tests set another).
     void setToday(const QDate& today) { m_today = today; }
@@ -53,6 +58,8 @@ private:
     QDate m_day, m_today, m_shownToday;
     QTimer* m_timer;
     QTimer* m_midnight;
-    bool m_following = false, m_readOnce = false;
+    bool m_following = false, m_readOnce = false, m_alertsStale = false;
+    std::optional<std::array<qint64, 4>> m_alerts; // the alerts as last counted, on m_alertsDay
+    QDate m_alertsDay;
     int m_reads = 0;
 };

@@ -132,6 +132,27 @@ private slots:
         QVERIFY(spy.shown.empty());
     }
 
+    // Told of the changes by the database's events: a contract's change reads the day again and
+    // leaves the vehicle alerts as counted; a vehicle's change counts them again.
+    void changesReachTheBoardByTheirEvents()
+    {
+        Agency agency;
+        MessageSpy spy;
+        DayBoard& board = agency.board;
+        board.follow();
+        QVERIFY(board.following());
+        QTest::qWait(1100); // past the board's one read a second
+        auto& db = agency.home.ctx.Data;
+        db.execute("UPDATE LOCATION SET DATE_DEPART = :D WHERE ID_LOCATION = 3", {{"D", Today}});
+        QVERIFY(agency.home.ctx.CommitChanges());
+        QTRY_COMPARE(lines(board.LstDeparts).size(), 3);
+        QTest::qWait(1100);
+        db.execute("UPDATE VEHICULE SET DATE_F_ASSUR = :D WHERE ID_VEHICULE = 1", {{"D", Today.addDays(-1)}});
+        QVERIFY(agency.home.ctx.CommitChanges());
+        QTRY_COMPARE(lines(board.LstEntretiens), QStringList{"Assurance | 2"});
+        QVERIFY(spy.shown.empty());
+    }
+
     void aDoubleClickOpensWhatTheLineNames()
     {
         Agency agency;
