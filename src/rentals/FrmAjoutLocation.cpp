@@ -1,5 +1,6 @@
 #include "FrmAjoutLocation.h"
 
+#include "FrmDisponibles.h"
 #include "FrmReservation.h"
 #include "Reservations.h"
 #include "core/DbErrors.h"
@@ -146,6 +147,7 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnLook, &QToolButton::clicked, this, &FrmAjoutLocation::btnLookClick);
     connect(btnClients, &QToolButton::clicked, this, &FrmAjoutLocation::btnClientsClick);
+    connect(BtnDisponibles, &QToolButton::clicked, this, &FrmAjoutLocation::BtnDisponiblesClick);
     connect(BtnReservation, &QToolButton::clicked, this, &FrmAjoutLocation::BtnReservationClick);
     const std::pair<NumEdit*, Input> inputs[] = {
         {PbJour, Input::Days},
@@ -208,6 +210,10 @@ QWidget* FrmAjoutLocation::buildLeft()
     ve->setVerticalSpacing(3);
     ve->addWidget(EdMarque, 0, 0, 1, 2);
     ve->addWidget(btnClients, 0, 2);
+    // The vehicles free over the contract's period, to choose from.
+    BtnDisponibles = chooserButton(vehicle, QStringLiteral("BtnDisponibles"),
+                                   QStringLiteral("Véhicules disponibles sur la période"), QStyle::SP_FileDialogListView);
+    ve->addWidget(BtnDisponibles, 0, 3);
     ve->addWidget(label(vehicle, QStringLiteral("Model")), 1, 0);
     ve->addWidget(EdModel, 1, 1, 1, 2);
 
@@ -557,21 +563,51 @@ void FrmAjoutLocation::takeBooking(const fb::ResultSet& b)
     m_loading = true; // the rules run once the booking is all in
     EdNom->setText(value("NOM_CLIENT").toString());
     IdClient->setText(value("ID_CLIENT").toString());
-    IdVehicule->setText(value("ID_VEHICULE").toString());
-    EdMarque->setText(value("MARQUE").toString());
-    EdModel->setText(value("MODEL").toString());
+    showVehicle(b);
     DTPDD->setDate(value("DATE_DEPART").toDate());
     DTPDR->setDate(value("DATE_RETOUR").toDate());
     if (!value("HEURE_DEPART").isNull()) DTPHD->setTime(value("HEURE_DEPART").toTime());
     if (!value("HEURE_RETOUR").isNull()) DTPHR->setTime(value("HEURE_RETOUR").toTime());
-    PbTarif->setValue(value("TARIF").toMoney());
-    PbKmAutorise->setValue(value("KM_AUTORISE").toMoney());
-    PbKmDepart->setValue(value("KILOMETRAGE").toMoney());
-    PbPrixKmPlus->setValue(value("PRIX_KMP").toMoney());
     m_loading = false;
     changed(Input::VehicleChosen);
     PbJour->setValue(value("NBRE_JOUR").toMoney());
     changed(Input::Days);
+}
+
+void FrmAjoutLocation::showVehicle(const fb::ResultSet& v)
+{
+    auto value = [&](const char* column) { return v.value(0, QString::fromLatin1(column)); };
+    IdVehicule->setText(value("ID_VEHICULE").toString());
+    EdMarque->setText(value("MARQUE").toString());
+    EdModel->setText(value("MODEL").toString());
+    PbTarif->setValue(value("TARIF").toMoney());
+    PbKmAutorise->setValue(value("KM_AUTORISE").toMoney());
+    PbKmDepart->setValue(value("KILOMETRAGE").toMoney());
+    PbPrixKmPlus->setValue(value("PRIX_KMP").toMoney());
+}
+
+void FrmAjoutLocation::BtnDisponiblesClick()
+{
+    qint64 vehicle = 0;
+    {
+        FrmDisponibles free(m_ctx, this);
+        free.setChooser(DTPDD->date(), DTPHD->time(), DTPDR->date(), DTPHR->time());
+        if (free.exec() != QDialog::Accepted) return;
+        vehicle = free.currentVehicle();
+    }
+    try {
+        const fb::ResultSet v = m_ctx.Data.select(QStringLiteral("SELECT ID_VEHICULE, MARQUE, MODEL, TARIF, KM_AUTORISE, "
+                                                                 "KILOMETRAGE, PRIX_KMP FROM VEHICULE WHERE ID_VEHICULE = :ID"),
+                                                  {{QStringLiteral("ID"), vehicle}});
+        if (v.isEmpty()) return;
+        m_loading = true;
+        showVehicle(v);
+        m_loading = false;
+        changed(Input::VehicleChosen);
+    } catch (const fb::FbError& e) {
+        m_loading = false;
+        showDatabaseError(this, e);
+    }
 }
 
 void FrmAjoutLocation::takeVehicle(qint64 vehicle, const QDate& from, const QTime& fromTime, const QDate& to,

@@ -34,10 +34,14 @@ public:
 
     void btnLookClick();        // customer chooser
     void btnClientsClick();     // vehicle chooser
+    void BtnDisponiblesClick(); // vehicle chooser among those free over the period
     void BtnReservationClick(); // booking chooser: the planning in pick mode
     // A booking picked on the planning: its customer, vehicle, dates, times, tariff and days,
     // with the vehicle's allowance, odometer and extra-kilometre price.
     void takeBooking(const fb::ResultSet& booking);
+    // The vehicle's fields from a row of ID_VEHICULE, MARQUE, MODEL, TARIF, KM_AUTORISE,
+    // KILOMETRAGE, PRIX_KMP (the rules are the caller's to run).
+    void showVehicle(const fb::ResultSet& vehicle);
     // A new contract of this vehicle over this period (from the free vehicles window); the days
     // come from the dates.
     void takeVehicle(qint64 vehicle, const QDate& from, const QTime& fromTime, const QDate& to, const QTime& toTime);
@@ -51,7 +55,7 @@ public:
     QLabel *LMontant, *IdClient, *IdVehicule, *LBanque, *LPiece;
     QComboBox* CmbMode;
     QCheckBox *ChRegler, *ChRestituer;
-    QToolButton *btnLook, *btnClients, *BtnReservation;
+    QToolButton *btnLook, *btnClients, *BtnReservation, *BtnDisponibles;
     QPushButton *BitBtn3, *BitBtn4;
 
 protected:

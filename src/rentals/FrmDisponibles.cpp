@@ -123,6 +123,19 @@ FrmDisponibles::FrmDisponibles(AppContext& ctx, QWidget* parent) : QDialog(paren
     search();
 }
 
+void FrmDisponibles::setChooser(const QDate& from, const QTime& fromTime, const QDate& to, const QTime& toTime)
+{
+    m_chooser = true;
+    setWindowTitle(QStringLiteral("Véhicules disponibles - choisir"));
+    BtnReserver->setText(QStringLiteral("Choisir"));
+    BtnContrat->hide();
+    DtpDu->setDate(from);
+    DtpHeureDu->setTime(fromTime);
+    DtpAu->setDate(to);
+    DtpHeureAu->setTime(toTime);
+    search();
+}
+
 availability::Wanted FrmDisponibles::wanted() const
 {
     availability::Wanted w;
@@ -187,6 +200,10 @@ void FrmDisponibles::book()
 {
     const qint64 vehicle = currentVehicle();
     if (vehicle == 0) return;
+    if (m_chooser) {
+        accept();
+        return;
+    }
     const availability::Wanted w = wanted();
     const QString mode = m_ctx.EditMode;
     {

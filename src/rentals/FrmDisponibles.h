@@ -30,6 +30,10 @@ public:
     QPushButton *BtnReserver, *BtnContrat, *BtnFermer;
     QLabel* LNombre;
 
+    // Opened to choose a vehicle for a contract over this period: a double click, Enter or
+    // "Choisir" closes it with the vehicle chosen (currentVehicle()).
+    void setChooser(const QDate& from, const QTime& fromTime, const QDate& to, const QTime& toTime);
+
     availability::Wanted wanted() const;
     void search();
     qint64 currentVehicle() const;
@@ -38,4 +42,5 @@ public:
 
 private:
     AppContext& m_ctx;
+    bool m_chooser = false;
 };

@@ -81,7 +81,7 @@ private slots:
             QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
             QTRY_VERIFY(saveTried); // the button shows itself pressed a moment first
         });
-        const QStringList contract = walkFromList<FrmLocation, FrmAjoutLocation>(home.ctx, 24);
+        const QStringList contract = walkFromList<FrmLocation, FrmAjoutLocation>(home.ctx, 25);
         // A column of fields before the one beside it; the buttons last.
         QCOMPARE(vehicle, (QStringList{"EdMarque", "EdModel", "EdMatricule", "EdChassis", "PBPuissance", "CmbEnergie",
                                        "CmbType", "PBTarif", "PBKM", "PbKMPlus", "SpeedButton1", "SpeedButton2",
@@ -92,8 +92,8 @@ private slots:
         // The contract starts on its days (its own choice); a date then its time, row by row.
         QCOMPARE(contract, (QStringList{"PbJour", "PbSuppliment", "PBTva", "PbCaution", "CmbMode", "ChRegler",
                                         "ChRestituer", "BitBtn4", "BitBtn3", "EdNo", "DTPDate", "btnLook",
-                                        "BtnReservation", "btnClients", "DTPDD", "DTPHD", "DTPDR", "DTPHR",
-                                        "PbKmDepart", "PbKmAutorise", "PbKmRetour", "PbPrixKmPlus", "PbTarif",
+                                        "BtnReservation", "btnClients", "BtnDisponibles", "DTPDD", "DTPHD", "DTPDR",
+                                        "DTPHR", "PbKmDepart", "PbKmAutorise", "PbKmRetour", "PbPrixKmPlus", "PbTarif",
                                         "PbJour"}));
     }
 };

@@ -1,6 +1,8 @@
 #include "platform/Formats.h"
+#include "platform/widgets/NumEdit.h"
 #include "reference/Vehicles.h"
 #include "rentals/Availability.h"
+#include "rentals/FrmAjoutLocation.h"
 #include "rentals/FrmAjoutReservation.h"
 #include "rentals/FrmDisponibles.h"
 #include "rentals/Reservations.h"
@@ -10,8 +12,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTimeEdit>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -177,6 +182,50 @@ private slots:
         w.LstVehicules->setCurrentItem(w.LstVehicules->topLevelItem(0));
         QTest::keyClick(w.LstVehicules, Qt::Key_Return);
         QVERIFY(opened);
+    }
+
+    // From a contract: the vehicles free over its period, one chosen with Enter; the customer
+    // and the dates stay as they were.
+    void contractChoosesAmongTheFree()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        home.ctx.EditMode = "I";
+        FrmAjoutLocation c(home.ctx);
+        c.prepareAdd();
+        c.DTPDD->setDate(From);
+        c.DTPHD->setTime(At);
+        c.DTPDR->setDate(To);
+        c.DTPHR->setTime(At);
+        c.IdClient->setText("1");
+        c.EdNom->setText("KACI");
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QStringList offered;
+        onNextModal<FrmDisponibles>([&](FrmDisponibles* d) {
+            const auto closeAnyway = qScopeGuard([d] {
+                if (d->isVisible()) d->reject(); // never left open on a failure
+            });
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            for (int i = 0; i < d->LstVehicules->topLevelItemCount(); ++i)
+                offered << d->LstVehicules->topLevelItem(i)->text(0);
+            QVERIFY(!d->BtnContrat->isVisible());
+            for (int i = 0; i < d->LstVehicules->topLevelItemCount(); ++i)
+                if (d->LstVehicules->topLevelItem(i)->text(0) == "RENAULT LIBRE")
+                    d->LstVehicules->setCurrentItem(d->LstVehicules->topLevelItem(i));
+            QCoreApplication::processEvents(); // the window's first focus placed
+            d->LstVehicules->setFocus();
+            QTRY_VERIFY(d->LstVehicules->hasFocus());
+            QTest::keyClick(d->LstVehicules, Qt::Key_Return);
+            QVERIFY(!d->isVisible()); // chosen: closed by Enter
+        });
+        c.BtnDisponibles->click();
+        QCOMPARE(offered.size(), 4); // the free ones, over the contract's own period
+        QCOMPARE(c.EdModel->text(), QStringLiteral("LIBRE"));
+        QCOMPARE(c.PbTarif->value(), Money::fromInt(2500));
+        QCOMPARE(c.EdNom->text(), QStringLiteral("KACI"));
+        QCOMPARE(c.DTPDD->date(), From);
     }
 };
 
