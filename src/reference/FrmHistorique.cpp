@@ -128,9 +128,13 @@ FrmHistorique::FrmHistorique(AppContext& ctx, qint64 customer, QWidget* parent)
     auto* v = new QVBoxLayout(this);
     v->addWidget(LClient);
     v->addWidget(LResume);
-    v->addWidget(new QLabel(QStringLiteral("Contrats"), this));
+    auto* contractsTitle = new QLabel(QStringLiteral("Contrats"), this);
+    contractsTitle->setObjectName(QStringLiteral("LContrats"));
+    v->addWidget(contractsTitle);
     v->addWidget(LstContrats, 3);
-    v->addWidget(new QLabel(QStringLiteral("Réservations"), this));
+    auto* bookingsTitle = new QLabel(QStringLiteral("Réservations"), this);
+    bookingsTitle->setObjectName(QStringLiteral("LReservations"));
+    v->addWidget(bookingsTitle);
     v->addWidget(LstReservations, 2);
     v->addLayout(flag);
     v->addLayout(bottom);
