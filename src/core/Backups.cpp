@@ -509,6 +509,9 @@ static Result prepareYearUnlogged(AppContext& ctx, const QString& gbakPath, cons
         // Contracts and expenses stay in their year's accounts; bookings still running after it
         // go on into the new year.
         db.execute(QStringLiteral("DELETE FROM LOCATION"));
+        // The contracts' condition sheets go with them (the new year numbers its contracts from 1).
+        for (const char* table : {"ETAT_MARQUE", "ETAT_PHOTO", "ETAT_VEHICULE"})
+            db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         db.execute(QStringLiteral("DELETE FROM DEPENSE"));
         db.execute(QStringLiteral("DELETE FROM RESERVATION WHERE DATE_RETOUR IS NULL OR DATE_RETOUR <= :LAST_DAY"),
                    {{QStringLiteral("LAST_DAY"), QDate(ctx.rt.CurrentYear.toInt(), 12, 31)}});

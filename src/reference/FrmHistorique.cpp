@@ -35,6 +35,13 @@ Record of(fb::Database& db, qint64 customer, const QDate& today)
                        "JOIN VEHICULE V ON V.ID_VEHICULE = R.ID_VEHICULE WHERE R.ID_CLIENT = :C ORDER BY R.DATE_DEPART "
                        "DESC, R.ID_RESERVATION DESC"),
         who);
+    r.returnMarks = db.select(
+        QStringLiteral("SELECT L.NO_LOCATION, L.DATE_RETOUR, TRIM(COALESCE(V.MARQUE, '') || ' ' || COALESCE(V.MODEL, '') "
+                       "|| ' ' || COALESCE(V.MATRICULE, '')) AS VEHICULE, M.GENRE, M.NOTE, L.CAUTION_RETENUE AS RETENUE "
+                       "FROM ETAT_MARQUE M JOIN LOCATION L ON L.ID_LOCATION = M.ID_LOCATION LEFT JOIN VEHICULE V ON "
+                       "V.ID_VEHICULE = L.ID_VEHICULE WHERE L.ID_CLIENT = :C AND M.MOMENT = 'R' ORDER BY L.DATE_RETOUR "
+                       "DESC, L.ID_LOCATION DESC, M.NUMERO"),
+        who);
     for (int i = 0; i < r.contracts.rowCount(); ++i) {
         const Money ttc = r.contracts.value(i, QStringLiteral("MONTANT_TTC")).toMoney();
         r.contractsTotal += ttc;
@@ -107,6 +114,9 @@ FrmHistorique::FrmHistorique(AppContext& ctx, qint64 customer, QWidget* parent)
         list(QStringLiteral("LstReservations"), {QStringLiteral("N°"), QStringLiteral("Départ"), QStringLiteral("Retour"),
                                                  QStringLiteral("Véhicule"), QStringLiteral("Montant"),
                                                  QStringLiteral("Versement")});
+    LstMarques = list(QStringLiteral("LstMarques"), {QStringLiteral("Contrat"), QStringLiteral("Retour"),
+                                                     QStringLiteral("Véhicule"), QStringLiteral("Marque"),
+                                                     QStringLiteral("Note"), QStringLiteral("Retenue")});
     ChSignale = new QCheckBox(QStringLiteral("Client signalé"), this);
     ChSignale->setObjectName(QStringLiteral("ChSignale"));
     EdMotif = new QLineEdit(this);
@@ -136,6 +146,10 @@ FrmHistorique::FrmHistorique(AppContext& ctx, qint64 customer, QWidget* parent)
     bookingsTitle->setObjectName(QStringLiteral("LReservations"));
     v->addWidget(bookingsTitle);
     v->addWidget(LstReservations, 2);
+    auto* marksTitle = new QLabel(QStringLiteral("Marques constatées au retour"), this);
+    marksTitle->setObjectName(QStringLiteral("LMarques"));
+    v->addWidget(marksTitle);
+    v->addWidget(LstMarques, 1);
     v->addLayout(flag);
     v->addLayout(bottom);
     connect(BtnSignaler, &QPushButton::clicked, this, &FrmHistorique::saveFlag);
@@ -149,6 +163,7 @@ void FrmHistorique::read()
 {
     LstContrats->clear();
     LstReservations->clear();
+    LstMarques->clear();
     try {
         const fb::ResultSet who = m_ctx.Data.select(QStringLiteral("SELECT NOM_CLIENT FROM CLIENT WHERE ID_CLIENT = :C"),
                                                     {{QStringLiteral("C"), m_customer}});
@@ -187,15 +202,27 @@ void FrmHistorique::read()
             for (int k : {4, 5})
                 item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
         }
+        const fb::ResultSet& m = r.returnMarks;
+        for (int i = 0; i < m.rowCount(); ++i) {
+            const fb::Value kept = m.value(i, QStringLiteral("RETENUE"));
+            auto* item = new QTreeWidgetItem(
+                LstMarques, {m.value(i, QStringLiteral("NO_LOCATION")).toString().trimmed(),
+                             formats::date(m.value(i, QStringLiteral("DATE_RETOUR")).toDate()),
+                             m.value(i, QStringLiteral("VEHICULE")).toString(), m.value(i, QStringLiteral("GENRE")).toString(),
+                             m.value(i, QStringLiteral("NOTE")).toString(),
+                             kept.isNull() ? QString() : kept.toMoney().toDisplayString(2)});
+            item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+        }
         LResume->setText(QStringLiteral("%1 contrat(s) pour %2 DA ; %3 impayé(s) : %4 DA dus ; %5 retour(s) en retard "
-                                        "(%6 jour(s)) ; %7 réservation(s).")
+                                        "(%6 jour(s)) ; %8 marque(s) constatée(s) au retour ; %7 réservation(s).")
                              .arg(c.rowCount())
                              .arg(r.contractsTotal.toDisplayString(2))
                              .arg(r.unpaid)
                              .arg(r.unpaidTotal.toDisplayString(2))
                              .arg(r.late)
                              .arg(r.lateDays)
-                             .arg(b.rowCount()));
+                             .arg(b.rowCount())
+                             .arg(m.rowCount()));
         const history::Flag f = history::flagOf(m_ctx.Data, m_customer);
         ChSignale->setChecked(f.on);
         EdMotif->setText(f.reason);

@@ -20,6 +20,7 @@ namespace history {
 struct Record {
     fb::ResultSet contracts; // ID_LOCATION, NO_LOCATION, DATE_DEPART, DATE_RETOUR, VEHICULE, MONTANT_TTC, REGLER, RESTITUER
     fb::ResultSet bookings;  // ID_RESERVATION, NO_RESERVATION, DATE_DEPART, DATE_RETOUR, VEHICULE, MONTANT, AVANCE
+    fb::ResultSet returnMarks; // marks found at return: NO_LOCATION, DATE_RETOUR, VEHICULE, GENRE, NOTE, RETENUE
     Money contractsTotal, unpaidTotal;
     int unpaid = 0;
     int late = 0, lateDays = 0; // not returned past their return date, and their days late in all
@@ -39,14 +40,14 @@ QString flagQuestion(const QString& name, const Flag& flag);
 } // namespace history
 
 // "Historique": a customer's contracts and bookings, the unpaid ones and their total due, the
-// late returns; and the warning flag ("Client signalé"), with its reason and who set it.
+// late returns, the marks found on the car at return; and the warning flag ("Client signalé"), with its reason and who set it.
 class FrmHistorique : public QDialog {
     Q_OBJECT
 public:
     FrmHistorique(AppContext& ctx, qint64 customer, QWidget* parent = nullptr);
 
     QLabel *LClient, *LResume;
-    QTreeWidget *LstContrats, *LstReservations;
+    QTreeWidget *LstContrats, *LstReservations, *LstMarques;
     QCheckBox* ChSignale;
     QLineEdit* EdMotif;
     QLabel* LSignalePar;

@@ -639,6 +639,8 @@ void ListWindow::deleteClick()
             }
             if (agreed) {
                 BusyCursor cursor;
+                for (const QString& q : m_cfg.deleteAlso)
+                    m_ctx.Data.execute(q, key);
                 m_ctx.Data.execute(m_cfg.deleteSql, key);
                 m_ctx.CommitChanges(this);
                 deleted = true;

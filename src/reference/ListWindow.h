@@ -62,6 +62,7 @@ struct ListConfig {
     QString refusedText;
     std::function<QStringList(const QString& name)> confirmations;
     QString deleteSql;
+    QStringList deleteAlso; // run first, in the same transaction (what goes with the row)
     bool refreshAfterEveryDelete = false; // also when refused or declined
     bool refreshAfterAdd = true;          // false: the dialog refreshes the list itself
 

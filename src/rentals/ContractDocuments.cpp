@@ -344,12 +344,12 @@ std::unique_ptr<Report> FrmRptContrat3(const ContractPrint& p, const QString& da
     return r;
 }
 
-std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString& date, const QString& number)
+namespace {
+
+// The head of the condition sheets: letterhead, town and date, title, number, the customer's and
+// the vehicle's boxes.
+void sheetHead(Band& b, const ContractPrint& p, const QString& title, const QString& date, const QString& number)
 {
-    auto r = newReport(QStringLiteral("Fiche de départ"));
-    // The sheet is one band that runs into the bottom margin: its last line (the printing date)
-    // lies 289.4 mm below the paper's top edge, and nothing else follows.
-    Band& b = r->addBand(Band::Type::Title, 290.8);
     Letterhead head;
     head.logo = QRectF(1.6, 1.3, 29.6, 18.8);
     head.left = 31.8;
@@ -363,7 +363,7 @@ std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString&
     text(b, 133.6, 24.1, p.company.town, tahoma(11), 26.2);
     text(b, 160.3, 24.1, QStringLiteral(", Le "), tahoma(11));
     text(b, 167.7, 24.1, date, tahoma(11)).name = QStringLiteral("QRLDate");
-    text(b, 32.5, 42.3, QStringLiteral("FICHE DESCRIPTIVE AU DEPART"), engravers(16), 157.1 - 32.5, Qt::AlignHCenter);
+    text(b, 32.5, 42.3, title, engravers(16), 157.1 - 32.5, Qt::AlignHCenter).name = QStringLiteral("QRLTitre");
     text(b, 86.0, 49.7, number, tahoma(11, true)).name = QStringLiteral("QRLNum");
 
     const fb::ResultSet& c = p.contract;
@@ -379,6 +379,76 @@ std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString&
     text(b, 97.4, 76.2, QStringLiteral("Matricule :"), tahoma(10));
     text(b, 116.4, 76.2, of(c, "MATRICULE"), tahoma(10), 56);
     identityRows(b, p.customer, 82.0, 6.35, tahoma(10));
+}
+
+Item picture(const QByteArray& bytes, const QRectF& rect, const QString& name = {})
+{
+    Item i;
+    i.kind = Item::Kind::Image;
+    i.name = name;
+    i.rect = rect;
+    i.image = bytes;
+    i.keepAspect = true;
+    return i;
+}
+
+QString km(const fb::ResultSet& c, const char* column)
+{
+    const QString v = of(c, column);
+    return v.isEmpty() ? QStringLiteral("—") : v;
+}
+
+// The marks of a sheet, numbered as on the drawing, `perColumn` lines in each of the columns at
+// `lefts`; what does not fit is counted on the last line.
+void markLines(Band& b, const std::vector<condition::Mark>& marks, const std::vector<double>& lefts, double top,
+               int perColumn, double width, const QColor& colour)
+{
+    const int room = perColumn * int(lefts.size());
+    const int shown = int(marks.size()) > room ? room - 1 : int(marks.size());
+    for (int i = 0; i < shown; ++i) {
+        const condition::Mark& m = marks[size_t(i)];
+        QString line = QStringLiteral("%1. %2").arg(i + 1).arg(m.kind);
+        if (!m.note.isEmpty()) line += QStringLiteral(" : ") + m.note;
+        Item& it = text(b, lefts[size_t(i / perColumn)], top + (i % perColumn) * 4.8, line, tahoma(9), width);
+        it.color = colour;
+        it.name = QStringLiteral("QRLMarque%1").arg(i + 1);
+    }
+    if (shown < int(marks.size()))
+        text(b, lefts[size_t(shown / perColumn)], top + (shown % perColumn) * 4.8,
+             QStringLiteral("… et %1 autre(s) marque(s)").arg(int(marks.size()) - shown), tahoma(9, true), width)
+            .color = colour;
+}
+
+// The photos of a sheet, three to a row, on a band of their own.
+void photoBand(Report& r, const QString& title, const std::vector<QByteArray>& photos)
+{
+    if (photos.empty()) return;
+    const int rows = (int(photos.size()) + 2) / 3;
+    Band& b = r.addBand(Band::Type::Summary, 12 + rows * 48.0);
+    text(b, 4.2, 2, title, tahoma(11, true));
+    for (size_t i = 0; i < photos.size(); ++i)
+        b.add(picture(photos[i], QRectF(4.2 + (i % 3) * 62.0, 10 + (i / 3) * 48.0, 58, 44),
+                      QStringLiteral("QRPhoto%1").arg(i + 1)));
+}
+
+QString recordedBy(const condition::Sheet& s)
+{
+    if (!s.recorded) return QStringLiteral("Non relevé");
+    QString t = QStringLiteral("Relevé");
+    if (!s.by.trimmed().isEmpty()) t += QStringLiteral(" par ") + s.by.trimmed();
+    if (s.at.isValid()) t += QStringLiteral(" le ") + s.at.toString(QStringLiteral("dd/MM/yyyy à HH:mm"));
+    return t;
+}
+
+} // namespace
+
+std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString& date, const QString& number)
+{
+    auto r = newReport(QStringLiteral("Fiche de départ"));
+    // The sheet is one band that runs into the bottom margin: its last line (the printing date)
+    // lies 289.4 mm below the paper's top edge, and nothing else follows.
+    Band& b = r->addBand(Band::Type::Title, 290.8);
+    sheetHead(b, p, QStringLiteral("FICHE DESCRIPTIVE AU DEPART"), date, number);
 
     text(b, 4.2, 110.1, QStringLiteral("Etat Extérieur du véhicule :"), tahoma(11, true));
     text(b, 99.5, 110.1, QStringLiteral("Etat Intérieur du véhicule :"), tahoma(11, true));
@@ -394,7 +464,120 @@ std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString&
         hline(b, 4.2, y, 178.1);
     signatures(b, 250.8, -1, {}, {});
     b.add(report::systemData(Item::System::DateTime, QRectF(150.3, 279.4, 0, 0), tahoma(9), Silver));
+
+    // The state recorded at departure: the fuel beside its boxes, the remark on the lines, and a
+    // page with the drawing, the marks and the photos.
+    const condition::Sheet& d = p.departure;
+    if (!d.recorded) return r;
+    text(b, 79.0, 180.7, condition::fuelText(d.fuel), tahoma(11, true)).name = QStringLiteral("QRLCarburant");
+    if (d.fuel >= 0) {
+        const double lefts[] = {40.2, 49.5, 58.5, 67.7};
+        for (int q = 0; q < 4; ++q)
+            if (d.fuel >= 2 * (q + 1)) box(b, QRectF(lefts[q] + 1.5, 180.7 + 4.3, 5.7, 1.0), Teal, 0);
+    }
+    Item& remark = text(b, 4.2, 208.0, d.remark, tahoma(10), 178.1);
+    remark.wordWrap = true;
+    remark.name = QStringLiteral("QRLObservation");
+    if (!d.marks.empty())
+        text(b, 4.2, 234.0, QStringLiteral("%1 marque(s) relevée(s) au départ : voir le croquis en page suivante.")
+                                .arg(d.marks.size()),
+             tahoma(9, false, true));
+
+    Band& s = r->addBand(Band::Type::Summary, 240);
+    text(s, 4.2, 4, QStringLiteral("ÉTAT DU VÉHICULE AU DÉPART"), engravers(14), 182, Qt::AlignHCenter);
+    text(s, 4.2, 13, number + QStringLiteral("   —   ") + of(p.contract, "VEHICULE") + QStringLiteral("  ") +
+                         of(p.contract, "MATRICULE"),
+         tahoma(10), 182, Qt::AlignHCenter);
+    s.add(picture(condition::sketchPicture({}, d.marks, false), QRectF(4.2, 22, 80, 160), QStringLiteral("QRCroquis")));
+    text(s, 92, 24, QStringLiteral("Carburant : ") + condition::fuelText(d.fuel), tahoma(11, true));
+    text(s, 92, 31, QStringLiteral("Kilométrage : ") + km(p.contract, "KM_DEPART"), tahoma(11));
+    text(s, 92, 38, recordedBy(d), tahoma(9), 95).color = Qt::darkGray;
+    text(s, 92, 48, QStringLiteral("Marques :"), tahoma(11, true));
+    if (d.marks.empty()) text(s, 92, 54, QStringLiteral("Aucune marque."), tahoma(9));
+    markLines(s, d.marks, {92}, 54, 26, 95, QColor(20, 40, 140));
+    photoBand(*r, QStringLiteral("Photos au départ :"), d.photos);
     return r;
+}
+
+std::unique_ptr<Report> FrmRptFicheRetour(const ContractPrint& p, const QString& date, const QString& number)
+{
+    auto r = newReport(QStringLiteral("Fiche de retour"));
+    Band& b = r->addBand(Band::Type::Title, 277);
+    sheetHead(b, p, QStringLiteral("FICHE D'ÉTAT AU RETOUR"), date, number);
+    const condition::Sheet& d = p.departure;
+    const condition::Sheet& a = p.back;
+    const double left = 4.2, right = 98.0, top = 104.0;
+    text(b, left, top, QStringLiteral("Au départ"), tahoma(11, true), 88, Qt::AlignHCenter);
+    text(b, right, top, QStringLiteral("Au retour"), tahoma(11, true), 88, Qt::AlignHCenter);
+    b.add(picture(condition::sketchPicture({}, d.marks, false), QRectF(left + 21.5, top + 6, 45, 90),
+                  QStringLiteral("QRCroquisDepart")));
+    b.add(picture(condition::sketchPicture(d.marks, a.marks, true), QRectF(right + 21.5, top + 6, 45, 90),
+                  QStringLiteral("QRCroquisRetour")));
+    vline(b, 93.1, top, 108);
+    const double y = top + 98;
+    text(b, left, y, QStringLiteral("Carburant : ") + condition::fuelText(d.fuel), tahoma(10, true))
+        .name = QStringLiteral("QRLCarburantDepart");
+    text(b, right, y, QStringLiteral("Carburant : ") + condition::fuelText(a.fuel), tahoma(10, true))
+        .name = QStringLiteral("QRLCarburantRetour");
+    text(b, left, y + 5.5, QStringLiteral("Kilométrage : ") + km(p.contract, "KM_DEPART"), tahoma(10));
+    text(b, right, y + 5.5, QStringLiteral("Kilométrage : ") + km(p.contract, "KM_ARRIVEE"), tahoma(10));
+    text(b, left, y + 11, recordedBy(d), tahoma(8), 88).color = Qt::darkGray;
+    text(b, right, y + 11, recordedBy(a), tahoma(8), 88).color = Qt::darkGray;
+
+    double at = y + 19;
+    const QString difference = condition::fuelDifference(d.fuel, a.fuel);
+    Item& fuel = text(b, left, at,
+                      QStringLiteral("Différence de carburant : ") +
+                          (difference.isEmpty() ? QStringLiteral("non relevée") : difference),
+                      tahoma(10, true));
+    fuel.name = QStringLiteral("QRLDiffCarburant");
+    if (difference.startsWith(QLatin1Char('-'))) fuel.color = QColor(210, 0, 0);
+    at += 7;
+    Item& title = text(b, left, at,
+                       a.marks.empty() ? QStringLiteral("Aucune nouvelle marque au retour.")
+                                       : QStringLiteral("Nouvelles marques au retour (en rouge sur le croquis) :"),
+                       tahoma(10, true));
+    title.name = QStringLiteral("QRLNouvelles");
+    if (!a.marks.empty()) title.color = QColor(210, 0, 0);
+    markLines(b, a.marks, {left, right}, at + 5.5, 6, 88, QColor(210, 0, 0));
+    if (!a.remark.isEmpty()) {
+        Item& remark = text(b, left, at + 35, QStringLiteral("Observation : ") + a.remark, tahoma(9), 182);
+        remark.name = QStringLiteral("QRLObservation");
+    }
+
+    // The deposit: what was left, what is kept and why, what is given back.
+    const double deposit = at + 42;
+    const Money left_ = moneyOf(p.contract, "CAUTION");
+    const Money kept = moneyOf(p.contract, "CAUTION_RETENUE");
+    box(b, QRectF(2.1, deposit - 1.5, 186, 14.5));
+    text(b, left, deposit, QStringLiteral("Caution : ") + money(left_) + QStringLiteral(" DA"), tahoma(10, true));
+    text(b, 66, deposit, QStringLiteral("Retenue : ") + money(kept) + QStringLiteral(" DA"), tahoma(10, true))
+        .name = QStringLiteral("QRLRetenue");
+    text(b, 128, deposit, QStringLiteral("Restituée : ") + money(left_ - kept) + QStringLiteral(" DA"), tahoma(10, true))
+        .name = QStringLiteral("QRLRestituee");
+    text(b, left, deposit + 6.5, QStringLiteral("Motif de la retenue : ") + of(p.contract, "CAUTION_MOTIF"), tahoma(9),
+         180)
+        .name = QStringLiteral("QRLMotif");
+    signatures(b, deposit + 19, -1, {}, {});
+    b.add(report::systemData(Item::System::DateTime, QRectF(150.3, 272, 0, 0), tahoma(9), Silver));
+    photoBand(*r, QStringLiteral("Photos au retour :"), a.photos);
+    return r;
+}
+
+ContractPrint readContractPrintOf(AppContext& ctx, qint64 contract, bool withSheets)
+{
+    fb::ResultSet row = ctx.Data.select(
+        QStringLiteral("SELECT A.*, B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS, V.MARQUE || ' - ' || "
+                       "V.MODEL AS VEHICULE, V.MATRICULE, V.CHASSIS AS \"chassis\", V.POLICE, V.PRIX_KMP FROM "
+                       "LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE V ON "
+                       "V.ID_VEHICULE = A.ID_VEHICULE WHERE A.ID_LOCATION = :ID_LOCATION"),
+        {{QStringLiteral("ID_LOCATION"), contract}});
+    ContractPrint p = readContractPrint(ctx, std::move(row));
+    if (withSheets && !p.contract.isEmpty()) {
+        p.departure = condition::read(ctx.Data, contract, condition::Moment::Departure);
+        p.back = condition::read(ctx.Data, contract, condition::Moment::Return);
+    }
+    return p;
 }
 
 QString unitPrice(const fb::ResultSet& c)

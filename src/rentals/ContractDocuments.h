@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Condition.h"
 #include "reference/DocumentParts.h"
 
 #include <memory>
@@ -12,9 +13,13 @@ struct ContractPrint {
     fb::ResultSet customer; // one row, or none when the customer is missing
     fb::ResultSet drivers;  // the detail lines of the contract layouts
     documents::Company company;
+    condition::Sheet departure, back; // the car's condition sheets, when read
 };
 // Reads the customer, the drivers and the company for a contract row.
 ContractPrint readContractPrint(AppContext& ctx, fb::ResultSet contract);
+// The same for one contract read by its key (its vehicle's columns included), with its condition
+// sheets when asked. Throws fb::FbError; the contract row is empty when the contract has gone.
+ContractPrint readContractPrintOf(AppContext& ctx, qint64 contract, bool withSheets);
 
 // The return mileage the contract promises: allowance per day × days + departure, each rounded
 // to a whole number (never the stored return mileage).
@@ -26,8 +31,12 @@ Money extraKmPrice(const fb::ResultSet& contract);
 std::unique_ptr<report::Report> FrmRptContrat(const ContractPrint& p, const QString& date, const QString& number);
 // The contract without conditions, with the vehicle checklist.
 std::unique_ptr<report::Report> FrmRptContrat3(const ContractPrint& p, const QString& date, const QString& number);
-// The vehicle departure sheet: one page.
+// The vehicle departure sheet: one page; with the state recorded at departure, that state on it
+// and a second page with the drawing, the marks and the photos.
 std::unique_ptr<report::Report> FrmRptFicheDepart(const ContractPrint& p, const QString& date, const QString& number);
+// The return sheet: both states side by side, the marks new at return in red, the fuel difference,
+// the deposit kept and given back with the reason; the return photos on a page after.
+std::unique_ptr<report::Report> FrmRptFicheRetour(const ContractPrint& p, const QString& date, const QString& number);
 // The invoice and the delivery note: the contract billed as one line, the total in words.
 std::unique_ptr<report::Report> FrmRptfacture(const ContractPrint& p);
 std::unique_ptr<report::Report> FrmRptBonlivraison(const ContractPrint& p);

@@ -1,7 +1,9 @@
 #include "FrmLocation.h"
 
 #include "ContractDocuments.h"
+#include "Condition.h"
 #include "FrmAjoutLocation.h"
+#include "FrmEtatVehicule.h"
 #include "core/DbErrors.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/report/Report.h"
@@ -84,6 +86,7 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
             QStringLiteral("Confirmez-vous l'annulation de la réservation n° :\n") + number + QStringLiteral(" ?")};
     };
     c.deleteSql = QStringLiteral("DELETE FROM LOCATION WHERE ID_LOCATION=:ID_LOCATION");
+    c.deleteAlso = condition::deleteWithContract();
     c.resizable = true;
     c.stretchField = QStringLiteral("NOM_CLIENT");
     c.addCaption = QStringLiteral("Ajouter");
@@ -108,6 +111,15 @@ FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     closeButton->setToolTip(QStringLiteral("Fermer"));
     PopupMenu1 = buildPrintMenu();
     Imprimer = addPrintButton(PopupMenu1);
+    // The car's condition at departure and at return, for the current contract.
+    BtnEtatDepart = addToolButton(QStringLiteral("BtnEtatDepart"), QStringLiteral("État départ"),
+                                  QStringLiteral("État du véhicule au départ (carburant, marques, photos)"),
+                                  style()->standardIcon(QStyle::SP_ArrowUp));
+    BtnEtatRetour = addToolButton(QStringLiteral("BtnEtatRetour"), QStringLiteral("État retour"),
+                                  QStringLiteral("État du véhicule au retour et retenue sur la caution"),
+                                  style()->standardIcon(QStyle::SP_ArrowDown));
+    connect(BtnEtatDepart, &QToolButton::clicked, this, [this] { openSheet(condition::Moment::Departure); });
+    connect(BtnEtatRetour, &QToolButton::clicked, this, [this] { openSheet(condition::Moment::Return); });
     btnPath = findChild<QToolButton*>(QStringLiteral("btnPath"));
     btnPath->setToolTip(QStringLiteral("Chercher un client"));
     connect(btnPath, &QToolButton::clicked, this, &FrmLocation::btnPathClick);
@@ -178,12 +190,14 @@ QMenu* FrmLocation::buildPrintMenu()
     Bondelivraison1 = item(menu, QStringLiteral("Bondelivraison1"), QStringLiteral("Bon de livraison"));
     Facture1 = item(menu, QStringLiteral("Facture1"), QStringLiteral("Facture"));
     Fichedescriptive1 = item(menu, QStringLiteral("Fichedescriptive1"), QStringLiteral("Fiche déscriptive"));
+    Ficheretour1 = item(menu, QStringLiteral("Ficheretour1"), QStringLiteral("Fiche de retour"));
     Listedeslocations1 = item(menu, QStringLiteral("Listedeslocations1"), QStringLiteral("Liste des locations"));
     menu->addSeparator();
     Fermer1 = item(menu, QStringLiteral("Fermer1"), QStringLiteral("Fermer"));
     connect(Modelavecconditions1, &QAction::triggered, this, &FrmLocation::Modelavecconditions1Click);
     connect(Modelsansconditions1, &QAction::triggered, this, &FrmLocation::Modelsansconditions1Click);
     connect(Fichedescriptive1, &QAction::triggered, this, &FrmLocation::Fichedescriptive1Click);
+    connect(Ficheretour1, &QAction::triggered, this, &FrmLocation::Ficheretour1Click);
     connect(Facture1, &QAction::triggered, this, &FrmLocation::Facture1Click);
     connect(Bondelivraison1, &QAction::triggered, this, &FrmLocation::Bondelivraison1Click);
     connect(Listedeslocations1, &QAction::triggered, this, &FrmLocation::Listedeslocations1Click);
@@ -320,13 +334,23 @@ fb::ResultSet FrmLocation::printableRows(bool currentOnly) const
     return out;
 }
 
-void FrmLocation::printContract(const std::function<std::unique_ptr<report::Report>(const ContractPrint&)>& layout)
+void FrmLocation::printContract(const std::function<std::unique_ptr<report::Report>(const ContractPrint&)>& layout,
+                                bool withSheets)
 {
     if (model->rowCount() == 0 || currentRow() < 0) return;
     ContractPrint print;
     try {
         BusyCursor busy;
-        print = readContractPrint(m_ctx, printableRows(true));
+        if (withSheets) {
+            // The sheets and the deposit kept are read with the contract as it now stands.
+            print = readContractPrintOf(m_ctx, current(QStringLiteral("ID_LOCATION")).toInt(), true);
+            if (print.contract.isEmpty()) {
+                messages::information(this, contractGoneText());
+                return;
+            }
+        } else {
+            print = readContractPrint(m_ctx, printableRows(true));
+        }
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
         return;
@@ -365,9 +389,30 @@ void FrmLocation::Modelsansconditions1Click()
 
 void FrmLocation::Fichedescriptive1Click()
 {
-    printContract([](const ContractPrint& p) {
-        return FrmRptFicheDepart(p, contractDate(p), QStringLiteral("N° Contrat : ") + contractNumber(p));
-    });
+    printContract(
+        [](const ContractPrint& p) {
+            return FrmRptFicheDepart(p, contractDate(p), QStringLiteral("N° Contrat : ") + contractNumber(p));
+        },
+        true);
+}
+
+void FrmLocation::Ficheretour1Click()
+{
+    printContract(
+        [](const ContractPrint& p) {
+            return FrmRptFicheRetour(p, documents::cell(p.contract, QStringLiteral("DATE_RETOUR")),
+                                     QStringLiteral("N° Contrat : ") + contractNumber(p));
+        },
+        true);
+}
+
+void FrmLocation::openSheet(condition::Moment moment)
+{
+    if (model->rowCount() == 0 || currentRow() < 0) return;
+    const fb::Value key = current(QStringLiteral("ID_LOCATION"));
+    if (key.isNull()) return;
+    openConditionSheet(m_ctx, this, key.toInt(), moment);
+    locate(key.toInt());
 }
 
 void FrmLocation::Facture1Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Condition.h"
 #include "reference/ListWindow.h"
 
 #include <QHash>
@@ -31,14 +32,14 @@ public:
         QString caption() const { return make + QStringLiteral(" - ") + model; }
     };
 
-    QToolButton *Imprimer, *btnPath, *SpeedButton1;
+    QToolButton *Imprimer, *btnPath, *SpeedButton1, *BtnEtatDepart, *BtnEtatRetour;
     QLabel *Label9, *Label10, *Label2;
     QDateEdit *Datedebut, *Datefin;
     PeriodFrame* period;
     LookupCombo* DblVehicule;
     QMenu *PopupMenu1, *Contratdelocation1;
     QAction *Modelavecconditions1, *Model21, *Modelsansconditions1, *Bondelivraison1, *Facture1, *Fichedescriptive1,
-        *Listedeslocations1, *Fermer1;
+        *Ficheretour1, *Listedeslocations1, *Fermer1;
 
     void btnPathClick(); // the search name picked in the customer list
 
@@ -46,6 +47,9 @@ public:
     void Modelavecconditions1Click();
     void Modelsansconditions1Click();
     void Fichedescriptive1Click();
+    void Ficheretour1Click(); // the return sheet: both states, the new marks, the deposit kept
+    // The condition sheet of the current contract at departure or at return.
+    void openSheet(condition::Moment moment);
     void Facture1Click();
     void Bondelivraison1Click();
     void Listedeslocations1Click();
@@ -67,7 +71,9 @@ private:
     QWidget* buildFilters();
     QMenu* buildPrintMenu();
     // Previews one document of the current contract (nothing on an empty list).
-    void printContract(const std::function<std::unique_ptr<report::Report>(const ContractPrint&)>& layout);
+    // With the condition sheets, the contract is read again by its key (and its sheets with it).
+    void printContract(const std::function<std::unique_ptr<report::Report>(const ContractPrint&)>& layout,
+                       bool withSheets = false);
 
     std::shared_ptr<QHash<qint64, Vehicle>> m_vehicles;
     bool m_started = false;

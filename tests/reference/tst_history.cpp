@@ -73,7 +73,7 @@ private slots:
         FrmHistorique w(home.ctx, 1);
         QCOMPARE(w.LClient->text(), QStringLiteral("KACI"));
         QVERIFY2(w.LResume->text().startsWith("3 contrat(s) pour 3 500.50 DA ; 2 impayé(s) : 2 500.50 DA dus ; 1 "
-                                              "retour(s) en retard (3 jour(s)) ; 2 réservation(s)."),
+                                              "retour(s) en retard (3 jour(s)) ; 0 marque(s) constatée(s) au retour ; 2 réservation(s)."),
                  qPrintable(w.LResume->text()));
         QCOMPARE(w.LstContrats->topLevelItem(0)->text(6), QStringLiteral("En retard de 3 jour(s)")); // newest first
     }

@@ -176,6 +176,7 @@ struct PageGenerator::State {
     QSizeF paper;
     QMarginsF margins;
     bool titleDone = false;
+    bool titleOnPage = false; // the page being laid out holds the title
 };
 
 PageGenerator::PageGenerator(Report& report, QObject* parent)
@@ -361,6 +362,7 @@ bool PageGenerator::layOutPage()
         s.y = s.margins.top();
         s.ctx.page = int(m_pages.size()) + 1;
         if (s.ctx.page > 1 || r.firstPageHeader) place(r.band(Band::Type::PageHeader));
+        s.titleOnPage = !s.titleDone;
         if (!s.titleDone) {
             place(r.band(Band::Type::Title));
             s.titleDone = true;
@@ -386,7 +388,9 @@ bool PageGenerator::layOutPage()
         Laid laid = layoutBand(*band);
         if (!laid.shown) return false;
         bool turned = false;
-        if (s.y + laid.height > bottom() + 1e-6 && s.y > s.bodyTop + 1e-6) {
+        // A page holding only its headers takes the band however tall; one holding the title
+        // counts as written.
+        if (s.y + laid.height > bottom() + 1e-6 && (s.y > s.bodyTop + 1e-6 || s.titleOnPage)) {
             closePage(false);
             openPage();
             turned = true;
@@ -430,7 +434,8 @@ bool PageGenerator::layOutPage()
     }
 
     if (s.phase == State::Phase::Summary) {
-        flow(r.band(Band::Type::Summary));
+        for (Band& band : r.bands)
+            if (band.type == Band::Type::Summary) flow(&band);
         closePage(true);
         s.phase = State::Phase::Done;
     }

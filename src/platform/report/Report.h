@@ -77,6 +77,7 @@ struct Item {
     bool visible = true;
 };
 
+// One band of each type, except the summary: several summary bands follow each other in order.
 struct Band {
     enum class Type { Title, PageHeader, ColumnHeader, Detail, Summary, PageFooter };
     Type type = Type::Detail;

@@ -1,0 +1,344 @@
+#include "platform/report/Pages.h"
+#include "platform/widgets/Choosers.h"
+#include "platform/widgets/NumEdit.h"
+#include "reference/FrmHistorique.h"
+#include "rentals/Condition.h"
+#include "rentals/ContractDocuments.h"
+#include "rentals/FrmEtatVehicule.h"
+#include "rentals/FrmLocation.h"
+#include "support/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTreeWidget>
+
+using condition::Mark;
+using condition::Moment;
+using condition::Sheet;
+
+namespace {
+
+// Customer DUPONT, the CLIO, contract 0001 (deposit 20 000, out from 12 000 km, back at 12 480)
+// and contract 0002 of the same customer, without sheets.
+void seed(AppContext& ctx)
+{
+    auto& db = ctx.Data;
+    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+    db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (1, 'DUPONT', "
+               "'RUE DES OLIVIERS', 1, 1)");
+    db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, TARIF, CACHER) VALUES (1, "
+               "'RENAULT', 'CLIO', '01234-119-16', 12000, 2500, 0)");
+    for (int id : {1, 2})
+        db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
+                   "HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, CAUTION, KM_DEPART, "
+                   "KM_ARRIVEE, RESTITUER, REGLER, ID_USER) VALUES (:ID, :NO, DATE '2026-12-01', 1, 1, DATE "
+                   "'2026-12-01', TIME '09:00:00', DATE '2026-12-04', TIME '18:00:00', 3, 2500, 7500, 20000, 12000, "
+                   "12480, 1, 1, 1)",
+                   {{"ID", id}, {"NO", QStringLiteral("000%1").arg(id)}});
+    db.execute("SET GENERATOR GENERATOR_ID_LOCATION TO 2");
+    QVERIFY(ctx.CommitChanges());
+}
+
+// A camera-sized picture of noise (it compresses badly, as photos do).
+QByteArray bigPhoto(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    auto* rng = QRandomGenerator::global();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = rng->generate();
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+Sheet departureSheet()
+{
+    Sheet s;
+    s.fuel = 6;
+    s.remark = "Tapis arrière taché";
+    s.marks = {{"Rayure", QPointF(0.2, 0.3), "portière avant gauche"}, {"Bosse", QPointF(0.75, 0.9), ""}};
+    return s;
+}
+
+// Every text laid out, page by page, with its colour.
+struct Laid {
+    std::vector<std::vector<report::Op>> pages;
+    const report::Op* find(const QString& start) const
+    {
+        for (const auto& page : pages)
+            for (const report::Op& op : page)
+                if (op.kind == report::Op::Kind::Text && op.text.startsWith(start)) return &op;
+        return nullptr;
+    }
+    int images() const
+    {
+        int n = 0;
+        for (const auto& page : pages)
+            for (const report::Op& op : page)
+                n += op.kind == report::Op::Kind::Image;
+        return n;
+    }
+};
+
+Laid layOut(report::Report& r)
+{
+    report::PageGenerator gen(r);
+    gen.runToEnd();
+    Laid out;
+    for (const report::Page& p : gen.pages())
+        out.pages.push_back(p.ops);
+    return out;
+}
+
+} // namespace
+
+class TstCondition : public QObject {
+    Q_OBJECT
+private slots:
+    void fuelAndDeposit_data()
+    {
+        QTest::addColumn<int>("departure");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<QString>("difference");
+        QTest::newRow("two eighths missing") << 6 << 4 << "-2/8";
+        QTest::newRow("filled up") << 3 << 8 << "+5/8";
+        QTest::newRow("same") << 5 << 5 << "0/8";
+        QTest::newRow("not taken at departure") << -1 << 4 << "";
+    }
+    void fuelAndDeposit()
+    {
+        QFETCH(int, departure);
+        QFETCH(int, back);
+        QFETCH(QString, difference);
+        QCOMPARE(condition::fuelDifference(departure, back), difference);
+    }
+
+    void keptPartOfTheDeposit()
+    {
+        const Money deposit = Money::fromInt(20000);
+        QVERIFY(condition::checkKept(deposit, Money(), "").isEmpty());
+        QVERIFY(condition::checkKept(deposit, Money::fromInt(3500), "Rayure aile arrière").isEmpty());
+        QVERIFY(condition::checkKept(deposit, deposit, "Pare-brise").isEmpty());
+        QVERIFY(condition::checkKept(deposit, Money::fromInt(3500), "  ").contains("motif"));
+        QVERIFY(condition::checkKept(deposit, Money::fromInt(20001), "Tout").contains("dépasse"));
+        QVERIFY(condition::checkKept(deposit, Money::fromInt(-1), "x").contains("négative"));
+    }
+
+    void photosAreCapped()
+    {
+        QString error;
+        const QByteArray photo = condition::preparePhoto(bigPhoto(3000, 2000), &error);
+        QVERIFY2(!photo.isEmpty(), qPrintable(error));
+        QVERIFY(photo.size() <= condition::MaxPhotoBytes);
+        QImage stored;
+        QVERIFY(stored.loadFromData(photo, "JPEG"));
+        QVERIFY(qMax(stored.width(), stored.height()) <= condition::MaxPhotoSide);
+        QVERIFY(qAbs(double(stored.width()) / stored.height() - 1.5) < 0.01); // proportions kept
+
+        QVERIFY(condition::preparePhoto("not a picture at all", &error).isEmpty());
+        QVERIFY(error.contains("image"));
+    }
+
+    // Saved and read back: fuel, remark, marks in their order and places, photos, who; saved
+    // again, the sheet is replaced, not added to; the other moment and contract stay apart.
+    void savedAndReadBack()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        Sheet d = departureSheet();
+        QString error;
+        d.photos = {condition::preparePhoto(bigPhoto(400, 300), &error)};
+        condition::write(db, 1, Moment::Departure, d, "MANAGER");
+        QVERIFY(home.ctx.CommitChanges());
+
+        Sheet read = condition::read(db, 1, Moment::Departure);
+        QVERIFY(read.recorded);
+        QCOMPARE(read.fuel, 6);
+        QCOMPARE(read.remark, d.remark);
+        QCOMPARE(read.marks, d.marks);
+        QCOMPARE(read.photos, d.photos);
+        QCOMPARE(read.by, "MANAGER");
+        QVERIFY(read.at.isValid());
+        QVERIFY(!condition::read(db, 1, Moment::Return).recorded);
+        QVERIFY(!condition::read(db, 2, Moment::Departure).recorded);
+
+        d.marks.erase(d.marks.begin());
+        d.photos.clear();
+        d.fuel = 8;
+        condition::write(db, 1, Moment::Departure, d, "MANAGER");
+        QVERIFY(home.ctx.CommitChanges());
+        read = condition::read(db, 1, Moment::Departure);
+        QCOMPARE(read.fuel, 8);
+        QCOMPARE(read.marks, d.marks);
+        QVERIFY(read.photos.empty());
+    }
+
+    // The return dialog: a click on the drawing places a mark of the kind chosen with its note;
+    // no fuel, or more kept than the deposit, is refused; saved, the sheet and the deposit kept
+    // are on the contract, and the departure marks stay the departure's.
+    void returnDialog()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        condition::write(home.ctx.Data, 1, Moment::Departure, departureSheet(), "MANAGER");
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+
+        FrmEtatVehicule w(home.ctx, 1, Moment::Return);
+        QVERIFY(w.loaded());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.LContrat->text().contains("0001") && w.LContrat->text().contains("DUPONT"));
+        QVERIFY(w.LCaution->text().contains("20 000.00"));
+        chooseInList(w.CbGenre, "Bris");
+        QTest::keyClicks(w.EdNoteMarque, "feu AR droit");
+        QTest::mouseClick(w.Croquis, Qt::LeftButton, {}, w.Croquis->fromDrawing(QPointF(0.7, 0.95)));
+        QCOMPARE(w.LstMarques->topLevelItemCount(), 1);
+        QCOMPARE(w.LstMarques->topLevelItem(0)->text(1), "Bris");
+        QCOMPARE(w.LstMarques->topLevelItem(0)->text(2), "feu AR droit");
+        QVERIFY(w.EdNoteMarque->text().isEmpty());
+        // A click beside the drawing places nothing.
+        QTest::mouseClick(w.Croquis, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(w.LstMarques->topLevelItemCount(), 1);
+
+        w.BtnSave->click();
+        QCOMPARE(spy.texts().value(0), "Indiquez le niveau de carburant.");
+        chooseInList(w.CbCarburant, "4/8");
+        QVERIFY(w.LDepart->text().contains("6/8") && w.LDepart->text().contains("-2/8"));
+        w.PbRetenue->setFocus();
+        w.PbRetenue->selectAll();
+        QTest::keyClicks(w.PbRetenue, "25000");
+        w.EdMotifRetenue->setFocus(); // the amount is taken as the box is left
+        QTest::keyClicks(w.EdMotifRetenue, "Feu AR casse");
+        spy.clear();
+        w.BtnSave->click();
+        QVERIFY2(spy.texts().value(0).contains("dépasse"), qPrintable(spy.texts().join('|')));
+        w.PbRetenue->setFocus();
+        w.PbRetenue->selectAll();
+        QTest::keyClicks(w.PbRetenue, "4500");
+        w.EdMotifRetenue->setFocus();
+        QVERIFY(w.LRestituee->text().contains("15 500.00"));
+        spy.clear();
+        w.BtnSave->click();
+        QVERIFY2(spy.texts().isEmpty(), qPrintable(spy.texts().join('|')));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+
+        const Sheet back = condition::read(home.ctx.Data, 1, Moment::Return);
+        QCOMPARE(back.fuel, 4);
+        QCOMPARE(back.marks.size(), size_t(1));
+        QCOMPARE(back.marks[0].kind, "Bris");
+        QVERIFY(qAbs(back.marks[0].at.x() - 0.7) < 0.01 && qAbs(back.marks[0].at.y() - 0.95) < 0.01);
+        QCOMPARE(condition::read(home.ctx.Data, 1, Moment::Departure).marks, departureSheet().marks);
+        const fb::ResultSet c =
+            home.ctx.Data.select("SELECT CAUTION_RETENUE, CAUTION_MOTIF FROM LOCATION WHERE ID_LOCATION = 1");
+        QCOMPARE(c.rows[0][0].toMoney(), Money::fromInt(4500));
+        QCOMPARE(c.rows[0][1].toString(), "Feu AR casse");
+    }
+
+    // The return sheet: both states, the fuel difference, the new marks in red and only them in
+    // its list, what is kept and given back with the reason, the photos on a page after. The
+    // departure sheet prints its recorded state on a second page.
+    void printedSheets()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        condition::write(db, 1, Moment::Departure, departureSheet(), "MANAGER");
+        Sheet back;
+        back.fuel = 4;
+        back.marks = {{"Bris", QPointF(0.7, 0.95), "feu arrière droit"}};
+        QString error;
+        back.photos = {condition::preparePhoto(bigPhoto(400, 300), &error)};
+        condition::write(db, 1, Moment::Return, back, "MANAGER");
+        condition::writeKept(db, 1, Money::fromInt(4500), "Feu arrière cassé");
+        QVERIFY(home.ctx.CommitChanges());
+
+        const ContractPrint p = readContractPrintOf(home.ctx, 1, true);
+        auto sheet = FrmRptFicheRetour(p, "04/12/2026", "N° Contrat : 0001");
+        const Laid r = layOut(*sheet);
+        QCOMPARE(r.pages.size(), size_t(2)); // the return photos on the second page
+        QCOMPARE(r.find("Carburant : ")->text, "Carburant : 6/8");
+        QVERIFY(r.find("Carburant : 4/8"));
+        QCOMPARE(r.find("Différence de carburant")->text, "Différence de carburant : -2/8");
+        const report::Op* mark = r.find("1. Bris");
+        QVERIFY(mark);
+        QCOMPARE(mark->text, "1. Bris : feu arrière droit");
+        QCOMPARE(mark->color, QColor(210, 0, 0));
+        QVERIFY(!r.find("1. Rayure")); // the departure's marks are not new
+        QCOMPARE(r.find("Retenue : ")->text, "Retenue : 4 500.00 DA");
+        QCOMPARE(r.find("Restituée : ")->text, "Restituée : 15 500.00 DA");
+        QCOMPARE(r.find("Motif de la retenue")->text, "Motif de la retenue : Feu arrière cassé");
+        QVERIFY(r.find("Kilométrage : 12480") || r.find("Kilométrage : 12 480"));
+        QCOMPARE(r.images(), 3); // the two drawings and the photo (no logo in a fresh profile)
+
+        auto departure = FrmRptFicheDepart(p, "01/12/2026", "N° Contrat : 0001");
+        const Laid d = layOut(*departure);
+        QCOMPARE(d.pages.size(), size_t(2));
+        QCOMPARE(d.find("6/8")->text, "6/8");
+        QVERIFY(d.find("Tapis arrière taché"));
+        QCOMPARE(d.find("1. Rayure")->text, "1. Rayure : portière avant gauche");
+        QVERIFY(d.find("2. Bosse"));
+
+        // A contract without sheets prints the departure sheet as before: one page.
+        const ContractPrint bare = readContractPrintOf(home.ctx, 2, true);
+        QCOMPARE(layOut(*FrmRptFicheDepart(bare, "01/12/2026", "N° Contrat : 0002")).pages.size(), size_t(1));
+        QVERIFY(layOut(*FrmRptFicheRetour(bare, "04/12/2026", "N° Contrat : 0002")).find("Carburant : Non relevé"));
+    }
+
+    // From the contract list: the return sheet printed as PDF, the sheets deleted with their
+    // contract; the customer's history lists the marks found at return.
+    void fromTheListAndHistory()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        condition::write(db, 1, Moment::Departure, departureSheet(), "MANAGER");
+        Sheet back;
+        back.fuel = 4;
+        back.marks = {{"Bris", QPointF(0.7, 0.95), "feu arrière droit"}, {"Rayure", QPointF(0.1, 0.5), "bas de caisse"}};
+        condition::write(db, 1, Moment::Return, back, "MANAGER");
+        condition::writeKept(db, 1, Money::fromInt(4500), "Feu arrière cassé");
+        QVERIFY(home.ctx.CommitChanges());
+
+        const history::Record h = history::of(db, 1, QDate(2026, 12, 14));
+        QCOMPARE(h.returnMarks.rowCount(), 2);
+        QCOMPARE(h.returnMarks.value(0, "GENRE").toString(), "Bris");
+        QCOMPARE(h.returnMarks.value(0, "RETENUE").toMoney(), Money::fromInt(4500));
+
+        MessageSpy spy;
+        FrmLocation w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.grid->selectRow(columnTexts(w, 0).indexOf("0001"));
+        const QString pdf = printedThroughPreview([&] { w.Ficheretour1->trigger(); });
+        for (const char* t : {"FICHE D'ÉTAT AU RETOUR", "Au départ", "Au retour", "-2/8", "1. Bris : feu arrière droit",
+                              "2. Rayure : bas de caisse", "4 500.00", "15 500.00", "Feu arrière cassé"})
+            QVERIFY2(pdf.contains(QString::fromUtf8(t)), t);
+
+        // The sheets go with their contract.
+        spy.answers = {true, true};
+        w.grid->selectRow(columnTexts(w, 0).indexOf("0001"));
+        w.deleteButton->click();
+        QCOMPARE(db.select("SELECT COUNT(*) FROM LOCATION WHERE ID_LOCATION = 1").rows[0][0].toInt(), 0);
+        for (const char* table : {"ETAT_VEHICULE", "ETAT_MARQUE"})
+            QCOMPARE(db.select(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).rows[0][0].toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TstCondition)
+#include "tst_condition.moc"
