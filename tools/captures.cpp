@@ -10,6 +10,10 @@
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/Pace.h"
 #include "reference/Register.h"
+#include "reference/ListWindow.h"
+#include "platform/report/Pages.h"
+#include "rentals/Condition.h"
+#include "rentals/ContractDocuments.h"
 #include "rentals/DayBoard.h"
 #include "rentals/Register.h"
 
@@ -17,7 +21,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -120,7 +126,60 @@ void seed(fb::Database& db)
     db.execute("INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, DATE_DEPENSE, NATURE, MONTANT, ID_USER) "
                "VALUES (1, 1, 1, :D, 'Plein CLIO', 6500, 1)",
                {{"D", today.addDays(-2)}});
+    // Contract 3 came back with a broken light and less fuel; part of the deposit kept.
+    condition::Sheet out;
+    out.fuel = 8;
+    out.marks = {{"Rayure", QPointF(0.15, 0.3), "aile avant gauche"}, {"Bosse", QPointF(0.8, 0.88), "pare-choc"}};
+    condition::write(db, 3, condition::Moment::Departure, out, "MANAGER");
+    condition::Sheet back;
+    back.fuel = 5;
+    back.marks = {{"Bris", QPointF(0.72, 0.95), "feu arrière droit"}};
+    condition::write(db, 3, condition::Moment::Return, back, "MANAGER");
+    db.execute("UPDATE LOCATION SET CAUTION = 20000 WHERE ID_LOCATION = 3");
+    condition::writeKept(db, 3, Money::fromInt(4500), "Feu arrière droit cassé");
     db.commit();
+}
+
+// Makes `key` the current row of a list window, then presses its button named `button`; the
+// dialog it opens is saved as `name`.
+void openFromList(QWidget* window, qint64 key, const QString& button, const QString& name)
+{
+    auto* list = qobject_cast<ListWindow*>(window);
+    if (!list || !list->locate(key)) {
+        std::fprintf(stderr, "pas de ligne %lld pour %s\n", key, qPrintable(name));
+        ++failures;
+        return;
+    }
+    QTimer::singleShot(400, [name] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        save(dialog, name);
+        if (dialog) dialog->close();
+    });
+    if (auto* b = list->findChild<QToolButton*>(button)) b->click();
+}
+
+// The first page of the return sheet of contract 3, as the preview shows it.
+void returnSheet(AppContext& ctx)
+{
+    const ContractPrint p = readContractPrintOf(ctx, 3, true);
+    auto sheet = FrmRptFicheRetour(p, formats::date(QDate::currentDate()), QStringLiteral("N° Contrat : 00003"));
+    report::PageGenerator pages(*sheet);
+    pages.runToEnd();
+    if (pages.pages().empty()) {
+        save(nullptr, QStringLiteral("fiche-retour.png"));
+        return;
+    }
+    const double dpi = 80;
+    const report::Page& page = pages.pages().front();
+    QImage image(qRound(page.paper.width() / 25.4 * dpi), qRound(page.paper.height() / 25.4 * dpi), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        report::paintPage(painter, page, dpi, dpi);
+    }
+    const QString path = QDir(outDir).filePath(QStringLiteral("fiche-retour.png"));
+    if (!image.save(path)) ++failures;
+    std::printf("%s\n", qPrintable(path));
 }
 
 } // namespace
@@ -170,6 +229,14 @@ int main(int argc, char* argv[])
         for (QToolButton* b : list->findChildren<QToolButton*>())
             if (b->text() == QLatin1String("Modifier")) b->click();
     });
+    capture(main, QStringLiteral("FrmDisponibles"), QStringLiteral("disponibles.png"));
+    capture(main, QStringLiteral("FrmClient"), QStringLiteral("historique.png"), [](QWidget* list) {
+        openFromList(list, 3, QStringLiteral("Historique"), QStringLiteral("historique.png"));
+    });
+    capture(main, QStringLiteral("FrmLocation"), QStringLiteral("etat-retour.png"), [](QWidget* list) {
+        openFromList(list, 3, QStringLiteral("BtnEtatRetour"), QStringLiteral("etat-retour.png"));
+    });
+    returnSheet(main.context());
     capture(main, QStringLiteral("FrmCaisse"), QStringLiteral("bilan.png"));
     capture(main, QStringLiteral("FrmParametre"), QStringLiteral("parametres.png"));
     capture(main, QStringLiteral("FrmConnexion"), QStringLiteral("connexion.png"));

@@ -392,10 +392,12 @@ Item picture(const QByteArray& bytes, const QRectF& rect, const QString& name = 
     return i;
 }
 
+// A mileage in whole kilometres ("12 480"); a dash when there is none.
 QString km(const fb::ResultSet& c, const char* column)
 {
-    const QString v = of(c, column);
-    return v.isEmpty() ? QStringLiteral("—") : v;
+    const int i = c.columnIndex(QString::fromLatin1(column));
+    if (c.isEmpty() || i < 0 || c.rows[0][size_t(i)].isNull()) return QStringLiteral("—");
+    return c.rows[0][size_t(i)].toMoney().toDisplayString(0);
 }
 
 // The marks of a sheet, numbered as on the drawing, `perColumn` lines in each of the columns at
@@ -483,7 +485,7 @@ std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString&
                                 .arg(d.marks.size()),
              tahoma(9, false, true));
 
-    Band& s = r->addBand(Band::Type::Summary, 240);
+    Band& s = r->addBand(Band::Type::Summary, 186);
     text(s, 4.2, 4, QStringLiteral("ÉTAT DU VÉHICULE AU DÉPART"), engravers(14), 182, Qt::AlignHCenter);
     text(s, 4.2, 13, number + QStringLiteral("   —   ") + of(p.contract, "VEHICULE") + QStringLiteral("  ") +
                          of(p.contract, "MATRICULE"),
@@ -502,19 +504,20 @@ std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString&
 std::unique_ptr<Report> FrmRptFicheRetour(const ContractPrint& p, const QString& date, const QString& number)
 {
     auto r = newReport(QStringLiteral("Fiche de retour"));
-    Band& b = r->addBand(Band::Type::Title, 277);
+    // Like the departure sheet, one band that runs into the bottom margin (the printing date).
+    Band& b = r->addBand(Band::Type::Title, 282);
     sheetHead(b, p, QStringLiteral("FICHE D'ÉTAT AU RETOUR"), date, number);
     const condition::Sheet& d = p.departure;
     const condition::Sheet& a = p.back;
     const double left = 4.2, right = 98.0, top = 104.0;
     text(b, left, top, QStringLiteral("Au départ"), tahoma(11, true), 88, Qt::AlignHCenter);
     text(b, right, top, QStringLiteral("Au retour"), tahoma(11, true), 88, Qt::AlignHCenter);
-    b.add(picture(condition::sketchPicture({}, d.marks, false), QRectF(left + 21.5, top + 6, 45, 90),
+    b.add(picture(condition::sketchPicture({}, d.marks, false), QRectF(left + 24, top + 6, 40, 80),
                   QStringLiteral("QRCroquisDepart")));
-    b.add(picture(condition::sketchPicture(d.marks, a.marks, true), QRectF(right + 21.5, top + 6, 45, 90),
+    b.add(picture(condition::sketchPicture(d.marks, a.marks, true), QRectF(right + 24, top + 6, 40, 80),
                   QStringLiteral("QRCroquisRetour")));
-    vline(b, 93.1, top, 108);
-    const double y = top + 98;
+    vline(b, 93.1, top, 102);
+    const double y = top + 88;
     text(b, left, y, QStringLiteral("Carburant : ") + condition::fuelText(d.fuel), tahoma(10, true))
         .name = QStringLiteral("QRLCarburantDepart");
     text(b, right, y, QStringLiteral("Carburant : ") + condition::fuelText(a.fuel), tahoma(10, true))
@@ -524,7 +527,7 @@ std::unique_ptr<Report> FrmRptFicheRetour(const ContractPrint& p, const QString&
     text(b, left, y + 11, recordedBy(d), tahoma(8), 88).color = Qt::darkGray;
     text(b, right, y + 11, recordedBy(a), tahoma(8), 88).color = Qt::darkGray;
 
-    double at = y + 19;
+    double at = y + 17;
     const QString difference = condition::fuelDifference(d.fuel, a.fuel);
     Item& fuel = text(b, left, at,
                       QStringLiteral("Différence de carburant : ") +
@@ -532,21 +535,21 @@ std::unique_ptr<Report> FrmRptFicheRetour(const ContractPrint& p, const QString&
                       tahoma(10, true));
     fuel.name = QStringLiteral("QRLDiffCarburant");
     if (difference.startsWith(QLatin1Char('-'))) fuel.color = QColor(210, 0, 0);
-    at += 7;
+    at += 6;
     Item& title = text(b, left, at,
                        a.marks.empty() ? QStringLiteral("Aucune nouvelle marque au retour.")
                                        : QStringLiteral("Nouvelles marques au retour (en rouge sur le croquis) :"),
                        tahoma(10, true));
     title.name = QStringLiteral("QRLNouvelles");
     if (!a.marks.empty()) title.color = QColor(210, 0, 0);
-    markLines(b, a.marks, {left, right}, at + 5.5, 6, 88, QColor(210, 0, 0));
+    markLines(b, a.marks, {left, right}, at + 5, 5, 88, QColor(210, 0, 0));
     if (!a.remark.isEmpty()) {
-        Item& remark = text(b, left, at + 35, QStringLiteral("Observation : ") + a.remark, tahoma(9), 182);
+        Item& remark = text(b, left, at + 30, QStringLiteral("Observation : ") + a.remark, tahoma(9), 182);
         remark.name = QStringLiteral("QRLObservation");
     }
 
     // The deposit: what was left, what is kept and why, what is given back.
-    const double deposit = at + 42;
+    const double deposit = at + 36;
     const Money left_ = moneyOf(p.contract, "CAUTION");
     const Money kept = moneyOf(p.contract, "CAUTION_RETENUE");
     box(b, QRectF(2.1, deposit - 1.5, 186, 14.5));
@@ -558,8 +561,8 @@ std::unique_ptr<Report> FrmRptFicheRetour(const ContractPrint& p, const QString&
     text(b, left, deposit + 6.5, QStringLiteral("Motif de la retenue : ") + of(p.contract, "CAUTION_MOTIF"), tahoma(9),
          180)
         .name = QStringLiteral("QRLMotif");
-    signatures(b, deposit + 19, -1, {}, {});
-    b.add(report::systemData(Item::System::DateTime, QRectF(150.3, 272, 0, 0), tahoma(9), Silver));
+    signatures(b, deposit + 17, -1, {}, {});
+    b.add(report::systemData(Item::System::DateTime, QRectF(150.3, 277, 0, 0), tahoma(9), Silver));
     photoBand(*r, QStringLiteral("Photos au retour :"), a.photos);
     return r;
 }

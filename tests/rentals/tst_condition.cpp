@@ -77,6 +77,7 @@ Sheet departureSheet()
 // Every text laid out, page by page, with its colour.
 struct Laid {
     std::vector<std::vector<report::Op>> pages;
+    QStringList misfits; // texts cut or running into each other
     const report::Op* find(const QString& start) const
     {
         for (const auto& page : pages)
@@ -101,6 +102,7 @@ Laid layOut(report::Report& r)
     Laid out;
     for (const report::Page& p : gen.pages())
         out.pages.push_back(p.ops);
+    out.misfits = misfits(gen.pages());
     return out;
 }
 
@@ -283,8 +285,9 @@ private slots:
         QCOMPARE(r.find("Retenue : ")->text, "Retenue : 4 500.00 DA");
         QCOMPARE(r.find("Restituée : ")->text, "Restituée : 15 500.00 DA");
         QCOMPARE(r.find("Motif de la retenue")->text, "Motif de la retenue : Feu arrière cassé");
-        QVERIFY(r.find("Kilométrage : 12480") || r.find("Kilométrage : 12 480"));
+        QVERIFY(r.find("Kilométrage : 12 480"));
         QCOMPARE(r.images(), 3); // the two drawings and the photo (no logo in a fresh profile)
+        QVERIFY2(r.misfits.isEmpty(), qPrintable(r.misfits.join('\n')));
 
         auto departure = FrmRptFicheDepart(p, "01/12/2026", "N° Contrat : 0001");
         const Laid d = layOut(*departure);
@@ -293,6 +296,7 @@ private slots:
         QVERIFY(d.find("Tapis arrière taché"));
         QCOMPARE(d.find("1. Rayure")->text, "1. Rayure : portière avant gauche");
         QVERIFY(d.find("2. Bosse"));
+        QVERIFY2(d.misfits.isEmpty(), qPrintable(d.misfits.join('\n')));
 
         // A contract without sheets prints the departure sheet as before: one page.
         const ContractPrint bare = readContractPrintOf(home.ctx, 2, true);
