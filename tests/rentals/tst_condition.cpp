@@ -74,6 +74,19 @@ Sheet departureSheet()
     return s;
 }
 
+// Contract 1 left with departureSheet() and came back with half a tank, these new marks and
+// photos; 4 500 of its deposit kept.
+void recordBothSheets(fb::Database& db, const std::vector<Mark>& newMarks, const std::vector<QByteArray>& photos = {})
+{
+    condition::write(db, 1, Moment::Departure, departureSheet(), "MANAGER");
+    Sheet back;
+    back.fuel = 4;
+    back.marks = newMarks;
+    back.photos = photos;
+    condition::write(db, 1, Moment::Return, back, "MANAGER");
+    condition::writeKept(db, 1, Money::fromInt(4500), "Feu arrière cassé");
+}
+
 // Every text laid out, page by page, with its colour.
 struct Laid {
     std::vector<std::vector<report::Op>> pages;
@@ -260,14 +273,9 @@ private slots:
         FreshHome home;
         seed(home.ctx);
         auto& db = home.ctx.Data;
-        condition::write(db, 1, Moment::Departure, departureSheet(), "MANAGER");
-        Sheet back;
-        back.fuel = 4;
-        back.marks = {{"Bris", QPointF(0.7, 0.95), "feu arrière droit"}};
         QString error;
-        back.photos = {condition::preparePhoto(bigPhoto(400, 300), &error)};
-        condition::write(db, 1, Moment::Return, back, "MANAGER");
-        condition::writeKept(db, 1, Money::fromInt(4500), "Feu arrière cassé");
+        recordBothSheets(db, {{"Bris", QPointF(0.7, 0.95), "feu arrière droit"}},
+                         {condition::preparePhoto(bigPhoto(400, 300), &error)});
         QVERIFY(home.ctx.CommitChanges());
 
         const ContractPrint p = readContractPrintOf(home.ctx, 1, true);
@@ -311,12 +319,7 @@ private slots:
         FreshHome home;
         seed(home.ctx);
         auto& db = home.ctx.Data;
-        condition::write(db, 1, Moment::Departure, departureSheet(), "MANAGER");
-        Sheet back;
-        back.fuel = 4;
-        back.marks = {{"Bris", QPointF(0.7, 0.95), "feu arrière droit"}, {"Rayure", QPointF(0.1, 0.5), "bas de caisse"}};
-        condition::write(db, 1, Moment::Return, back, "MANAGER");
-        condition::writeKept(db, 1, Money::fromInt(4500), "Feu arrière cassé");
+        recordBothSheets(db, {{"Bris", QPointF(0.7, 0.95), "feu arrière droit"}, {"Rayure", QPointF(0.1, 0.5), "bas de caisse"}});
         QVERIFY(home.ctx.CommitChanges());
 
         const history::Record h = history::of(db, 1, QDate(2026, 12, 14));
