@@ -48,7 +48,7 @@ QString fuelDifference(int departure, int back);
 constexpr int MaxPhotos = 6;
 constexpr int MaxPhotoSide = 1600;        // pixels, the longer side
 constexpr int MaxPhotoBytes = 400 * 1024; // stored size, at most
-// A picture file made ready to store: turned upright is left to the camera, scaled down to
+// A picture file made ready to store: turned as the camera says it was held, scaled down to
 // MaxPhotoSide, saved as JPEG within MaxPhotoBytes. Empty with `error` set (French) when the file
 // is no picture.
 QByteArray preparePhoto(const QByteArray& fileBytes, QString* error);
