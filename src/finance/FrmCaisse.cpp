@@ -278,6 +278,7 @@ void FrmCaisse::SituationCaisse1Click()
 {
     if (model->rowCount() == 0) return;
     const fb::Value key = current(QStringLiteral("NUMERO"));
+    readAll();
     const fb::ResultSet rows = withUsers(model->result(), *m_users);
     std::unique_ptr<report::Report> balance = FrmRptCaisse(rows, period->caption());
     previewReport(*balance, m_ctx.settings(), this);
@@ -286,6 +287,7 @@ void FrmCaisse::SituationCaisse1Click()
 
 void FrmCaisse::btnExcelClick()
 {
+    readAll();
     documents::exportToSpreadsheet(this, m_ctx, withUsers(model->result(), *m_users), QStringLiteral("Bilan"),
                                    QStringLiteral("la liste des opérations"));
 }

@@ -205,6 +205,7 @@ void FrmDepense::Listingdedpenses1Click()
 {
     if (model->rowCount() == 0) return;
     const fb::Value key = current(QStringLiteral("ID_DEPENSE"));
+    readAll();
     const fb::ResultSet rows = model->result(); // the list as it stands: same filters, same order
     std::unique_ptr<report::Report> listing = FrmRptListingDepense(rows, period->caption());
     previewReport(*listing, m_ctx.settings(), this);

@@ -291,6 +291,7 @@ void FrmProforma::btnExcelClick()
 {
     if (!messages::confirm(this, QStringLiteral("Etes-vous sûr de vouloir exporter cette liste vers MS Excel ?")))
         return;
+    readAll();
     documents::exportToSpreadsheet(this, m_ctx, rowsWithAuthors(), QStringLiteral("Proformas"),
                                    QStringLiteral("la liste des proformas :"));
 }
@@ -299,6 +300,7 @@ void FrmProforma::Listedesproformas1Click()
 {
     if (model->rowCount() == 0) return;
     const fb::Value key = current(QStringLiteral("ID_PROFORMA"));
+    readAll();
     const fb::ResultSet rows = rowsWithAuthors(); // the list as it stands: same filters, same order
     std::unique_ptr<report::Report> listing = FrmRptListeProforma(rows, period->caption());
     previewReport(*listing, m_ctx.settings(), this);

@@ -196,6 +196,7 @@ void FrmClient::ListingClients1Click()
 {
     if (model->rowCount() == 0) return;
     const fb::Value key = current(QStringLiteral("ID_CLIENT"));
+    readAll();
     const fb::ResultSet rows = model->result(); // the list as it stands: search, town and sort
     std::unique_ptr<report::Report> listing = FrmRptListClient(rows);
     previewReport(*listing, m_ctx.settings(), this);

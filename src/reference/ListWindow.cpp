@@ -28,8 +28,17 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
+
+namespace {
+// The rows read before the list first shows: more than a screen, one batch of a server's.
+constexpr int FirstRows = 200;
+// Then, behind it, parts of this many milliseconds at most.
+constexpr int ReadSliceMs = 30;
+} // namespace
 
 // Paints the rows: window colour and band colour alternately, a state colour over them, the
 // selection over everything.
@@ -130,6 +139,8 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     }
 
     model = new fb::ResultModel(this);
+    m_readTimer = new QTimer(this);
+    connect(m_readTimer, &QTimer::timeout, this, [this] { readMore(ReadSliceMs); });
     std::vector<fb::ResultModel::ViewColumn> view;
     for (const auto& c : m_cfg.columns)
         view.push_back(
@@ -263,6 +274,9 @@ void ListWindow::FormShow()
 
 void ListWindow::done(int result)
 {
+    // Closed before its last row came: the reading stops, its cursor is closed on the server.
+    m_readTimer->stop();
+    m_reader.reset();
     if (m_cfg.resizable) keepWindowPlace(this, m_ctx.settings(), m_cfg.name);
     QDialog::done(result);
 }
@@ -288,10 +302,14 @@ void ListWindow::stretchColumn()
 void ListWindow::refresh(const std::optional<qint64>& locateKey)
 {
     m_freshRead = true;
+    m_reader.reset(); // a reading under way is given up
+    m_readTimer->stop();
     fb::ResultSet read;
     try {
         BusyCursor cursor;
-        read = m_ctx.Data.select(m_sql, m_params);
+        std::unique_ptr<fb::Database::Reader> reader = m_ctx.Data.openReader(m_sql, m_params);
+        read.columns = reader->columns();
+        if (reader->read(read.rows, FirstRows)) m_reader = std::move(reader);
     } catch (const fb::FbError& e) {
         // What the list showed stays, said to be out of date: an empty list would read as
         // "there is none".
@@ -304,6 +322,65 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
     m_readInModel = false;
     refilter();
     if (locateKey) locate(*locateKey);
+    if (m_reader) m_readTimer->start(0);
+}
+
+void ListWindow::readMore(int budgetMs)
+{
+    if (!m_reader) return;
+    fb::Rows more;
+    bool going = false;
+    try {
+        going = m_reader->read(more, budgetMs > 0 ? 100000 : std::numeric_limits<int>::max(), budgetMs);
+    } catch (const fb::FbError& e) {
+        appendRead(std::move(more));
+        readFailed(e);
+        return;
+    }
+    if (!going) {
+        m_reader.reset();
+        m_readTimer->stop();
+    }
+    appendRead(std::move(more));
+    writeCount();
+}
+
+void ListWindow::readFailed(const fb::FbError& e)
+{
+    m_reader.reset();
+    m_readTimer->stop();
+    showDatabaseError(this, e);
+    if (auto* l = StBr->findChild<QLabel*>(QStringLiteral("StBrPanel%1").arg(m_cfg.countPanel)))
+        l->setText(QStringLiteral("%1 ligne(s) lue(s) : la liste n'est pas complète").arg(model->rowCount()));
+}
+
+void ListWindow::appendRead(fb::Rows more)
+{
+    if (more.empty()) return;
+    fb::ResultSet batch;
+    batch.columns = readRows().columns;
+    batch.rows = std::move(more);
+    std::vector<size_t> kept;
+    for (int r = 0; r < batch.rowCount(); ++r)
+        if (rowPasses(batch, r)) kept.push_back(size_t(r));
+    if (m_readInModel) {
+        if (kept.size() == size_t(batch.rowCount())) {
+            model->appendRows(batch.rows);
+            return;
+        }
+        m_read = model->result(); // from now on the rows read are kept apart from those shown
+        m_readInModel = false;
+    }
+    for (size_t r = 0; r < batch.rows.size(); ++r)
+        m_read.rows.appendFrom(batch.rows, r);
+    model->appendRows(batch.rows, &kept);
+}
+
+void ListWindow::readAll()
+{
+    if (!m_reader) return;
+    BusyCursor cursor;
+    readMore(0);
 }
 
 void ListWindow::refreshKeepingPlace()
@@ -384,22 +461,26 @@ void ListWindow::addBelowGrid(QWidget* widget)
 
 bool ListWindow::locate(qint64 key)
 {
-    const fb::ResultSet& rs = model->result();
-    const int c = rs.columnIndex(m_cfg.keyField);
-    if (c < 0) return false;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        if (!rs.rows[size_t(r)][size_t(c)].isNull() && rs.rows[size_t(r)][size_t(c)].toInt() == key) {
-            grid->selectRow(r);
-            return true;
+    for (;;) {
+        const fb::ResultSet& rs = model->result();
+        const int c = rs.columnIndex(m_cfg.keyField);
+        if (c < 0) return false;
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            if (!rs.rows[size_t(r)][size_t(c)].isNull() && rs.rows[size_t(r)][size_t(c)].toInt() == key) {
+                grid->selectRow(r);
+                return true;
+            }
         }
+        if (!m_reader) return false;
+        readAll(); // not among the rows read yet
     }
-    return false;
 }
 
 void ListWindow::writeCount()
 {
     if (auto* l = StBr->findChild<QLabel*>(QStringLiteral("StBrPanel%1").arg(m_cfg.countPanel)))
-        l->setText(QString::number(model->rowCount()) + m_cfg.countLabel);
+        l->setText(QString::number(model->rowCount()) + m_cfg.countLabel +
+                   (m_reader ? QStringLiteral(" — lecture en cours…") : QString()));
 }
 
 void ListWindow::showPlaceholder()

@@ -18,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 // What a list window states of its own; every behaviour is the base's.
@@ -113,6 +114,9 @@ public:
     // base order again), runs it and makes the first row current.
     void requery();
     bool locate(qint64 key);
+    // The list read to its last row now (printing, exporting, finding a row by its key).
+    void readAll();
+    bool reading() const { return m_reader != nullptr; }
 
     void addClick();
     void updateClick();
@@ -201,6 +205,13 @@ private:
     fb::ResultSet m_read;
     bool m_readInModel = false;
     bool m_freshRead = false; // the list was read since the window began to show
+    // The rows still coming: the first screen shows at once, the rest is read behind it, a part
+    // at a time between the clerk's clicks and keys.
+    std::unique_ptr<fb::Database::Reader> m_reader;
+    QTimer* m_readTimer = nullptr;
+    void readMore(int budgetMs);
+    void appendRead(fb::Rows more);
+    void readFailed(const fb::FbError& e);
     QString m_sql;
     fb::Params m_params;
     bool m_placeholderShown = false;

@@ -429,6 +429,7 @@ void FrmLocation::Listedeslocations1Click()
 {
     if (model->rowCount() == 0) return;
     const fb::Value key = current(QStringLiteral("ID_LOCATION"));
+    readAll();
     const fb::ResultSet rows = printableRows(false); // the list as it stands: filters and order
     std::unique_ptr<report::Report> listing = FrmRptListingLocation(rows, period->caption());
     previewReport(*listing, m_ctx.settings(), this);

@@ -260,3 +260,24 @@ void BookingCaller::clear()
     idClient->clear();
     edNom->clear();
 }
+
+SlowLink::SlowLink(int targetPort, int delayMs) : m_process(std::make_unique<QProcess>())
+{
+    m_process->start(QStringLiteral(SLOWLINK_BINARY),
+                     {QStringLiteral("0"), QString::number(targetPort), QString::number(delayMs)});
+    if (!m_process->waitForReadyRead(10000)) return;
+    const QByteArray line = m_process->readLine().trimmed(); // "port N"
+    if (line.startsWith("port ")) port = line.mid(5).toInt();
+}
+
+SlowLink::~SlowLink()
+{
+    m_process->terminate();
+    if (!m_process->waitForFinished(5000)) m_process->kill();
+    m_process->waitForFinished(5000);
+}
+
+QString SlowLink::connectionString(const QString& path) const
+{
+    return QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(path);
+}

@@ -109,3 +109,16 @@ public:
 // when given: started, its town 999 written and not committed, reading on. False, with the
 // cause in the test's output, when it did not get there.
 bool startWriter(QProcess& writer, const QString& database, const PrivateServer* server = nullptr);
+
+// A slow link (tools/slowlink.cpp) between this test and a server's port: every packet held back
+// `delayMs` each way. Stopped when it goes; port 0 when it did not start.
+class SlowLink {
+public:
+    SlowLink(int targetPort, int delayMs);
+    ~SlowLink();
+    int port = 0;
+    QString connectionString(const QString& path) const;
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};

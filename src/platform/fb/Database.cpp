@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
+#include <list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -279,6 +281,24 @@ struct Database::Impl {
     IAttachment* att = nullptr;
     ITransaction* tra = nullptr;
     bool wrote = false; // the open transaction has run something other than a SELECT
+    // Reads outside a write go to one read-only read-committed transaction, kept open: Firebird
+    // starts such a transaction as already committed, so it holds back no record version of
+    // anyone's, and each read is spared a start and a commit (two round trips to a server).
+    ITransaction* readTra = nullptr;
+    ITransaction* current = nullptr; // the transaction of the statement running (its blobs)
+    ITransaction* inUse() const { return current ? current : tra; }
+    // Statements prepared once and kept by their text, most recently used last: a statement run
+    // again is spared its prepare (a round trip to a server).
+    struct Prepared {
+        QString sql;
+        IStatement* stmt;
+    };
+    std::list<Prepared> prepared;
+    QHash<QString, std::list<Prepared>::iterator> preparedIndex;
+    static constexpr int PreparedKept = 64;
+    // Counts the ends of the read transaction (and of the attachment): a reader of rows opened
+    // before one is over.
+    quint64 readEpoch = 0;
     QString name;
     ConnectParams params; // as last attached, for reattach()
     bool remote = false; // through a server: its calls are watched for a stall
@@ -304,9 +324,75 @@ struct Database::Impl {
 
     ~Impl() { close(); }
 
+    void forgetPrepared()
+    {
+        for (Prepared& p : prepared)
+            p.stmt->release();
+        prepared.clear();
+        preparedIndex.clear();
+    }
+
+    void dropPrepared(const QString& sql)
+    {
+        const auto it = preparedIndex.find(sql);
+        if (it == preparedIndex.end()) return;
+        it.value()->stmt->release();
+        prepared.erase(it.value());
+        preparedIndex.erase(it);
+    }
+
+    // The statement of that text, prepared now or kept from before.
+    IStatement* preparedStatement(Status& st, ITransaction* t, const QString& sql)
+    {
+        const auto it = preparedIndex.find(sql);
+        if (it != preparedIndex.end()) {
+            prepared.splice(prepared.end(), prepared, it.value()); // most recently used
+            return prepared.back().stmt;
+        }
+        IStatement* stmt =
+            att->prepare(&st, t, 0, sql.toUtf8().constData(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        if (int(prepared.size()) >= PreparedKept) dropPrepared(prepared.front().sql);
+        prepared.push_back({sql, stmt});
+        preparedIndex.insert(sql, std::prev(prepared.end()));
+        return stmt;
+    }
+
+    void endReadTransaction()
+    {
+        ++readEpoch;
+        if (!readTra) return;
+        ITransaction* t = readTra;
+        readTra = nullptr;
+        try {
+            Status st;
+            t->commit(&st);
+        } catch (const FbException&) {
+            t->release();
+        }
+    }
+
+    ITransaction* readTransaction()
+    {
+        requireConnection();
+        if (!readTra) {
+            watched([&] {
+                Status st;
+                Ref<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+                tpb->insertTag(&st, isc_tpb_read);
+                tpb->insertTag(&st, isc_tpb_read_committed);
+                tpb->insertTag(&st, isc_tpb_rec_version);
+                readTra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+            });
+        }
+        return readTra;
+    }
+
     void close()
     {
         wrote = false;
+        current = nullptr;
+        forgetPrepared();
+        endReadTransaction();
         if (tra) {
             try {
                 Status st;
@@ -495,7 +581,7 @@ struct Database::Impl {
             }
             case SQL_BLOB: {
                 ISC_QUAD id;
-                Ref<IBlob> blob(att->createBlob(&st, tra, &id, 0, nullptr));
+                Ref<IBlob> blob(att->createBlob(&st, inUse(), &id, 0, nullptr));
                 const QByteArray& bytes = prep[i].bytes;
                 for (qsizetype off = 0; off < bytes.size(); off += 32768) {
                     auto n = unsigned(qMin<qsizetype>(32768, bytes.size() - off));
@@ -541,7 +627,7 @@ struct Database::Impl {
     QByteArray readBlob(Status& st, const ISC_QUAD& id)
     {
         ISC_QUAD copy = id;
-        Ref<IBlob> blob(att->openBlob(&st, tra, &copy, 0, nullptr));
+        Ref<IBlob> blob(att->openBlob(&st, inUse(), &copy, 0, nullptr));
         QByteArray out;
         char chunk[32768];
         for (;;) {
@@ -710,16 +796,10 @@ struct Database::Impl {
         }
     }
 
-    qint64 run(const QString& sql, const Params& params, ResultSet* out, TypedSql typed = TypedSql::No)
+    // The value of each marker, in order; a marker without one is refused (or, for SQL a user
+    // typed, bound to null).
+    static std::vector<const Value*> valuesOf(const PositionalSql& ps, const Params& params, bool typed)
     {
-        ITransaction* t = transaction();
-        // A PSQL body typed by a user goes to the database untouched: its ":name" are variables.
-        static const QRegularExpression psql(
-            QStringLiteral("^\\s*(EXECUTE\\s+BLOCK|(CREATE|ALTER|RECREATE)(\\s+OR\\s+ALTER)?\\s+(PROCEDURE|TRIGGER|"
-                           "FUNCTION|PACKAGE))\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-        const bool untouched = typed != TypedSql::No && psql.match(sql).hasMatch();
-        const PositionalSql ps = untouched ? PositionalSql{sql, {}} : toPositional(sql);
         static const Value null;
         std::vector<const Value*> vals;
         vals.reserve(size_t(ps.names.size()));
@@ -727,58 +807,118 @@ struct Database::Impl {
             const Value* found = nullptr;
             for (const auto& [k, v] : params)
                 if (k.compare(name, Qt::CaseInsensitive) == 0) found = &v;
-            if (!found && typed != TypedSql::No) found = &null; // typed markers are never given a value
+            if (!found && typed) found = &null;
             if (!found) throw FbError(QStringLiteral("Paramètre :%1 sans valeur.").arg(name));
             vals.push_back(found);
         }
-        return watched([&] {
+        return vals;
+    }
+
+    // Runs a statement. Outside a write transaction a SELECT runs in the kept read transaction
+    // (unless `keptReads` is false: it then runs in a transaction of its own, ended with it); any
+    // other statement starts the write transaction, which stays open until commit or rollback.
+    qint64 run(const QString& sql, const Params& params, ResultSet* out, TypedSql typed = TypedSql::No,
+               bool keptReads = true)
+    {
+        requireConnection();
+        // A PSQL body typed by a user goes to the database untouched: its ":name" are variables.
+        static const QRegularExpression psql(
+            QStringLiteral("^\\s*(EXECUTE\\s+BLOCK|(CREATE|ALTER|RECREATE)(\\s+OR\\s+ALTER)?\\s+(PROCEDURE|TRIGGER|"
+                           "FUNCTION|PACKAGE))\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        const bool untouched = typed != TypedSql::No && psql.match(sql).hasMatch();
+        const PositionalSql ps = untouched ? PositionalSql{sql, {}} : toPositional(sql);
+        const std::vector<const Value*> vals = valuesOf(ps, params, typed != TypedSql::No);
+        // What a user types is prepared each time; the program's own statements are kept.
+        const bool keep = typed == TypedSql::No;
+        ITransaction* prepareIn = tra ? tra : readTransaction();
+        Ref<IStatement> own;
+        IStatement* stmt = nullptr;
+        unsigned type = 0;
+        watched([&] {
             Status st;
-            Ref<IStatement> stmt(att->prepare(&st, t, 0, ps.sql.toUtf8().constData(), SQL_DIALECT_V6,
-                                              IStatement::PREPARE_PREFETCH_METADATA));
-            if (typed == TypedSql::RowsOnly) {
-                const unsigned type = stmt->getType(&st);
-                if (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd)
-                    throw FbError(QStringLiteral("Cette instruction ne renvoie pas de lignes : elle n'a pas été "
-                                                 "exécutée. Utilisez « Exec » pour l'exécuter."));
+            if (keep) {
+                stmt = preparedStatement(st, prepareIn, ps.sql);
+            } else {
+                own.reset(att->prepare(&st, prepareIn, 0, ps.sql.toUtf8().constData(), SQL_DIALECT_V6,
+                                       IStatement::PREPARE_PREFETCH_METADATA));
+                stmt = own.get();
             }
-            // A transaction that has only read is ended once the rows are fetched: an idle
-            // workstation then holds no transaction open, which would keep every other
-            // workstation's old record versions from being collected. With read committed the
-            // next statement sees the same committed data in a new transaction.
-            const bool readOnly = !wrote && stmt->getType(&st) == isc_info_sql_stmt_select;
-            if (!readOnly) wrote = true;
-            Message in;
-            buildInput(st, stmt.get(), vals, in);
-            Ref<IMessageMetadata> outMeta(stmt->getOutputMetadata(&st));
-            std::vector<unsigned char> outBuf(outMeta->getMessageLength(&st));
-            std::vector<Column> cols = describe(st, outMeta.get());
-            const std::vector<Slot> layout = slotsOf(st, outMeta.get());
-            auto addRow = [&](ResultSet& rs) {
-                rs.rows.beginRow();
-                for (unsigned i = 0; i < cols.size(); ++i)
-                    decode(st, layout[i], outBuf.data(), cols[i], rs.rows);
-            };
-            ResultSet local;
-            ResultSet& rs = out ? *out : local;
-            rs.columns = cols;
-            if (stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) {
-                Ref<IResultSet> cur(stmt->openCursor(&st, t, in.meta.get(), in.buf.data(), outMeta.get(), 0));
-                while (cur->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK)
-                    addRow(rs);
-                cur->close(&st);
-                cur.p = nullptr;
-                stmt.reset();
-                if (readOnly) endReadOnly(st);
-                return qint64(rs.rows.size());
-            }
-            stmt->execute(&st, t, in.meta.get(), in.buf.data(), outMeta.get(),
-                          outBuf.empty() ? nullptr : outBuf.data());
-            if (!cols.empty()) addRow(rs); // EXECUTE PROCEDURE, RETURNING
-            ISC_UINT64 affected = stmt->getAffectedRecords(&st);
-            stmt.reset();
-            if (readOnly) endReadOnly(st);
-            return qint64(affected);
+            type = stmt->getType(&st);
         });
+        if (type == isc_info_sql_stmt_ddl) {
+            // A change of the schema: what was prepared before may no longer hold.
+            if (keep) {
+                own.reset(stmt);
+                prepared.pop_back();
+                preparedIndex.remove(ps.sql);
+            }
+            forgetPrepared();
+        }
+        if (typed == TypedSql::RowsOnly && type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd)
+            throw FbError(QStringLiteral("Cette instruction ne renvoie pas de lignes : elle n'a pas été "
+                                         "exécutée. Utilisez « Exec » pour l'exécuter."));
+        const bool select = type == isc_info_sql_stmt_select;
+        ITransaction* t = nullptr;
+        bool endAfter = false;
+        if (tra) {
+            t = tra;
+        } else if (select && keptReads && !ps.sql.contains(QLatin1String("MON$"), Qt::CaseInsensitive)) {
+            // (The monitoring tables are a picture taken once per transaction: they are read in
+            // a transaction of their own, below.)
+            t = readTransaction();
+        } else {
+            t = transaction();
+            if (select)
+                endAfter = true; // a read of its own, ended once its rows are fetched
+            else
+                wrote = true;
+        }
+        if (!select && !endAfter) wrote = true;
+        current = t;
+        struct Reset {
+            ITransaction*& c;
+            ~Reset() { c = nullptr; }
+        } reset{current};
+        try {
+            return watched([&] {
+                Status st;
+                Message in;
+                buildInput(st, stmt, vals, in);
+                Ref<IMessageMetadata> outMeta(stmt->getOutputMetadata(&st));
+                std::vector<unsigned char> outBuf(outMeta->getMessageLength(&st));
+                std::vector<Column> cols = describe(st, outMeta.get());
+                const std::vector<Slot> layout = slotsOf(st, outMeta.get());
+                auto addRow = [&](ResultSet& rs) {
+                    rs.rows.beginRow();
+                    for (unsigned i = 0; i < cols.size(); ++i)
+                        decode(st, layout[i], outBuf.data(), cols[i], rs.rows);
+                };
+                ResultSet local;
+                ResultSet& rs = out ? *out : local;
+                rs.columns = cols;
+                if (stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) {
+                    Ref<IResultSet> cur(stmt->openCursor(&st, t, in.meta.get(), in.buf.data(), outMeta.get(), 0));
+                    while (cur->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK)
+                        addRow(rs);
+                    cur->close(&st);
+                    cur.p = nullptr;
+                    if (endAfter) endReadOnly(st);
+                    return qint64(rs.rows.size());
+                }
+                stmt->execute(&st, t, in.meta.get(), in.buf.data(), outMeta.get(),
+                              outBuf.empty() ? nullptr : outBuf.data());
+                if (!cols.empty()) addRow(rs); // EXECUTE PROCEDURE, RETURNING
+                const ISC_UINT64 affected = stmt->getAffectedRecords(&st);
+                if (endAfter) endReadOnly(st);
+                return qint64(affected);
+            });
+        } catch (const FbError&) {
+            // A kept statement that failed is prepared again next time (its objects may have
+            // changed meanwhile).
+            if (keep && !own.get()) dropPrepared(ps.sql);
+            throw;
+        }
     }
 
     void endReadOnly(Status& st)
@@ -788,6 +928,136 @@ struct Database::Impl {
         t->commit(&st);
     }
 };
+
+struct Database::Reader::State {
+    Impl* db = nullptr;
+    quint64 epoch = 0;
+    std::vector<Column> columns;
+    // Through the kept read transaction:
+    IResultSet* cursor = nullptr;
+    Ref<IMessageMetadata> outMeta;
+    std::vector<unsigned char> outBuf;
+    std::vector<Impl::Slot> layout;
+    // Or read whole beforehand (a write transaction was open: its own changes are seen):
+    ResultSet whole;
+    size_t next = 0;
+    bool done = false;
+
+    void close()
+    {
+        if (!cursor) return;
+        IResultSet* c = cursor;
+        cursor = nullptr;
+        // The read transaction may have ended under it (the attachment gone): then only freed.
+        if (epoch != db->readEpoch || !db->att) {
+            c->release();
+            return;
+        }
+        try {
+            Status st;
+            c->close(&st);
+            // Given up before its end: the server is told now, not with the next request.
+            if (!done) db->att->ping(&st);
+        } catch (const FbException&) {
+            c->release();
+        }
+    }
+};
+
+Database::Reader::Reader(std::unique_ptr<State> s) : m(std::move(s)) {}
+
+Database::Reader::~Reader()
+{
+    m->close();
+}
+
+const std::vector<Column>& Database::Reader::columns() const
+{
+    return m->columns;
+}
+
+bool Database::Reader::atEnd() const
+{
+    return m->done;
+}
+
+bool Database::Reader::read(Rows& rows, int maxRows, int budgetMs)
+{
+    if (m->done) return false;
+    if (!m->cursor) {
+        for (int n = 0; n < maxRows && m->next < m->whole.rows.size(); ++n)
+            rows.appendFrom(m->whole.rows, m->next++);
+        m->done = m->next >= m->whole.rows.size();
+        if (m->done) m->whole = {};
+        return !m->done;
+    }
+    if (m->epoch != m->db->readEpoch)
+        throw FbError(QStringLiteral("La lecture de la liste a été interrompue : la connexion a été refaite."));
+    Impl& db = *m->db;
+    db.current = db.readTra;
+    struct Reset {
+        ITransaction*& c;
+        ~Reset() { c = nullptr; }
+    } reset{db.current};
+    QElapsedTimer clock;
+    clock.start();
+    db.watched([&] {
+        Status st;
+        for (int n = 0; n < maxRows; ++n) {
+            if (m->cursor->fetchNext(&st, m->outBuf.data()) != IStatus::RESULT_OK) {
+                m->done = true;
+                break;
+            }
+            rows.beginRow();
+            for (unsigned i = 0; i < m->columns.size(); ++i)
+                db.decode(st, m->layout[i], m->outBuf.data(), m->columns[i], rows);
+            if (budgetMs > 0 && clock.elapsed() >= budgetMs) break;
+        }
+    });
+    if (m->done) m->close();
+    return !m->done;
+}
+
+std::unique_ptr<Database::Reader> Database::openReader(const QString& sql, const Params& params)
+{
+    auto state = std::make_unique<Reader::State>();
+    state->db = d.get();
+    if (d->tra) {
+        // A write transaction is open: its rows, own changes included, read whole now.
+        d->run(sql, params, &state->whole);
+        state->columns = state->whole.columns;
+        state->done = state->whole.rows.empty();
+        return std::unique_ptr<Reader>(new Reader(std::move(state)));
+    }
+    const PositionalSql ps = toPositional(sql);
+    const std::vector<const Value*> vals = Impl::valuesOf(ps, params, false);
+    ITransaction* t = d->readTransaction();
+    state->epoch = d->readEpoch;
+    d->current = t;
+    struct Reset {
+        ITransaction*& c;
+        ~Reset() { c = nullptr; }
+    } reset{d->current};
+    try {
+        d->watched([&] {
+            Status st;
+            IStatement* stmt = d->preparedStatement(st, t, ps.sql);
+            if (stmt->getType(&st) != isc_info_sql_stmt_select)
+                throw FbError(QStringLiteral("Seule une lecture (SELECT) se lit par parties."));
+            Impl::Message in;
+            d->buildInput(st, stmt, vals, in);
+            state->outMeta.reset(stmt->getOutputMetadata(&st));
+            state->outBuf.resize(state->outMeta->getMessageLength(&st));
+            state->columns = d->describe(st, state->outMeta.get());
+            state->layout = d->slotsOf(st, state->outMeta.get());
+            state->cursor = stmt->openCursor(&st, t, in.meta.get(), in.buf.data(), state->outMeta.get(), 0);
+        });
+    } catch (const FbError&) {
+        d->dropPrepared(ps.sql);
+        throw;
+    }
+    return std::unique_ptr<Reader>(new Reader(std::move(state)));
+}
 
 Database::Database() : d(std::make_unique<Impl>()) {}
 Database::~Database() = default;
@@ -1048,7 +1318,9 @@ qint64 Database::nextValue(const QString& generator)
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     if (!ident.match(generator).hasMatch())
         throw FbError(QStringLiteral("Nom de générateur invalide : %1").arg(generator));
-    ResultSet rs = select(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generator));
+    // Not in the read-only transaction: the generator moves.
+    ResultSet rs;
+    d->run(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generator), {}, &rs, TypedSql::No, false);
     return rs.rows.at(0).at(0).toInt();
 }
 

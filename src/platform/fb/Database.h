@@ -55,10 +55,12 @@ using Params = std::vector<std::pair<QString, Value>>;
 // passed untouched; RowsOnly refuses, before running it, a statement that is not a SELECT.
 enum class TypedSql { No, Any, RowsOnly };
 
-// One attachment with one transaction at a time: read committed (record versions), waiting up
-// to a few seconds on a row another workstation is changing. A transaction that has written
-// stays open until commit() or rollback(); nothing commits a write by itself. A transaction
-// that has only read ends as soon as its rows are fetched, so an idle workstation holds none.
+// One attachment with one write transaction at a time: read committed (record versions), waiting
+// up to a few seconds on a row another workstation is changing. A transaction that has written
+// stays open until commit() or rollback(); nothing commits a write by itself. Reads outside it go
+// to a read-only read-committed transaction kept open (Firebird starts it as already committed:
+// it holds back nobody's old record versions), and the program's statements stay prepared, so a
+// read through a server costs as few round trips as it can.
 // Values bind strictly: a text or a double is never converted into an exact number unless it
 // reads exactly as one that fits the column, nor ever into a date or a time.
 // Connecting gives up after about ten seconds when the server does not answer.
@@ -95,6 +97,27 @@ public:
     qint64 execute(const QString& sql, const Params& params = {});
     // Runs SQL exactly as a user typed it (see TypedSql); the rows, if any, go to `out`.
     qint64 runTyped(const QString& sql, TypedSql mode, ResultSet* out);
+    // A SELECT read a part at a time (the first screen of a list shows while the rest comes);
+    // other statements may run meanwhile. Giving it up closes its cursor on the server.
+    class Reader {
+    public:
+        ~Reader();
+        const std::vector<Column>& columns() const;
+        // Appends up to `maxRows` more rows (stopping sooner once `budgetMs` has passed, when it
+        // is positive); false once the last row is in. Throws FbError.
+        bool read(Rows& rows, int maxRows, int budgetMs = 0);
+        bool atEnd() const;
+        struct State;
+
+    private:
+        friend class Database;
+        explicit Reader(std::unique_ptr<State> s);
+        std::unique_ptr<State> m;
+    };
+    // Throws FbError. While a write transaction is open the rows are read whole at once (its own
+    // changes are seen).
+    std::unique_ptr<Reader> openReader(const QString& sql, const Params& params = {});
+
     // Next value of a generator (increment 1). The name must be a plain identifier.
     qint64 nextValue(const QString& generator);
 

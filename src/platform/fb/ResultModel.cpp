@@ -18,6 +18,20 @@ void ResultModel::setResult(ResultSet rs)
     endResetModel();
 }
 
+void ResultModel::appendRows(const Rows& rows, const std::vector<size_t>* which)
+{
+    const size_t count = which ? which->size() : rows.size();
+    if (count == 0) return;
+    beginInsertRows({}, m_rs.rowCount(), m_rs.rowCount() + int(count) - 1);
+    if (which)
+        for (size_t r : *which)
+            m_rs.rows.appendFrom(rows, r);
+    else
+        for (size_t r = 0; r < rows.size(); ++r)
+            m_rs.rows.appendFrom(rows, r);
+    endInsertRows();
+}
+
 void ResultModel::mapView()
 {
     m_map.clear();

@@ -27,6 +27,8 @@ public:
     void setView(std::vector<ViewColumn> view);
 
     void setResult(ResultSet rs);
+    // More rows of the same columns at the end (those of `which` only, when given).
+    void appendRows(const Rows& rows, const std::vector<size_t>* which = nullptr);
     const ResultSet& result() const { return m_rs; }
     // Column of the result set behind a grid column (-1 for a calculated column).
     int sourceColumn(int gridColumn) const;
