@@ -13,7 +13,9 @@
 #include "rentals/FrmLocation.h"
 #include "rentals/Availability.h"
 #include "rentals/DayBoard.h"
+#include "rentals/Contracts.h"
 #include "rentals/FrmReservation.h"
+#include "platform/widgets/Messages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -27,12 +29,17 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <firebird/Interface.h>
 #include <functional>
+#include <csignal>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -62,13 +69,15 @@ Stat stat(std::vector<double> v)
 // (a null flag, then the bytes of each value; texts at their length).
 class Raw {
 public:
-    explicit Raw(const QString& file)
+    explicit Raw(const QString& file, const QString& user = {}, const QString& password = {})
     {
         m_master = fb_get_master_interface();
         ThrowStatusWrapper st(m_master->getStatus());
         IUtil* util = m_master->getUtilInterface();
         IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        if (!user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
+        if (!password.isEmpty()) dpb->insertString(&st, isc_dpb_password, password.toUtf8().constData());
         m_provider = m_master->getDispatcher();
         const std::string path = file.toStdString();
         m_att = m_provider->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
@@ -344,6 +353,207 @@ QStringList boardStatements(const QDate& day)
             bookings + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))};
 }
 
+// The slow-link mode: a private Firebird server on a loopback port, reached through the
+// project's delaying proxy (`delayMs` each way), as a second counter reaches the agency's server
+// over a VPN. Prints its own table: each line's time and the round trips it took.
+int slowLink(int delayMs)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + QLatin1Char('/');
+    const QString serverDir = dir.filePath(QStringLiteral("fbserver"));
+    if (QProcess::execute(QStringLiteral(FBSERVER_SCRIPT), {QStringLiteral("start"), serverDir}) != 0) return 1;
+    struct StopServer {
+        QString dir;
+        ~StopServer() { QProcess::execute(QStringLiteral(FBSERVER_SCRIPT), {QStringLiteral("stop"), dir}); }
+    } stopServer{serverDir};
+    QSettings env(serverDir + QStringLiteral("/server.env"), QSettings::IniFormat);
+    const QString port = env.value(QStringLiteral("FB_PORT")).toString();
+    const QString user = env.value(QStringLiteral("FB_USER")).toString();
+    const QString password = env.value(QStringLiteral("FB_PASSWORD")).toString();
+
+    QProcess proxy;
+    proxy.start(QStringLiteral(SLOWLINK_BINARY), {QStringLiteral("0"), port, QString::number(delayMs)});
+    if (!proxy.waitForReadyRead(10000)) return 1;
+    const QString proxyPort = QString::fromLatin1(proxy.readLine().trimmed().mid(5));
+    auto turns = [&proxy]() -> qint64 {
+        ::kill(pid_t(proxy.processId()), SIGUSR1);
+        proxy.waitForReadyRead(5000);
+        return proxy.readLine().trimmed().mid(6).toLongLong();
+    };
+
+    const QDate today = QDate::currentDate();
+    QString dbFile;
+    {
+        AppContext maker;
+        maker.rt.AppDir = home;
+        StartUp(maker);
+        dbFile = maker.rt.DbPath;
+        std::fprintf(stderr, "making the data (32 767 customers, 8 000 contracts)...\n");
+        makeData(maker.Data, today, 8000);
+        maker.Data.detach();
+    }
+    const QString through = QStringLiteral("127.0.0.1/%1:%2").arg(proxyPort, dbFile);
+    {
+        QFile f(home + QStringLiteral("Paramètres.INI"));
+        f.open(QIODevice::WriteOnly);
+        f.write("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=" + through.toUtf8() + "\r\n");
+    }
+    qputenv("ROULIX_DB_USER", user.toUtf8());
+    qputenv("ROULIX_DB_PASSWORD", password.toUtf8());
+    messages::setResponder([](messages::Kind, const QString&) { return false; }); // "Non" to each question
+
+    struct Measure {
+        std::string name, goal;
+        std::vector<double> runs;
+        qint64 turns = 0;
+        double floor = 0;
+    };
+    std::vector<Measure> lines;
+    auto add = [&](const char* name, const char* goal, const std::function<void()>& run) {
+        Measure m{name, goal, {}, 0, 0};
+        for (int i = 0; i < 5; ++i) {
+            const qint64 before = turns();
+            m.runs.push_back(timed(run));
+            m.turns = turns() - before;
+        }
+        lines.push_back(m);
+        std::fprintf(stderr, "  %s done\n", name);
+        return lines.size() - 1;
+    };
+
+    // Start-up, then the login to a main window with its board.
+    {
+        // Where the start-up's round trips go: the attachment, then one statement.
+        const qint64 t0 = turns();
+        fb::Database probe;
+        const double attachMs = timed([&] { probe.attach({through, user, password}); });
+        const qint64 t1 = turns();
+        const double selectMs = timed([&] { probe.select(QStringLiteral("SELECT * FROM HOME")); });
+        const qint64 t2 = turns();
+        const double againMs = timed([&] { probe.select(QStringLiteral("SELECT * FROM HOME")); });
+        const qint64 t3 = turns();
+        std::fprintf(stderr, "attach %.0f ms %lld trips; first select %.0f ms %lld trips; again %.0f ms %lld trips\n",
+                     attachMs, static_cast<long long>(t1 - t0), selectMs, static_cast<long long>(t2 - t1), againMs,
+                     static_cast<long long>(t3 - t2));
+    }
+    // As the program starts: the main window with its board, shown with the login panel (the
+    // window closed after the timing: its detach is the program's end, not its start).
+    {
+        std::vector<double> runs;
+        qint64 startTurns = 0;
+        for (int i = 0; i < 5; ++i) {
+            std::unique_ptr<FrmAccueil> main;
+            const qint64 before = turns();
+            runs.push_back(timed([&] {
+                main = std::make_unique<FrmAccueil>(home);
+                DayBoard::install(*main);
+                main->show();
+                QApplication::processEvents();
+            }));
+            startTurns = turns() - before;
+        }
+        lines.push_back({"start-up to the login panel", "<= 600 ms", runs, startTurns, 0});
+        std::fprintf(stderr, "  start-up done\n");
+    }
+    {
+        std::vector<double> runs;
+        qint64 loginTurns = 0;
+        for (int i = 0; i < 5; ++i) {
+            FrmAccueil main(home);
+            DayBoard* board = DayBoard::install(main);
+            main.show();
+            QApplication::processEvents();
+            main.CmbUtilisateur->setEditText(QStringLiteral("MANAGER"));
+            const int boardReads = board->reads();
+            const qint64 before = turns();
+            runs.push_back(timed([&] {
+                main.BitBtn3->click();
+                QApplication::processEvents();
+                // Usable: the board of the day read.
+                while (board->reads() == boardReads)
+                    QApplication::processEvents(QEventLoop::AllEvents, 5);
+            }));
+            loginTurns = turns() - before;
+        }
+        lines.push_back({"login to the main window and its board", "<= 1000 ms", runs, loginTurns, 0});
+    }
+
+    AppContext ctx;
+    ctx.rt.AppDir = home;
+    StartUp(ctx);
+    ctx.rt.CurrentUserId = 1;
+    Raw raw(through, user, password);
+    auto list = [&](const char* first, const char* whole, auto make) {
+        const QString sql = [&] {
+            auto w = make();
+            w->show();
+            QApplication::processEvents();
+            return w->sql();
+        }();
+        std::unique_ptr<ListWindow> open;
+        add(first, "<= 500 ms", [&] {
+            open = make();
+            open->show();
+            QApplication::processEvents();
+            open->grid->viewport()->repaint();
+        });
+        open.reset();
+        const size_t at = add(whole, "<= 1.2 x API", [&] {
+            auto w = make();
+            w->show();
+            QApplication::processEvents();
+            while (w->reading())
+                QApplication::processEvents();
+        });
+        std::vector<double> floors;
+        for (int i = 0; i < 3; ++i)
+            floors.push_back(timed([&] { raw.fetch(sql); }));
+        lines[at].floor = stat(floors).median;
+    };
+    list("customer list: first rows painted", "customer list: every row read",
+         [&] { return std::make_unique<FrmClient>(ctx); });
+    list("contract list: first rows painted", "contract list: every row read",
+         [&] { return std::make_unique<FrmLocation>(ctx); });
+    add("planning opened, fifteen days", "<= 500 ms", [&] {
+        FrmReservation planning(ctx);
+        planning.resize(1280, 800);
+        planning.show();
+        QApplication::processEvents();
+    });
+    int saved = 0;
+    add("saving a contract", "<= 500 ms", [&] {
+        contracts::Contract c;
+        c.number = QStringLiteral("L%1").arg(++saved);
+        c.date = today;
+        c.customer = 1;
+        c.vehicle = 1999;
+        c.departure = today.addDays(400 + 10 * saved);
+        c.returnDate = c.departure.addDays(2);
+        c.departureTime = c.returnTime = QTime(9, 0);
+        c.days = Money::fromInt(2);
+        c.tariff = Money::fromInt(2500);
+        c.user = 1;
+        contracts::save(ctx.Data, c);
+        ctx.Data.commit();
+    });
+
+    std::printf("slow link, %d ms each way (%d ms round trip)\n", delayMs, 2 * delayMs);
+    std::printf("%-42s %10s %8s %10s %7s %12s\n", "measure (median of 5, ms; min)", "ROULIX", "trips", "API", "ratio",
+                "goal");
+    for (const Measure& m : lines) {
+        const Stat st = stat(m.runs);
+        if (m.floor > 0)
+            std::printf("%-42s %10.1f %8lld %10.1f %7.2f %12s   (min %.1f)\n", m.name.c_str(), st.median,
+                        static_cast<long long>(m.turns), m.floor, st.median / m.floor, m.goal.c_str(), st.min);
+        else
+            std::printf("%-42s %10.1f %8lld %10s %7s %12s   (min %.1f)\n", m.name.c_str(), st.median,
+                        static_cast<long long>(m.turns), "-", "-", m.goal.c_str(), st.min);
+    }
+    proxy.terminate();
+    proxy.waitForFinished(5000);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -351,6 +561,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("ROULIX_PACE", "0");
     QApplication app(argc, argv);
+    // roulix_bench --slow-link [MS]: through a delaying proxy to a private server (25 ms each way).
+    if (argc > 1 && QByteArray(argv[1]) == "--slow-link") return slowLink(argc > 2 ? QByteArray(argv[2]).toInt() : 25);
     if (argc > 1) only = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     // ROULIX_BENCH_KEEP=1 keeps the folder (database, PDFs) to be looked at afterwards.
@@ -387,6 +599,8 @@ int main(int argc, char** argv)
                 w.show();
                 QApplication::processEvents();
                 w.grid->viewport()->repaint();
+                while (w.reading()) // every row in
+                    QApplication::processEvents();
             },
             [&] {
                 raw.fetch(contractsSql);
@@ -416,6 +630,8 @@ int main(int argc, char** argv)
         w.show();
         QApplication::processEvents();
         w.grid->viewport()->repaint();
+        while (w.reading()) // every row in
+            QApplication::processEvents();
     };
     measure("customer list, 32 767 rows", "<= 1.2", customerWindow, [&] { raw.fetch(customersSql); });
     // Of which the rows read through the program's database layer.
@@ -431,6 +647,8 @@ int main(int argc, char** argv)
         FrmClient w(ctx);
         w.show();
         QApplication::processEvents();
+        while (w.reading())
+            QApplication::processEvents();
         held = heapInUse() - heap;
     }
     const double reads = double(recordsRead(monitor) - before) / 32767.0;

@@ -3,7 +3,8 @@
 // branches has tens of milliseconds of round trip). For the benchmark and the tests; never a
 // network target other than 127.0.0.1.
 //   roulix_slowlink LISTEN_PORT TARGET_PORT DELAY_MS   (LISTEN_PORT 0: any free port)
-// Prints "port N" once listening; stops on SIGTERM or SIGINT.
+// Prints "port N" once listening; on SIGUSR1 prints "turns N": the round trips so far (each time a
+// client speaks again after the server answered). Stops on SIGTERM or SIGINT.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -15,23 +16,31 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
+quint64 turns = 0;
+
 // One direction of one connection: what was read, and when it may be written.
 class Delayed : public QObject {
 public:
-    Delayed(QTcpSocket* from, QTcpSocket* to, int delayMs, QObject* parent)
+    // `serverSpoke`: shared by both directions of a connection; a request counts a round trip
+    // when it follows an answer (or opens the connection).
+    Delayed(QTcpSocket* from, QTcpSocket* to, int delayMs, bool toServer, std::shared_ptr<bool> serverSpoke,
+            QObject* parent)
         : QObject(parent), m_from(from), m_to(to), m_delay(delayMs)
     {
         m_clock.start();
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, &Delayed::flush);
-        connect(from, &QTcpSocket::readyRead, this, [this] {
+        connect(from, &QTcpSocket::readyRead, this, [this, toServer, serverSpoke] {
             const QByteArray bytes = m_from->readAll();
             if (bytes.isEmpty()) return;
+            if (toServer && *serverSpoke) ++turns;
+            *serverSpoke = !toServer;
             m_queue.push_back({m_clock.elapsed() + m_delay, bytes});
             if (!m_timer.isActive()) m_timer.start(int(qMax<qint64>(0, m_queue.front().due - m_clock.elapsed())));
         });
@@ -85,8 +94,9 @@ int main(int argc, char** argv)
             client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             auto* upstream = new QTcpSocket(client);
             upstream->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            new Delayed(client, upstream, delay, client);
-            new Delayed(upstream, client, delay, client);
+            auto serverSpoke = std::make_shared<bool>(true);
+            new Delayed(client, upstream, delay, true, serverSpoke, client);
+            new Delayed(upstream, client, delay, false, serverSpoke, client);
             // Either side closing closes the other (after what was already read has gone on).
             QObject::connect(upstream, &QTcpSocket::disconnected, client, [client, delay] {
                 QTimer::singleShot(delay + 5, client, [client] { client->disconnectFromHost(); });
@@ -101,13 +111,21 @@ int main(int argc, char** argv)
         }
     });
 
-    // SIGTERM or SIGINT stop it.
+    // SIGTERM or SIGINT stop it; SIGUSR1 asks for the round trips.
     if (::pipe(stopPipe) == 0) {
-        auto handler = [](int) { (void)!::write(stopPipe[1], "x", 1); };
-        std::signal(SIGTERM, handler);
-        std::signal(SIGINT, handler);
-        auto* stop = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGTERM, [](int) { (void)!::write(stopPipe[1], "x", 1); });
+        std::signal(SIGINT, [](int) { (void)!::write(stopPipe[1], "x", 1); });
+        std::signal(SIGUSR1, [](int) { (void)!::write(stopPipe[1], "t", 1); });
+        auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+            char c = 0;
+            if (::read(stopPipe[0], &c, 1) == 1 && c == 't') {
+                std::printf("turns %llu\n", static_cast<unsigned long long>(turns));
+                std::fflush(stdout);
+                return;
+            }
+            app.quit();
+        });
     }
     std::printf("port %u\n", server.serverPort());
     std::fflush(stdout);

@@ -26,20 +26,47 @@ namespace {
 
 const int RefreshMinutes = 5;
 
-// Contracts and bookings with their customer and vehicle; a condition and an order follow.
-QString rows(const char* table, const char* key, const char* number, const char* time)
+// The day's sections, in one statement (one round trip to a server): S says which section a row
+// is of. Each part keeps its own condition, so each still reaches its rows by its index.
+enum Section { DepartingBookings = 1, DepartingContracts, Returning, Late, TomorrowBookings };
+
+// Contracts or bookings with their customer and vehicle. K orders the late ones by their return
+// date, H the others by their time.
+QString part(Section s, const char* table, const char* key, const char* number, const char* time, const QString& where)
 {
-    return QStringLiteral("SELECT A.%2 AS ID, A.%3 AS NUMERO, A.%4 AS HEURE, A.DATE_RETOUR, B.NOM_CLIENT, "
-                          "C.MARQUE, C.MODEL, C.MATRICULE FROM %1 A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT "
-                          "LEFT JOIN VEHICULE C ON A.ID_VEHICULE = C.ID_VEHICULE WHERE ")
-        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(number), QLatin1String(time));
+    const bool late = s == Late;
+    return QStringLiteral("SELECT %5 AS S, A.%2 AS ID, A.%3 AS NUMERO, A.%4 AS HEURE, A.DATE_RETOUR, B.NOM_CLIENT, "
+                          "C.MARQUE, C.MODEL, C.MATRICULE, %6 AS K, %7 AS H FROM %1 A LEFT JOIN CLIENT B ON "
+                          "A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C ON A.ID_VEHICULE = C.ID_VEHICULE WHERE ")
+               .arg(QLatin1String(table), QLatin1String(key), QLatin1String(number), QLatin1String(time))
+               .arg(int(s))
+               .arg(late ? QStringLiteral("A.DATE_RETOUR") : QStringLiteral("CAST(NULL AS DATE)"),
+                    late ? QStringLiteral("CAST(NULL AS TIME)") : QStringLiteral("A.") + QLatin1String(time)) +
+           where;
 }
 
-const QString Contracts = rows("LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_DEPART");
-const QString Returns = rows("LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_RETOUR");
-const QString Bookings = rows("RESERVATION", "ID_RESERVATION", "NO_RESERVATION", "HEURE_DEPART");
-// Not returned: 0 (or never set). Written so that the index on this expression serves.
-const QString Unreturned = QStringLiteral(" AND COALESCE(A.RESTITUER, 0) = 0");
+const QString DaySql = [] {
+    // Not returned: 0 (or never set). Written so that the index on this expression serves.
+    const QString unreturned = QStringLiteral(" AND COALESCE(A.RESTITUER, 0) = 0");
+    const QString all = QStringLiteral(" UNION ALL ");
+    return part(DepartingBookings, "RESERVATION", "ID_RESERVATION", "NO_RESERVATION", "HEURE_DEPART",
+                QStringLiteral("A.DATE_DEPART = :D")) +
+           all +
+           part(DepartingContracts, "LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_DEPART",
+                QStringLiteral("A.DATE_DEPART = :D")) +
+           all +
+           part(Returning, "LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_RETOUR",
+                QStringLiteral("A.DATE_RETOUR = :D") + unreturned) +
+           all +
+           // The few not returned, by their index; "+ 0" keeps the return-date index (all the
+           // history) out.
+           part(Late, "LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_RETOUR",
+                QStringLiteral("A.DATE_RETOUR + 0 < :T") + unreturned) +
+           all +
+           part(TomorrowBookings, "RESERVATION", "ID_RESERVATION", "NO_RESERVATION", "HEURE_DEPART",
+                QStringLiteral("A.DATE_DEPART = :D2")) +
+           QStringLiteral(" ORDER BY 1, 10, 11, 3");
+}();
 
 QString vehicleText(const fb::ResultSet& rs, int r)
 {
@@ -143,6 +170,10 @@ void DayBoard::follow()
                                               QStringLiteral("VEHICULE"), QStringLiteral("CLIENT"),
                                               QStringLiteral("HOME")},
                                 [this] {
+                                    // Before its first day is shown (the login) there is nothing to
+                                    // read again: the first news of the events, which tells the
+                                    // counts so far, would read the board behind the login panel.
+                                    if (!m_readOnce) return;
                                     reload(m_alertsStale);
                                     m_alertsStale = false;
                                 });
@@ -162,7 +193,9 @@ DayBoard* DayBoard::install(FrmAccueil& main)
     connect(&main, &FrmAccueil::deskShown, board,
             [board, &main] { board->deskShown(main.MonthCalendar1->selectedDate()); });
     connect(main.MonthCalendar1, &QCalendarWidget::clicked, board, &DayBoard::showDay);
-    board->follow();
+    // The board follows the changes from its first day shown (the login): the start-up, which
+    // only shows the login panel, is spared the events' round trips to a server.
+    board->m_followAtFirstRead = true;
     return board;
 }
 
@@ -174,6 +207,10 @@ void DayBoard::showDay(const QDate& day)
 
 void DayBoard::reload(bool recountAlerts)
 {
+    if (m_followAtFirstRead) {
+        m_followAtFirstRead = false;
+        follow();
+    }
     m_readOnce = true;
     ++m_reads;
     LJour->setText(QStringLiteral("Journée du ") + formats::date(m_day));
@@ -198,29 +235,32 @@ void DayBoard::reload(bool recountAlerts)
     };
     try {
         fb::Database& db = m_ctx.Data;
-        const fb::Params day{{QStringLiteral("D"), m_day}};
-        const QString byTime = QStringLiteral(" ORDER BY 3, 2");
-        fb::ResultSet rs = db.select(Bookings + QStringLiteral("A.DATE_DEPART = :D") + byTime, day);
-        for (int r = 0; r < rs.rowCount(); ++r)
-            add(LstDeparts, line("Réservation", rs, r, time(rs, r)), Kind::Booking, rs.rows[size_t(r)][0].toInt());
-        rs = db.select(Contracts + QStringLiteral("A.DATE_DEPART = :D") + byTime, day);
-        for (int r = 0; r < rs.rowCount(); ++r)
-            add(LstDeparts, line("Contrat", rs, r, time(rs, r)), Kind::Contract, rs.rows[size_t(r)][0].toInt());
-        rs = db.select(Returns + QStringLiteral("A.DATE_RETOUR = :D") + Unreturned + byTime, day);
-        for (int r = 0; r < rs.rowCount(); ++r)
-            add(LstRetours, line("Contrat", rs, r, time(rs, r)), Kind::Contract, rs.rows[size_t(r)][0].toInt());
-        // Late: the few not returned, by their index; "+ 0" keeps the return-date index (all the history) out.
-        rs = db.select(Returns + QStringLiteral("A.DATE_RETOUR + 0 < :T") + Unreturned + QStringLiteral(" ORDER BY 4, 2"),
-                       {{QStringLiteral("T"), today()}});
+        const fb::ResultSet rs = db.select(DaySql, {{QStringLiteral("D"), m_day},
+                                                    {QStringLiteral("T"), today()},
+                                                    {QStringLiteral("D2"), m_day.addDays(1)}});
         for (int r = 0; r < rs.rowCount(); ++r) {
-            const qint64 late = rs.value(r, QStringLiteral("DATE_RETOUR")).toDate().daysTo(today());
-            add(LstRetard, line("Contrat", rs, r, QStringLiteral("%1 jour(s) de retard").arg(late)), Kind::Contract,
-                rs.rows[size_t(r)][0].toInt(), Qt::red);
+            const qint64 key = rs.value(r, QStringLiteral("ID")).toInt();
+            switch (Section(rs.value(r, QStringLiteral("S")).toInt())) {
+            case DepartingBookings:
+                add(LstDeparts, line("Réservation", rs, r, time(rs, r)), Kind::Booking, key);
+                break;
+            case DepartingContracts:
+                add(LstDeparts, line("Contrat", rs, r, time(rs, r)), Kind::Contract, key);
+                break;
+            case Returning:
+                add(LstRetours, line("Contrat", rs, r, time(rs, r)), Kind::Contract, key);
+                break;
+            case Late: {
+                const qint64 late = rs.value(r, QStringLiteral("DATE_RETOUR")).toDate().daysTo(today());
+                add(LstRetard, line("Contrat", rs, r, QStringLiteral("%1 jour(s) de retard").arg(late)), Kind::Contract,
+                    key, Qt::red);
+                break;
+            }
+            case TomorrowBookings:
+                add(LstDemain, line("Réservation", rs, r, time(rs, r)), Kind::Booking, key);
+                break;
+            }
         }
-        rs = db.select(Bookings + QStringLiteral("A.DATE_DEPART = :D") + byTime,
-                       {{QStringLiteral("D"), m_day.addDays(1)}});
-        for (int r = 0; r < rs.rowCount(); ++r)
-            add(LstDemain, line("Réservation", rs, r, time(rs, r)), Kind::Booking, rs.rows[size_t(r)][0].toInt());
 
         // The alerts, counted as the vehicle list shows them when a line opens it: again only
         // when a vehicle or the thresholds changed, or the day did.

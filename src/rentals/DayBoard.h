@@ -25,7 +25,7 @@ public:
     // change is committed on any workstation (the database's events; without them, at each return
     // to the desk and every few minutes).
     static DayBoard* install(FrmAccueil& main);
-    // Listens for the changes (install() does it).
+    // Listens for the changes (install() has it done at the first read).
     void follow();
     bool following() const { return m_following; }
     // The main window is back in front, showing `selected` on its calendar.
@@ -59,6 +59,7 @@ private:
     QTimer* m_timer;
     QTimer* m_midnight;
     bool m_following = false, m_readOnce = false, m_alertsStale = false;
+    bool m_followAtFirstRead = false; // install(): follow the changes from the first read on
     std::optional<std::array<qint64, 4>> m_alerts; // the alerts as last counted, on m_alertsDay
     QDate m_alertsDay;
     int m_reads = 0;

@@ -132,11 +132,13 @@ private slots:
         const auto started = startDistant(home.path());
         FrmAccueil& main = *started;
         DayBoard* board = DayBoard::install(main);
-        QVERIFY2(board->following(), qPrintable(main.context().changes().lastError()));
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(!board->following()); // the start-up only shows the login panel
+        QCOMPARE(board->reads(), 0);
         QVERIFY(logInAsManager(main));
         QTRY_VERIFY(board->reads() > 0);
+        QVERIFY2(board->following(), qPrintable(main.context().changes().lastError()));
         QTest::qWait(1100); // past the board's one read a second
         int reads = board->reads();
         emit main.deskShown(); // a window closed: nothing to read again
