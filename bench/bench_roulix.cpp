@@ -242,6 +242,18 @@ void makeData(fb::Database& db, const QDate& today, int contracts)
                         "|| MOD(:I, 2000), 1234.5, 'Espèce', CURRENT_DATE, 1); I = I + 1; END END")});
 }
 
+// The year's database made in `home` with the agency of 8 000 contracts; its file.
+QString makeAgency(const QString& home, const QDate& today)
+{
+    AppContext maker;
+    maker.rt.AppDir = home;
+    StartUp(maker);
+    std::fprintf(stderr, "making the data (32 767 customers, 8 000 contracts)...\n");
+    makeData(maker.Data, today, 8000);
+    maker.Data.detach();
+    return maker.rt.DbPath;
+}
+
 // Raw data bytes of the customer rows: each value at its own length (texts in UTF-8).
 size_t customerDataBytes(fb::Database& db)
 {
@@ -382,16 +394,7 @@ int slowLink(int delayMs)
     };
 
     const QDate today = QDate::currentDate();
-    QString dbFile;
-    {
-        AppContext maker;
-        maker.rt.AppDir = home;
-        StartUp(maker);
-        dbFile = maker.rt.DbPath;
-        std::fprintf(stderr, "making the data (32 767 customers, 8 000 contracts)...\n");
-        makeData(maker.Data, today, 8000);
-        maker.Data.detach();
-    }
+    const QString dbFile = makeAgency(home, today);
     const QString through = QStringLiteral("127.0.0.1/%1:%2").arg(proxyPort, dbFile);
     {
         QFile f(home + QStringLiteral("Paramètres.INI"));
@@ -572,15 +575,7 @@ int main(int argc, char** argv)
     }
     const QString home = dir.path() + QLatin1Char('/');
     const QDate today = QDate::currentDate();
-    QString dbFile;
-    {
-        AppContext maker;
-        maker.rt.AppDir = home;
-        StartUp(maker);
-        dbFile = maker.rt.DbPath;
-        std::fprintf(stderr, "making the data (8 000 contracts)...\n");
-        makeData(maker.Data, today, 8000);
-    }
+    const QString dbFile = makeAgency(home, today);
     AppContext ctx;
     ctx.rt.AppDir = home;
     StartUp(ctx);

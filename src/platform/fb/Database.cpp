@@ -373,18 +373,26 @@ struct Database::Impl {
 
     ITransaction* readTransaction()
     {
-        requireConnection();
-        if (!readTra) {
-            watched([&] {
-                Status st;
-                Ref<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
-                tpb->insertTag(&st, isc_tpb_read);
-                tpb->insertTag(&st, isc_tpb_read_committed);
-                tpb->insertTag(&st, isc_tpb_rec_version);
-                readTra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-            });
-        }
+        if (!readTra) readTra = startTransaction(false);
         return readTra;
+    }
+
+    // Read committed, record versions; a write one waits up to ten seconds on a locked row.
+    ITransaction* startTransaction(bool write)
+    {
+        requireConnection();
+        return watched([&] {
+            Status st;
+            Ref<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+            tpb->insertTag(&st, write ? isc_tpb_write : isc_tpb_read);
+            tpb->insertTag(&st, isc_tpb_read_committed);
+            tpb->insertTag(&st, isc_tpb_rec_version);
+            if (write) {
+                tpb->insertTag(&st, isc_tpb_wait);
+                tpb->insertInt(&st, isc_tpb_lock_timeout, 10);
+            }
+            return att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        });
     }
 
     void close()
@@ -422,19 +430,7 @@ struct Database::Impl {
 
     ITransaction* transaction()
     {
-        requireConnection();
-        if (!tra) {
-            watched([&] {
-                Status st;
-                Ref<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
-                tpb->insertTag(&st, isc_tpb_write);
-                tpb->insertTag(&st, isc_tpb_read_committed);
-                tpb->insertTag(&st, isc_tpb_rec_version);
-                tpb->insertTag(&st, isc_tpb_wait);
-                tpb->insertInt(&st, isc_tpb_lock_timeout, 10);
-                tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-            });
-        }
+        if (!tra) tra = startTransaction(true);
         return tra;
     }
 
@@ -954,12 +950,16 @@ struct Database::Reader::State {
             return;
         }
         try {
-            Status st;
-            c->close(&st);
-            // Given up before its end: the server is told now, not with the next request.
-            if (!done) db->att->ping(&st);
-        } catch (const FbException&) {
-            c->release();
+            // Given up before its end: the server is told now, not with the next request (and a
+            // server that stopped answering is given up after the stall time).
+            db->watched([&] {
+                Status st;
+                c->close(&st);
+                c = nullptr;
+                if (!done) db->att->ping(&st);
+            });
+        } catch (const FbError&) {
+            if (c) c->release();
         }
     }
 };
