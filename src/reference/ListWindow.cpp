@@ -302,6 +302,7 @@ void ListWindow::stretchColumn()
 void ListWindow::refresh(const std::optional<qint64>& locateKey)
 {
     m_freshRead = true;
+    m_keptPlace.reset();
     m_reader.reset(); // a reading under way is given up
     m_readTimer->stop();
     fb::ResultSet read;
@@ -343,6 +344,7 @@ void ListWindow::readMore(int budgetMs)
     }
     appendRead(std::move(more));
     writeCount();
+    placeKept();
 }
 
 void ListWindow::readFailed(const fb::FbError& e)
@@ -396,10 +398,22 @@ void ListWindow::refreshKeepingPlace()
     const int scrolled = grid->verticalScrollBar()->value();
     const int column = current.isValid() ? current.column() : 0;
     refresh();
-    if (key) locate(*key);
-    if (grid->currentIndex().isValid() && column != grid->currentIndex().column())
-        grid->setCurrentIndex(model->index(grid->currentIndex().row(), column));
-    grid->verticalScrollBar()->setValue(scrolled);
+    // The row kept: among the first rows, or found as the rest comes (a change told by another
+    // workstation never makes the clerk wait for the whole list).
+    m_keptPlace = KeptPlace{key, column, scrolled};
+    placeKept();
+}
+
+void ListWindow::placeKept()
+{
+    if (!m_keptPlace) return;
+    const KeptPlace kept = *m_keptPlace;
+    const bool found = kept.key && selectKey(*kept.key);
+    if (kept.key && !found && m_reader) return; // still to come
+    m_keptPlace.reset();
+    if (grid->currentIndex().isValid() && kept.column != grid->currentIndex().column())
+        grid->setCurrentIndex(model->index(grid->currentIndex().row(), kept.column));
+    grid->verticalScrollBar()->setValue(kept.scrolled);
 }
 
 const fb::ResultSet& ListWindow::readRows() const
@@ -459,21 +473,27 @@ void ListWindow::addBelowGrid(QWidget* widget)
     m_column->insertWidget(m_column->indexOf(grid) + 1, widget);
 }
 
+bool ListWindow::selectKey(qint64 key)
+{
+    const fb::ResultSet& rs = model->result();
+    const int c = rs.columnIndex(m_cfg.keyField);
+    if (c < 0) return false;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        if (!rs.rows[size_t(r)][size_t(c)].isNull() && rs.rows[size_t(r)][size_t(c)].toInt() == key) {
+            grid->selectRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ListWindow::locate(qint64 key)
 {
-    for (;;) {
-        const fb::ResultSet& rs = model->result();
-        const int c = rs.columnIndex(m_cfg.keyField);
-        if (c < 0) return false;
-        for (int r = 0; r < rs.rowCount(); ++r) {
-            if (!rs.rows[size_t(r)][size_t(c)].isNull() && rs.rows[size_t(r)][size_t(c)].toInt() == key) {
-                grid->selectRow(r);
-                return true;
-            }
-        }
-        if (!m_reader) return false;
-        readAll(); // not among the rows read yet
-    }
+    m_keptPlace.reset(); // this row is the one wanted now
+    if (selectKey(key)) return true;
+    if (!m_reader) return false;
+    readAll(); // not among the rows read yet
+    return selectKey(key);
 }
 
 void ListWindow::writeCount()

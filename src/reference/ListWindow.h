@@ -212,6 +212,15 @@ private:
     void readMore(int budgetMs);
     void appendRead(fb::Rows more);
     void readFailed(const fb::FbError& e);
+    // The row of `key` made current when it is among the rows read.
+    bool selectKey(qint64 key);
+    // refreshKeepingPlace(): the row, column and scroll to give back once the row is read.
+    struct KeptPlace {
+        std::optional<qint64> key;
+        int column = 0, scrolled = 0;
+    };
+    std::optional<KeptPlace> m_keptPlace;
+    void placeKept();
     QString m_sql;
     fb::Params m_params;
     bool m_placeholderShown = false;

@@ -84,6 +84,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.reading(), 30000);
         QCOMPARE(w.model->rowCount(), Customers);
         QCOMPARE(w.panelText(1), QString("%1 Client(s)").arg(Customers));
+
+        // Read again (another workstation's change) with the clerk far down the list: the
+        // window does not wait for the whole list, and the clerk's row comes back once read.
+        w.grid->selectRow(2500);
+        const qint64 clerks = keys(w).at(2500);
+        w.refreshKeepingPlace();
+        QVERIFY(w.reading());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.reading(), 30000);
+        QCOMPARE(w.grid->currentIndex().row(), 2500);
+        QCOMPARE(keys(w).at(w.grid->currentIndex().row()), clerks);
         QVERIFY(spy.texts().isEmpty());
     }
 
