@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -199,18 +200,19 @@ FrmEtatVehicule::FrmEtatVehicule(AppContext& ctx, qint64 contract, Moment moment
     v->addLayout(foot);
 
     connect(Croquis, &CarSketch::placed, this, &FrmEtatVehicule::placeMark);
+    // Delete in the marks' or the photos' list takes the chosen one away, as its button does.
+    for (auto [list, button] : {std::pair<QWidget*, QPushButton*>{LstMarques, BtnSupprimerMarque},
+                                std::pair<QWidget*, QPushButton*>{LstPhotos, BtnRetirerPhoto}}) {
+        auto* key = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(key, &QShortcut::activated, button, &QPushButton::click);
+    }
     connect(BtnSupprimerMarque, &QPushButton::clicked, this, [this] {
         const int row = LstMarques->indexOfTopLevelItem(LstMarques->currentItem());
         if (row < 0 || row >= int(m_sheet.marks.size())) return;
         m_sheet.marks.erase(m_sheet.marks.begin() + row);
         showMarks();
     });
-    connect(CbCarburant, &QComboBox::currentIndexChanged, this, [this] {
-        m_sheet.fuel = CbCarburant->currentData().toInt();
-        const QString difference = condition::fuelDifference(m_departure.fuel, m_sheet.fuel);
-        LDepart->setText(QStringLiteral("Au départ : ") + condition::fuelText(m_departure.fuel) +
-                         (difference.isEmpty() ? QString() : QStringLiteral(" — différence : ") + difference));
-    });
+    connect(CbCarburant, &QComboBox::currentIndexChanged, this, &FrmEtatVehicule::fuelChosen);
     connect(BtnAjouterPhoto, &QPushButton::clicked, this, [this] {
         const QString path = choosers::openFile(this, QStringLiteral("Ajouter une photo"), QString(),
                                                 QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp)"));
@@ -257,7 +259,7 @@ FrmEtatVehicule::FrmEtatVehicule(AppContext& ctx, qint64 contract, Moment moment
     m_loaded = true;
     const int fuelAt = CbCarburant->findData(m_sheet.fuel);
     CbCarburant->setCurrentIndex(fuelAt < 0 ? 0 : fuelAt);
-    emit CbCarburant->currentIndexChanged(CbCarburant->currentIndex()); // the departure line, even on "—"
+    fuelChosen(); // the departure line, even on "—"
     EdObservation->setText(m_sheet.remark);
     LCaution->setText(QStringLiteral("Caution du contrat : %1 DA").arg(m_deposit.toDisplayString()));
     updateKept();
@@ -265,6 +267,14 @@ FrmEtatVehicule::FrmEtatVehicule(AppContext& ctx, qint64 contract, Moment moment
     showPhotos();
     taborder::arrangeWhenShown(this);
     CbCarburant->setFocus();
+}
+
+void FrmEtatVehicule::fuelChosen()
+{
+    m_sheet.fuel = CbCarburant->currentData().toInt();
+    const QString difference = condition::fuelDifference(m_departure.fuel, m_sheet.fuel);
+    LDepart->setText(QStringLiteral("Au départ : ") + condition::fuelText(m_departure.fuel) +
+                     (difference.isEmpty() ? QString() : QStringLiteral(" — différence : ") + difference));
 }
 
 void FrmEtatVehicule::placeMark(const QPointF& at)

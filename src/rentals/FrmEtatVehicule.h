@@ -66,6 +66,7 @@ public:
     void BtnImprimerClick();
 
 private:
+    void fuelChosen(); // the sheet's fuel, and at return its difference with the departure's
     void showMarks();
     void showPhotos();
     void updateKept();

@@ -230,6 +230,13 @@ private slots:
         // A click beside the drawing places nothing.
         QTest::mouseClick(w.Croquis, Qt::LeftButton, {}, QPoint(1, 1));
         QCOMPARE(w.LstMarques->topLevelItemCount(), 1);
+        // A mark placed by mistake: Delete in the list takes it away.
+        QTest::mouseClick(w.Croquis, Qt::LeftButton, {}, w.Croquis->fromDrawing(QPointF(0.5, 0.5)));
+        QCOMPARE(w.LstMarques->topLevelItemCount(), 2);
+        w.LstMarques->setFocus();
+        QTest::keyClick(w.LstMarques, Qt::Key_Delete);
+        QCOMPARE(w.LstMarques->topLevelItemCount(), 1);
+        QCOMPARE(w.LstMarques->topLevelItem(0)->text(1), "Bris");
 
         w.BtnSave->click();
         QCOMPARE(spy.texts().value(0), "Indiquez le niveau de carburant.");
@@ -310,6 +317,38 @@ private slots:
         const ContractPrint bare = readContractPrintOf(home.ctx, 2, true);
         QCOMPARE(layOut(*FrmRptFicheDepart(bare, "01/12/2026", "N° Contrat : 0002")).pages.size(), size_t(1));
         QVERIFY(layOut(*FrmRptFicheRetour(bare, "04/12/2026", "N° Contrat : 0002")).find("Carburant : Non relevé"));
+    }
+
+    // At their longest (a 60-character name, an eleven-digit deposit, eleven new marks with full
+    // notes, a full reason) the sheets still print every text whole, nothing running into another.
+    void longestTexts()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        db.execute("UPDATE CLIENT SET NOM_CLIENT = :N, ADRESSE_CLIENT = :A WHERE ID_CLIENT = 1",
+                   {{"N", QString(60, 'W')}, {"A", QString(60, 'M')}});
+        db.execute("UPDATE LOCATION SET CAUTION = 99999999999.99 WHERE ID_LOCATION = 1");
+        std::vector<Mark> marks;
+        for (int i = 0; i < 11; ++i)
+            marks.push_back({"Élément manquant", QPointF(0.09 * i, 0.5), QString(100, QChar('W'))});
+        recordBothSheets(db, marks);
+        condition::writeKept(db, 1, *Money::parse("99999999999.99"), QString(200, 'W'));
+        Sheet d = departureSheet();
+        d.remark = QString(200, 'W');
+        d.marks = marks;
+        condition::write(db, 1, Moment::Departure, d, "MANAGER");
+        QVERIFY(home.ctx.CommitChanges());
+
+        const ContractPrint p = readContractPrintOf(home.ctx, 1, true);
+        const Laid back = layOut(*FrmRptFicheRetour(p, "04/12/2026", "N° Contrat : 0001"));
+        QVERIFY2(back.misfits.isEmpty(), qPrintable(back.misfits.join('\n')));
+        QVERIFY(back.find("Caution : 99 999 999 999.99 DA"));
+        QVERIFY(back.find("Restituée : 0.00 DA"));
+        QVERIFY(back.find("… et 2 autre(s) marque(s)")); // room for ten lines: nine marks, the rest counted
+        const Laid out = layOut(*FrmRptFicheDepart(p, "01/12/2026", "N° Contrat : 0001"));
+        QVERIFY2(out.misfits.isEmpty(), qPrintable(out.misfits.join('\n')));
+        QVERIFY(out.find("11. Élément manquant"));
     }
 
     // From the contract list: the return sheet printed as PDF, the sheets deleted with their
