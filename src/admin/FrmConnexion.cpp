@@ -93,6 +93,12 @@ FrmConnexion::FrmConnexion(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 
     // What the settings say, over what the program runs on.
     CmbAnnee->setCurrentText(m_ctx.rt.CurrentYear);
+    // Before a login (or for anyone but MANAGER) the window sets where the database is, never
+    // which year is open: another year is a change of year, MANAGER's alone.
+    if (!m_ctx.rt.isManager()) {
+        CmbAnnee->setEnabled(false);
+        CmbAnnee->setToolTip(QStringLiteral("Seul MANAGER, connecté, change d'exercice."));
+    }
     edPath->setText(!m_ctx.rt.DbDir.isEmpty() ? m_ctx.rt.DbDir : m_ctx.rt.DataDir);
     const IniFile& ini = m_ctx.settings();
     cmbServer->setCurrentIndex(
@@ -152,7 +158,7 @@ QString FrmConnexion::connectionString(const QString& prefix) const
 {
     // One spelling for the year files, the one the first start uses; a Local workstation finds
     // a file of the other spelling by itself.
-    const QString file = prefix + CmbAnnee->currentText().trimmed() + QStringLiteral(".FDB");
+    const QString file = prefix + year() + QStringLiteral(".FDB");
     if (distant()) {
         // The installation's port when the address names none ("adresse/port" names one).
         QString address = edAdrIP->text().trimmed();
@@ -161,6 +167,12 @@ QString FrmConnexion::connectionString(const QString& prefix) const
         return address + QLatin1Char(':') + folder() + file;
     }
     return findFileIgnoringCase(folder() + file);
+}
+
+QString FrmConnexion::year() const
+{
+    if (m_ctx.rt.isManager() || m_ctx.rt.CurrentYear.isEmpty()) return CmbAnnee->currentText().trimmed();
+    return m_ctx.rt.CurrentYear;
 }
 
 bool FrmConnexion::attachYear(fb::Database& db, QString* connection)
@@ -197,7 +209,7 @@ void FrmConnexion::btnConnectClick()
             BusyCursor busy;
             if (edAdrIP->text().isEmpty())
                 refusal = QStringLiteral("L'adresse du serveur est manquante !");
-            else if (CmbAnnee->currentText().trimmed().isEmpty()) {
+            else if (year().isEmpty()) {
                 refusal = QStringLiteral("L'annéé est manquante!");
                 culprit = CmbAnnee;
             } else if (!parseAddress(edAdrIP->text(), &address, &port, m_ctx.rt.DbPort))

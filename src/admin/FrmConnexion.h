@@ -28,13 +28,13 @@ public:
     void btnConnectClick();
     void btnOkClick();
 
-    // "192.168.1.10" or "192.168.1.10/3051": the address and the port (3050 when none is given);
-    // false for anything else (host names included).
-    // "192.168.1.10" or "192.168.1.10/3051"; without a port, `defaultPort`.
+    // "192.168.1.10" or "192.168.1.10/3051": the address and the port (`defaultPort` when none is
+    // given); false for anything else (host names included).
     static bool parseAddress(const QString& text, quint32* address, int* port, int defaultPort = 3050);
-    // The connection string the fields describe.
     // The year file as this workstation reaches it, spelt "Base_<année>.FDB" (or `prefix`).
     QString connectionString(const QString& prefix = QStringLiteral("Base_")) const;
+    // The year to open: the one typed for MANAGER, else the open year.
+    QString year() const;
     // Attaches `db` to the chosen year file, and tells which connection string reached it (a
     // Distant workstation also tries the "BASE_" spelling of older files). Gives whether it went
     // through this machine's server; throws the first refusal.

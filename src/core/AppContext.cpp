@@ -30,10 +30,12 @@ namespace {
 
 fb::ConnectParams paramsFor(const RunTimeValues& rt, bool local, bool throughServer, const QString& database)
 {
+    fb::ConnectParams p{database, rt.DbUser, rt.DbPassword};
     if (local && throughServer)
-        return {QStringLiteral("127.0.0.1/%1:%2").arg(rt.DbPort).arg(QFileInfo(database).absoluteFilePath()), rt.DbUser,
-                rt.DbPassword};
-    return {database, rt.DbUser, rt.DbPassword};
+        p.database = QStringLiteral("127.0.0.1/%1:%2").arg(rt.DbPort).arg(QFileInfo(database).absoluteFilePath());
+    // The workstations' account works through the agency's role; the owner needs none.
+    p.role = agencyRole();
+    return p;
 }
 
 } // namespace
@@ -48,9 +50,21 @@ fb::ConnectParams AppContext::embeddedParams(const QString& file) const
     return {file, rt.DbUser, rt.DbPassword};
 }
 
+QString serverSilentText()
+{
+    return QStringLiteral("Le serveur de base de données de ce poste ne répond pas.\nROULIX n'ouvre pas lui-même la "
+                          "base partagée : les autres postes ne pourraient plus s'y connecter. Démarrez le serveur "
+                          "Firebird (sudo systemctl start firebird3.0), puis réessayez.");
+}
+
 bool AppContext::attachAs(fb::Database& db, int server, const QString& dbPath) const
 {
     const bool local = server != 1;
+    if (local && rt.ServerOnly) {
+        if (!fb::loopbackListens(rt.DbPort)) throw fb::FbError(serverSilentText());
+        db.attach(paramsFor(rt, true, true, dbPath));
+        return true;
+    }
     if (local && fb::loopbackListens(rt.DbPort)) {
         try {
             db.attach(paramsFor(rt, true, true, dbPath));
@@ -70,6 +84,7 @@ void AppContext::connectData(const QString& dbPath)
     rt.LocalThroughServer = false; // stays so when the attach fails
     try {
         rt.LocalThroughServer = attachAs(Data, rt.Server, dbPath);
+        if (rt.LocalThroughServer) rt.ServerOnly = true;
     } catch (const fb::FbError& e) {
         qWarning("Connexion impossible à la base de données %s : %s", qUtf8Printable(dbPath), qUtf8Printable(e.text()));
         throw;
@@ -86,6 +101,7 @@ void AppContext::adoptConnection(fb::Database& fresh, bool throughServer)
     fresh.detach();
     if (m_changes) m_changes->listen(Data);
     rt.LocalThroughServer = throughServer;
+    if (throughServer) rt.ServerOnly = true;
     qInfo("Connecté à la base de données %s%s", qUtf8Printable(Data.databaseName()),
           throughServer ? " (par le serveur)" : "");
     ++connectionChanges;

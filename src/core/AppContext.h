@@ -32,6 +32,11 @@ struct RunTimeValues {
     // A Local workstation reaches its files through the Firebird server of its own machine when
     // one answers (so Distant workstations can share them), else through the embedded engine.
     bool LocalThroughServer = false;
+    // A Local workstation that shares its files never opens them itself: set by roulix
+    // --partager (ParServeur=1), and once it has reached them through the server in this run. With
+    // the server silent it says so instead (an embedded engine holding the file would lock every
+    // other workstation out until it quits).
+    bool ServerOnly = false;
     QString MasterPasswordHash; // installation setting, argon2id hash text
     int CurrentUserId = 0;
     QString CurrentUser; // IDENTIFIANT of the user logged in; empty before a login
@@ -41,6 +46,9 @@ struct RunTimeValues {
 
     bool isLocal() const { return Server != 1; }
 };
+
+// What a workstation that shares its files says when its server does not answer.
+QString serverSilentText();
 
 // Greatest number stored in table.column (a text column; values made of 1 to `maxDigits` digits
 // only, at most 18, compared as numbers) plus 1; 1 when there is none. Table and column are names
@@ -79,6 +87,8 @@ public:
     void connectData(const QString& dbPath);
     // Attaches `db` (not Data) to `dbPath` as a workstation of role `server` reaches it, the same
     // way; gives whether it went through this machine's server. Throws the last refusal.
+    // A Local workstation set to work through its server (ServerOnly) attaches through it or not
+    // at all: serverSilentText() when it does not answer.
     bool attachAs(fb::Database& db, int server, const QString& dbPath) const;
     // Puts a connection made by attachAs in the place of Data; the old one is detached. Windows
     // holding rows of the old database learn of it through `connectionChanges`.

@@ -6,6 +6,7 @@
 #include "FrmSauvegarde.h"
 #include "Helpers.h"
 #include "Schema.h"
+#include "SchemaCheck.h"
 #include "Startup.h"
 #include "platform/gbak/Gbak.h"
 #include "platform/widgets/BusyCursor.h"
@@ -19,7 +20,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 namespace backups {
 
@@ -316,10 +319,10 @@ bool Schedule::tick(AppContext& ctx, const QString& gbakPath, const QDateTime& n
     return made;
 }
 
-QString foreignReason(fb::Database& db)
+QString foreignReason(fb::Database& db, const schemacheck::Metadata& ours)
 {
-    auto count = [&db](const QString& sql) { return db.select(sql).rows[0][0].toInt(); };
-    // The program's own tables, by name.
+    // Only system tables are read until the file's metadata is known to be ours: a computed
+    // column or a check of its own would run on the first row read.
     const QStringList tables{QStringLiteral("HOME"),     QStringLiteral("USERS"),       QStringLiteral("CLIENT"),
                              QStringLiteral("VEHICULE"), QStringLiteral("LOCATION"),    QStringLiteral("RESERVATION"),
                              QStringLiteral("DEPENSE"),  QStringLiteral("FAMILLEDEPENSE")};
@@ -328,27 +331,36 @@ QString foreignReason(fb::Database& db)
                       {{QStringLiteral("T"), table}})
                 .isEmpty())
             return QStringLiteral("Ce fichier n'est pas une sauvegarde de ROULIX (la table %1 manque).").arg(table);
+    // Nothing the program does not make (no database trigger, view, procedure, grant...), and no
+    // code that differs from the program's (its own table triggers are remade from its text).
+    if (const QString differs = schemacheck::difference(schemacheck::read(db), ours, schemacheck::Mode::Earlier);
+        !differs.isEmpty())
+        return differs;
+    auto count = [&db](const QString& sql) { return db.select(sql).rows[0][0].toInt(); };
     if (count(QStringLiteral("SELECT COUNT(*) FROM HOME")) != 1)
         return QStringLiteral("Ce fichier n'est pas une sauvegarde de ROULIX (sa fiche de la société n'est pas "
                               "unique).");
     if (count(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE IDENTIFIANT = 'MANAGER' AND ETAT = 'Actif'")) == 0)
         return QStringLiteral("Ce fichier n'est pas une sauvegarde de ROULIX utilisable (il n'a pas de compte MANAGER "
                               "actif).");
-    // The program makes no procedure, function or package, and no trigger but its own (by name
-    // and table): code of any other origin would run on every workstation's connection. Its own
-    // are made again from the program's text before the file is used (remakeOwnTriggers).
-    QString ownPairs;
-    for (const OwnTrigger& t : OwnTriggers())
-        ownPairs += QStringLiteral(" AND NOT (RDB$TRIGGER_NAME = '%1' AND RDB$RELATION_NAME = '%2')").arg(t.name, t.table);
-    const qint64 code = count(QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0%1) + (SELECT COUNT(*) FROM "
-        "RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + (SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE "
-        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + (SELECT COUNT(*) FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = "
-        "0) FROM RDB$DATABASE").arg(ownPairs));
-    if (code > 0)
-        return QStringLiteral("Ce fichier contient du code (déclencheurs, procédures ou fonctions) que ROULIX ne crée "
-                              "pas : il est refusé.");
     return {};
+}
+
+const schemacheck::Metadata& ourMetadata(const AppContext& ctx)
+{
+    // Made once a run, on a scratch file: the schema the program makes, first rows and upgrade.
+    static std::optional<schemacheck::Metadata> made;
+    if (!made) {
+        QTemporaryDir dir;
+        if (!dir.isValid()) throw fb::FbError(QStringLiteral("Aucun dossier temporaire n'a pu être créé."));
+        AppContext scratch(ctx.rt);
+        scratch.rt.DbPath = dir.filePath(QStringLiteral("reference.fdb"));
+        if (!MakeSchema(scratch, scratch.rt.DbPath, nullptr))
+            throw fb::FbError(QStringLiteral("Le schéma de référence n'a pas pu être créé."));
+        made = schemacheck::read(scratch.Data);
+        scratch.Data.detach();
+    }
+    return *made;
 }
 
 void remakeOwnTriggers(fb::Database& db)
@@ -362,9 +374,11 @@ void remakeOwnTriggers(fb::Database& db)
 
 QString backupYear(const QString& backupFile, const QString& storedYear)
 {
+    // The file's name can say anything: the year stored in it holds.
+    if (!storedYear.trimmed().isEmpty()) return storedYear.trimmed();
     static const QRegularExpression year(QStringLiteral("(?:^|[^0-9])((?:19|20)[0-9]{2})(?=[^0-9]|$)"));
     const QRegularExpressionMatch m = year.match(QFileInfo(backupFile).fileName());
-    return m.hasMatch() ? m.captured(1) : storedYear.trimmed();
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 QString restoreOnLocalOnly()
@@ -413,15 +427,26 @@ static Result restoreUnlogged(AppContext& ctx, const QString& gbakPath, const QS
     if (!out.succeeded()) return failed(out.reason());
     QString year;
     try {
-        // The restored database must open, in service, and be one of ours: its tables, its one
-        // company profile, an active MANAGER, and no code of its own.
-        fb::Database check;
-        check.attach(ctx.connectParams(work));
-        if (check.select(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows[0][0].toInt() != 0)
+        // The restored file is read with its database triggers off (its code must not run with
+        // our account), compared with what the program makes, brought up to date, and compared
+        // again whole before anything else attaches to it.
+        const schemacheck::Metadata& ours = ourMetadata(ctx);
+        AppContext check(ctx.rt);
+        check.rt.DbPath = work;
+        fb::ConnectParams params = ctx.connectParams(work);
+        params.noDatabaseTriggers = true;
+        check.Data.attach(params);
+        if (check.Data.select(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows[0][0].toInt() != 0)
             return failed(QStringLiteral("La base restaurée est fermée (arrêt)."));
-        if (const QString foreign = foreignReason(check); !foreign.isEmpty()) return failed(foreign);
-        remakeOwnTriggers(check);
-        year = backupYear(backupFile, check.select(QStringLiteral("SELECT ANNEE FROM HOME")).rows[0][0].toString());
+        if (const QString foreign = foreignReason(check.Data, ours); !foreign.isEmpty()) return failed(foreign);
+        remakeOwnTriggers(check.Data);
+        UpgradeSchema(check, parent);
+        if (const QString differs =
+                schemacheck::difference(schemacheck::read(check.Data), ours, schemacheck::Mode::Current);
+            !differs.isEmpty())
+            return failed(differs);
+        year =
+            backupYear(backupFile, check.Data.select(QStringLiteral("SELECT ANNEE FROM HOME")).rows[0][0].toString());
     } catch (const fb::FbError& e) {
         return failed(databaseErrorMessage(e));
     }

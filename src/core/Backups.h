@@ -9,6 +9,9 @@ class QWidget;
 namespace fb {
 class Database;
 }
+namespace schemacheck {
+struct Metadata;
+}
 
 // Backups and restores of the year's database with Firebird's gbak, behind the wait window. A
 // backup is written under a temporary name and renamed only when gbak succeeded, so a failed one
@@ -72,12 +75,15 @@ bool automaticBackup(AppContext& ctx, QWidget* parent);
 Result restore(AppContext& ctx, const QString& gbakPath, const QString& backupFile, QWidget* parent);
 
 // Why a restored database is not one of the program's (empty when it is): a table of ours
-// missing, not exactly one company profile, no active MANAGER, or code (triggers, procedures,
-// functions, packages) the program does not create.
-QString foreignReason(fb::Database& db);
+// missing, anything in its metadata the program does not make (`ours`: see ourMetadata), not
+// exactly one company profile, no active MANAGER. Read it attached with its database triggers off.
+QString foreignReason(fb::Database& db, const schemacheck::Metadata& ours);
+// The metadata of a database as the program makes it (made once a run on a scratch file).
+// Throws fb::FbError.
+const schemacheck::Metadata& ourMetadata(const AppContext& ctx);
 // Makes the program's own triggers found in a restored file again from the program's text.
 void remakeOwnTriggers(fb::Database& db);
-// The financial year a backup holds: the year in its file name, else the one it stores.
+// The financial year a backup holds: the one it stores, else the year in its file name.
 QString backupYear(const QString& backupFile, const QString& storedYear);
 
 // Why a Distant workstation does not restore: through the server the restore would drop the

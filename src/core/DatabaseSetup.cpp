@@ -30,20 +30,7 @@ bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent)
         }
         QFile::remove(work); // left by a creation that was cut off
         try {
-            // The file is written by the embedded engine: this workstation's own folder.
-            fb::Database::create(ctx.embeddedParams(work));
-            QApplication::processEvents();
-            {
-                // A connection of its own, not Data, for the base script.
-                fb::Database db;
-                db.attach(ctx.embeddedParams(work));
-                for (const QString& statement : fb::splitScript(BaseSchemaScript()))
-                    db.execute(statement);
-                db.commit();
-            }
-            ctx.Data.attach(ctx.embeddedParams(work));
-            ok = WriteInitialData(ctx, parent);
-            if (ok) UpgradeSchema(ctx, parent);
+            ok = MakeSchema(ctx, work, parent);
             ctx.Data.detach();
             if (ok && !QFile::rename(work, path)) {
                 ok = false;
@@ -62,6 +49,25 @@ bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent)
     if (!ok && !failure.isEmpty())
         messages::error(parent, QStringLiteral("La base de données n'a pas pu être créée.\n\n") + failure);
     return ok;
+}
+
+bool MakeSchema(AppContext& ctx, const QString& path, QWidget* parent)
+{
+    // The file is written by the embedded engine: this workstation's own folder.
+    fb::Database::create(ctx.embeddedParams(path));
+    QApplication::processEvents();
+    {
+        // A connection of its own, not Data, for the base script.
+        fb::Database db;
+        db.attach(ctx.embeddedParams(path));
+        for (const QString& statement : fb::splitScript(BaseSchemaScript()))
+            db.execute(statement);
+        db.commit();
+    }
+    ctx.Data.attach(ctx.embeddedParams(path));
+    if (!WriteInitialData(ctx, parent)) return false;
+    UpgradeSchema(ctx, parent);
+    return true;
 }
 
 bool WriteInitialData(AppContext& ctx, QWidget* parent)

@@ -14,6 +14,11 @@ class QWidget;
 // afterwards: the user starts it again on the new file.
 bool CreateDatabase(AppContext& ctx, const QString& path, QWidget* parent = nullptr);
 
+// The program's schema and first rows on a new file at `path`, made through the embedded engine;
+// `ctx.Data` is left attached to it. Throws fb::FbError; a refused first row is shown and gives
+// false.
+bool MakeSchema(AppContext& ctx, const QString& path, QWidget* parent = nullptr);
+
 // First rows of a new database: the MANAGER account (no password) and the company profile.
 // A failure is shown and returns false.
 bool WriteInitialData(AppContext& ctx, QWidget* parent = nullptr);

@@ -64,7 +64,9 @@ bool isConnectionLost(const fb::FbError& error)
 
 void showDatabaseError(QWidget* parent, const fb::FbError& error)
 {
-    if (isConnectionLost(error) && lostHandler())
+    // A detached connection goes to the handler too: a window left open after the connection was
+    // found gone (and not taken again) attaches it again at its next action.
+    if ((isConnectionLost(error) || error.text() == fb::Database::notConnectedText()) && lostHandler())
         lostHandler()(parent, error);
     else
         messages::error(parent, databaseErrorSentence(error), databaseErrorDetails(error));

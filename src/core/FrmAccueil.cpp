@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -499,33 +500,60 @@ void FrmAccueil::BitBtn3Click()
     if (m_loggedIn) return;
     const QString name = CmbUtilisateur->currentText();
     if (name.trimmed().isEmpty()) return;
+    // Each wrong password makes the next try of that account wait longer (1 s, 2 s, 4 s ... 30 s),
+    // kept in the database: passwords cannot be tried by the thousand, nor by restarting. Names
+    // that are no account (the master password is tried with them) share this run's count.
+    LoginPace pace;
     LoginResult login;
     try {
         BusyCursor cursor;
+        pace = loginPace(m_ctx, name);
+        if (!pace.account) {
+            pace.failures = m_failedLogins;
+            if (m_failedLogins > 0 && m_lastFailedLogin.isValid())
+                pace.secondsLeft = std::max<qint64>(
+                    0, (qint64(loginDelaySeconds(m_failedLogins)) * 1000 - m_lastFailedLogin.elapsed() + 999) / 1000);
+        }
+        if (pace.secondsLeft > 0) {
+            messages::information(this,
+                                  QStringLiteral("Trop de mots de passe incorrects : réessayez dans %1 seconde(s).")
+                                      .arg(pace.secondsLeft));
+            EdMotPass->clear();
+            return;
+        }
         login = checkLogin(m_ctx, name, EdMotPass->text(), this);
+        if (!login.accepted) {
+            if (pace.account) {
+                pace.failures = noteLoginFailure(m_ctx, name);
+            } else {
+                pace.failures = ++m_failedLogins;
+                m_lastFailedLogin.start();
+            }
+        } else if (pace.account) {
+            clearLoginFailures(m_ctx, name);
+        }
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
         return;
     }
     if (!login.accepted) {
         desktop::beep();
-        // Noted, and each new failure waits longer before the next try (1 s, 2 s, 4 s ... 30 s):
-        // passwords cannot be tried by the thousand.
-        ++m_failedLogins;
-        qWarning("Connexion refusée pour l'utilisateur « %s » (%d échec(s) de suite)", qUtf8Printable(name),
-                 m_failedLogins);
+        // The name typed is told only when it is an account's (a password typed in the name box
+        // must not reach the log).
+        if (pace.account)
+            qWarning("Connexion refusée pour l'utilisateur « %s » (%d échec(s) de suite)",
+                     qUtf8Printable(login.identifiant), pace.failures);
+        else
+            qWarning("Connexion refusée pour un nom qui n'est pas un utilisateur (%d échec(s) de suite)",
+                     pace.failures);
         messages::information(this, QStringLiteral("Mot de passe incorrect ! "));
         EdMotPass->clear();
-        const int seconds = loginDelaySeconds(m_failedLogins);
-        BitBtn3->setEnabled(false);
-        EdMotPass->setEnabled(false);
-        pace::wait(seconds * 1000);
-        BitBtn3->setEnabled(true);
-        EdMotPass->setEnabled(true);
+        // A try of this account before its wait has passed is refused unchecked (above), whatever
+        // the pace setting: a security wait, not a show. Other accounts are not held up.
         EdMotPass->setFocus();
         return;
     }
-    m_failedLogins = 0;
+    if (!pace.account) m_failedLogins = 0;
 
     setLoggedIn(true);
     m_ctx.rt.CurrentUserId = login.userId;
@@ -653,6 +681,17 @@ FrmAccueil::~FrmAccueil()
 
 void FrmAccueil::connectionLost(QWidget* parent, const fb::FbError& error)
 {
+    if (error.text() == fb::Database::notConnectedText()) {
+        if (!m_connectionLost) {
+            messages::error(parent, databaseErrorSentence(error), databaseErrorDetails(error));
+            return;
+        }
+        // Known gone already (a window stayed open since): this action attaches again.
+        if (reattachIfLost(parent))
+            messages::information(parent, QStringLiteral("La connexion à la base de données est rétablie : "
+                                                         "recommencez l'opération."));
+        return;
+    }
     m_connectionLost = true;
     m_panels[3]->setText(QStringLiteral("Connexion perdue"));
     const QString sentence = databaseErrorSentence(error);
@@ -669,13 +708,27 @@ bool FrmAccueil::reattachIfLost(QWidget* parent)
     if (!m_connectionLost) return true;
     // Nothing was pending on a lost connection (what was is gone with it, and was said so):
     // the next action simply attaches again.
-    try {
-        BusyCursor cursor;
-        m_ctx.connectData(m_ctx.rt.DbPath);
-    } catch (const fb::FbError& e) {
-        messages::error(parent, QStringLiteral("La connexion à la base de données n'a pas pu être rétablie."),
-                        e.text());
-        return false;
+    auto attach = [this]() -> std::optional<fb::FbError> {
+        try {
+            BusyCursor cursor;
+            m_ctx.connectData(m_ctx.rt.DbPath);
+        } catch (const fb::FbError& e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    std::optional<fb::FbError> failed = attach();
+    if (failed) {
+        // "Réessayer" (the default) tries once more; when that fails too, the lost state stays
+        // and the next action tries again.
+        const QString sentence = databaseErrorSentence(*failed);
+        if (messages::ask(parent,
+                          QStringLiteral("La connexion à la base de données n'a pas pu être rétablie.\n\n") + sentence,
+                          failed->text() == sentence ? QString() : failed->text(), QStringLiteral("&Quitter"),
+                          QStringLiteral("&Réessayer")))
+            StopSignals::endNow(&m_ctx.Data);
+        failed = attach();
+        if (failed) return false;
     }
     m_connectionLost = false;
     m_panels[3]->setText(QStringLiteral("Connecté"));

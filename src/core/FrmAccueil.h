@@ -4,6 +4,7 @@
 #include "Backups.h"
 #include "Startup.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <array>
@@ -109,7 +110,9 @@ private:
     bool m_shown = false;
     bool m_loggedIn = false;
     bool m_connectionLost = false; // a window found the connection gone: attach again before the next
-    int m_failedLogins = 0; // wrong passwords in a row, each making the next try wait longer
+    // Wrong passwords in a row with names that are no account, and when the last was typed.
+    int m_failedLogins = 0;
+    QElapsedTimer m_lastFailedLogin;
     bool m_askOnClose = true;
     backups::Schedule m_schedule;
     int m_ticks = 0;

@@ -11,6 +11,47 @@ int loginDelaySeconds(int failures)
     return std::min(30, 1 << std::min(failures - 1, 5));
 }
 
+LoginPace loginPace(AppContext& ctx, const QString& name)
+{
+    LoginPace pace;
+    const fb::ResultSet rs = ctx.Data.select(
+        QStringLiteral("SELECT COALESCE(ECHECS, 0), DATEDIFF(MILLISECOND FROM DERNIER_ECHEC TO CURRENT_TIMESTAMP) "
+                       "FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
+        {{QStringLiteral("IDENTIFIANT"), name.trimmed()}});
+    if (rs.isEmpty()) return pace;
+    pace.account = true;
+    pace.failures = int(rs.rows[0][0].toInt());
+    if (pace.failures > 0 && !rs.rows[0][1].isNull()) {
+        const qint64 left = qint64(loginDelaySeconds(pace.failures)) * 1000 - rs.rows[0][1].toInt();
+        // A clock put back does not make the wait endless.
+        pace.secondsLeft = int(std::clamp<qint64>((left + 999) / 1000, 0, loginDelaySeconds(pace.failures)));
+    }
+    return pace;
+}
+
+int noteLoginFailure(AppContext& ctx, const QString& name)
+{
+    const fb::Params p{{QStringLiteral("IDENTIFIANT"), name.trimmed()}};
+    ctx.Data.execute(QStringLiteral("UPDATE USERS SET ECHECS = COALESCE(ECHECS, 0) + 1, DERNIER_ECHEC = "
+                                    "CURRENT_TIMESTAMP WHERE IDENTIFIANT = :IDENTIFIANT"),
+                     p);
+    ctx.Data.commit();
+    return int(
+        ctx.Data.select(QStringLiteral("SELECT COALESCE(ECHECS, 0) FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"), p)
+            .rows.at(0)
+            .at(0)
+            .toInt());
+}
+
+void clearLoginFailures(AppContext& ctx, const QString& name)
+{
+    if (ctx.Data.execute(QStringLiteral("UPDATE USERS SET ECHECS = 0 WHERE IDENTIFIANT = :IDENTIFIANT AND ECHECS <> 0"),
+                         {{QStringLiteral("IDENTIFIANT"), name.trimmed()}}) > 0)
+        ctx.Data.commit();
+    else
+        ctx.Data.rollback();
+}
+
 QString managerOnlyText()
 {
     return QStringLiteral("Seul le compte MANAGER peut faire cette opération.");

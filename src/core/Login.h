@@ -15,6 +15,18 @@ bool hasAdminRights(const QString& identifiant);
 // each time, at most 30 s.
 int loginDelaySeconds(int failures);
 
+// Each account's wrong passwords in a row are kept in the database with the time of the last one,
+// so the wait holds across restarts and workstations (the server's clock measures it).
+struct LoginPace {
+    bool account = false; // the name is a user's (else nothing is kept for it)
+    int failures = 0;
+    int secondsLeft = 0; // before the next try is checked
+};
+LoginPace loginPace(AppContext& ctx, const QString& name);
+// One more wrong password for the account; the count now.
+int noteLoginFailure(AppContext& ctx, const QString& name);
+void clearLoginFailures(AppContext& ctx, const QString& name);
+
 // What a user other than MANAGER reads when an administration action is refused.
 QString managerOnlyText();
 

@@ -266,6 +266,38 @@ bool keysNeedWidening(fb::Database& db)
     return smallKeysDomain(db);
 }
 
+QString agencyRole()
+{
+    return QStringLiteral("ROULIX_AGENCE");
+}
+
+QString workstationAccount()
+{
+    return QStringLiteral("ROULIX_POSTE");
+}
+
+void grantAgencyRights(fb::Database& db)
+{
+    // Reading and writing every table and moving every sequence (but the upgrade's own marker):
+    // no right on the structure, and none to pass on.
+    auto quoted = [](QString name) {
+        return QLatin1Char('"') + name.trimmed().replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    for (const auto& r : db.select(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
+                                                  "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"))
+                             .rows)
+        db.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, REFERENCES ON TABLE %1 TO ROLE %2")
+                       .arg(quoted(r[0].toString()), agencyRole()));
+    for (const auto& r :
+         db.select(
+               QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                              "AND RDB$GENERATOR_NAME <> 'ROULIX_SCHEMA_GROUPS'"))
+             .rows)
+        db.execute(QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO ROLE %2").arg(quoted(r[0].toString()), agencyRole()));
+    db.execute(QStringLiteral("GRANT %1 TO USER %2").arg(agencyRole(), workstationAccount()));
+    db.commit();
+}
+
 const std::vector<OwnTrigger>& OwnTriggers()
 {
     // Each change of these tables, once committed, is told to every workstation listening.
@@ -384,7 +416,8 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         // Changes told to the other workstations (the first trigger marks the group as done).
         {{R"(CREATE TRIGGER ROULIX_EVT_CLIENT FOR CLIENT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS BEGIN POST_EVENT 'ROULIX_CLIENT'; END)",
           true},
-         {nullptr, true, [](fb::Database& db) {
+         {nullptr, true,
+          [](fb::Database& db) {
               for (const OwnTrigger& t : OwnTriggers())
                   db.execute(t.sql);
           }}},
@@ -428,6 +461,13 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
           true},
          {R"(ALTER TABLE LOCATION ADD CAUTION_RETENUE "CURRENCY")", false},
          {R"(ALTER TABLE LOCATION ADD CAUTION_MOTIF VARCHAR(200))", true}},
+        // Each account's wrong passwords in a row and the last one's time: the wait before the
+        // next try holds across restarts and workstations.
+        {{R"(ALTER TABLE USERS ADD ECHECS INTEGER)", false},
+         {R"(ALTER TABLE USERS ADD DERNIER_ECHEC TIMESTAMP)", true}},
+        // The workstations' role on a shared server: the agency's rows, not the structure. A
+        // later group that adds a table or a sequence runs grantAgencyRights again.
+        {{R"(CREATE ROLE ROULIX_AGENCE)", true}, {nullptr, true, grantAgencyRights}},
     };
     return groups;
 }

@@ -34,6 +34,14 @@ QString changeEvent(const QString& table); // "ROULIX_" + table
 // keeps the old type for the tables of the domain until then).
 bool keysNeedWidening(fb::Database& db);
 
+// On a shared server the Distant workstations' account (workstationAccount()) holds only the
+// agency's role: reading and writing the tables, moving the sequences. The owner account keeps
+// the structure. Every attachment names the role (an attachment without it simply has none).
+QString agencyRole();
+QString workstationAccount();
+// The role's rights on every table and sequence, and the role to the workstations' account.
+void grantAgencyRights(fb::Database& db);
+
 // Groups in the order they run. A current database refuses the first statement of each group,
 // which ends that group: this is how the upgrade knows a step was done before. Groups of later
 // releases are appended at the end.

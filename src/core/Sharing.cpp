@@ -1,5 +1,8 @@
 #include "Sharing.h"
 
+#include "Schema.h"
+#include "platform/fb/ServerProbe.h"
+
 #include "Startup.h"
 #include "platform/IniFile.h"
 #include "platform/fb/Database.h"
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <arpa/inet.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -24,6 +28,8 @@ namespace sharing {
 
 namespace {
 
+// The owner of the year files: kept by the workstation that runs this command alone (change of
+// year, restore, upgrades).
 const QString Account = QStringLiteral("ROULIX");
 
 struct Failure {
@@ -119,6 +125,17 @@ int run(const Options& o, QTextStream& out, QTextStream& err)
         }
         if (home.isEmpty())
             throw Failure{QStringLiteral("Indiquez le compte (--utilisateur) ou le dossier du programme (--home).")};
+        // The server first: nothing is made while it cannot take the files.
+        const QString host = o.server.section(QLatin1Char('/'), 0, 0);
+        const int port = o.server.section(QLatin1Char('/'), 1).toInt();
+        in_addr address{};
+        const QByteArray dotted = (host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host).toLatin1();
+        if (::inet_pton(AF_INET, dotted.constData(), &address) != 1 || port < 1 || port > 65535)
+            throw Failure{QStringLiteral("Le serveur s'écrit adresse/port, l'adresse en chiffres : %1").arg(o.server)};
+        if (!fb::tcpListens(ntohl(address.s_addr), port, 2000))
+            throw Failure{QStringLiteral("Le serveur Firebird ne répond pas sur %1 : démarrez-le (sudo systemctl start "
+                                         "firebird3.0), puis relancez roulix --partager. Rien n'a été modifié.")
+                              .arg(o.server)};
         home = QDir(home).absolutePath() + QLatin1Char('/');
         const group* gr = ::getgrnam(o.group.toLocal8Bit().constData());
         if (!gr)
@@ -150,11 +167,12 @@ int run(const Options& o, QTextStream& out, QTextStream& err)
             throw Failure{QStringLiteral("Les droits du dossier %1 ne peuvent pas être changés.").arg(o.folder)};
         out << "Dossier partagé : " << o.folder << " (groupe " << o.group << ")\n";
 
-        // 2. The program's own account on the server, not its administrator.
+        // 2. The program's own accounts on the server, neither its administrator: the owner of the
+        //    year files, and the workstations' account, which only reads and writes the agency's
+        //    rows through the role the files grant it.
         const QString adminPw = adminPassword(o.adminFile);
         const QString password = drawPassword();
-        const QString host = o.server.section(QLatin1Char('/'), 0, 0);
-        const int port = o.server.section(QLatin1Char('/'), 1).toInt();
+        const QString workstationPassword = drawPassword();
         {
             // Accounts are managed through any database of the server (its security database is
             // not reachable from outside on Debian): a scratch one in the shared folder.
@@ -169,9 +187,19 @@ int run(const Options& o, QTextStream& out, QTextStream& err)
                                  .arg(Account, password));
             // It makes the year files: these, and each new year's.
             security.execute(QStringLiteral("GRANT CREATE DATABASE TO USER %1").arg(Account));
+            security.execute(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' REVOKE ADMIN ROLE USING PLUGIN Srp")
+                                 .arg(workstationAccount(), workstationPassword));
             security.commit();
+            // Never a maker of databases, whatever an earlier set-up gave it.
+            try {
+                security.execute(QStringLiteral("REVOKE CREATE DATABASE FROM USER %1").arg(workstationAccount()));
+                security.commit();
+            } catch (const fb::FbError&) {
+                security.rollback(); // it had no such right
+            }
         }
-        out << "Compte du serveur : " << Account << " (sans le rôle d'administrateur)\n";
+        out << "Comptes du serveur : " << Account << " (propriétaire des bases, pour ce poste seul) et "
+            << workstationAccount() << " (postes Distant : les données de l'agence, rien d'autre)\n";
 
         // 3. Each year file made again in the shared folder, owned by that account.
         QTemporaryDir work;
@@ -187,6 +215,17 @@ int run(const Options& o, QTextStream& out, QTextStream& err)
             if (!restored.succeeded())
                 throw Failure{QStringLiteral("La base %1 ne peut pas être créée dans %2 : %3")
                                   .arg(name, o.folder, restored.reason())};
+            // The workstations' role on the file, whatever release made it.
+            fb::Database owner;
+            owner.attach({o.server + QLatin1Char(':') + shared.filePath(name), Account, password});
+            try {
+                owner.execute(QStringLiteral("CREATE ROLE %1").arg(agencyRole()));
+                owner.commit();
+            } catch (const fb::FbError&) {
+                owner.rollback(); // made by the upgrade already
+            }
+            grantAgencyRights(owner);
+            owner.detach();
             out << "Base partagée : " << shared.filePath(name) << '\n';
         }
 
@@ -202,6 +241,18 @@ int run(const Options& o, QTextStream& out, QTextStream& err)
             ::umask(before);
         }
         ::chmod(QFile::encodeName(installPath).constData(), S_IRUSR | S_IWUSR);
+        // What the Distant workstations receive: the workstations' account, never the owner's.
+        const QString workstationPath = home + QStringLiteral("Installation-poste.INI");
+        QFile::remove(workstationPath);
+        {
+            const mode_t before = ::umask(S_IRWXG | S_IRWXO);
+            IniFile install(workstationPath);
+            install.writeString(QStringLiteral("Base"), QStringLiteral("DbUser"), workstationAccount());
+            install.writeString(QStringLiteral("Base"), QStringLiteral("DbPassword"), workstationPassword);
+            install.writeInt(QStringLiteral("Base"), QStringLiteral("DbPort"), port);
+            ::umask(before);
+        }
+        ::chmod(QFile::encodeName(workstationPath).constData(), S_IRUSR | S_IWUSR);
         const QString year = settings.readString(QStringLiteral("Param"), QStringLiteral("Annee")).trimmed();
         QStringList sharedYears = shared.entryList({QStringLiteral("Base_*.FDB")}, QDir::Files, QDir::Name);
         QString current = shared.filePath(sharedYears.isEmpty() ? QString() : sharedYears.last());
@@ -209,8 +260,11 @@ int run(const Options& o, QTextStream& out, QTextStream& err)
             if (!year.isEmpty() && name.contains(year)) current = shared.filePath(name);
         settings.writeString(QStringLiteral("Param"), QStringLiteral("DataDir"), shared.absolutePath() + QLatin1Char('/'));
         settings.writeString(QStringLiteral("Param"), QStringLiteral("DbPath"), current);
+        // This workstation reaches the shared files through the server only from now on.
+        settings.writeInt(QStringLiteral("Param"), QStringLiteral("ParServeur"), 1);
         if (!o.account.isEmpty()) {
             giveTo(installPath, uid, userGid);
+            giveTo(workstationPath, uid, userGid);
             giveTo(settings.path(), uid, userGid);
             // The account sees the shared folder (and, with the server stopped, opens its files
             // itself) as a member of the server's group, from its next session on.
@@ -244,8 +298,9 @@ int run(const Options& o, QTextStream& out, QTextStream& err)
             out << "Serveur ouvert au réseau local : redémarrez-le (systemctl restart firebird3.0) et ouvrez les ports "
                 << port << "/tcp et " << port + 1 << "/tcp (événements) dans le pare-feu pour les seuls postes de l'agence.\n";
         }
-        out << "\nSur chaque poste Distant : copiez " << installPath
-            << " dans le dossier du programme (chmod 600), puis dans la fenêtre Connexion choisissez Distant, l'adresse "
+        out << "\nSur chaque poste Distant : copiez " << workstationPath
+            << " dans le dossier du programme sous le nom Installation.INI (chmod 600 ; jamais " << installPath
+            << ", qui reste sur ce poste), puis dans la fenêtre Connexion choisissez Distant, l'adresse "
                "de ce poste ("
             << (host == QLatin1String("127.0.0.1") ? QStringLiteral("son adresse sur le réseau") : host)
             << "), le dossier " << shared.absolutePath() << "/ et l'année.\n";

@@ -30,15 +30,19 @@ QString inAppDir(const QString& appDir, const QString& path)
     return QDir::isAbsolutePath(p) ? p : QDir::cleanPath(appDir + p);
 }
 
-QString resolveAppDir(const QStringList& arguments)
+QString resolveAppDir(const QStringList& arguments, const QString& exeDir)
 {
     QString dir;
     const int i = int(arguments.indexOf(QStringLiteral("--home")));
     if (i >= 0 && i + 1 < arguments.size()) dir = arguments[i + 1];
     if (dir.isEmpty()) dir = qEnvironmentVariable("ROULIX_HOME");
     if (dir.isEmpty()) {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        if (QFileInfo(exeDir).isWritable()) dir = exeDir;
+        // An installed program never writes beside itself, even when it could (run as root):
+        // the package manager owns /usr.
+        const QString exe = exeDir.isNull() ? QCoreApplication::applicationDirPath() : exeDir;
+        const bool installed = QDir(exe).absolutePath() == QLatin1String("/usr") ||
+                               QDir(exe).absolutePath().startsWith(QLatin1String("/usr/"));
+        if (!installed && QFileInfo(exe).isWritable()) dir = exe;
     }
     if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.local/share/roulix");
     return withSlash(QDir(dir).absolutePath());
@@ -50,8 +54,8 @@ QString commandLineHelp()
         "Usage : roulix [--home DOSSIER]\n"
         "ROULIX, gestion de location de voitures.\n\n"
         "  --home DOSSIER    dossier du programme (Paramètres.INI, Data/, Temp/) ; sinon la variable\n"
-        "                    ROULIX_HOME, sinon le dossier du programme s'il est modifiable, sinon\n"
-        "                    ~/.local/share/roulix/\n"
+        "                    ROULIX_HOME, sinon ~/.local/share/roulix/ pour le programme installé\n"
+        "                    (sous /usr), sinon le dossier du programme s'il est modifiable\n"
         "  --hash-password   lit un mot de passe sur l'entrée et affiche son empreinte (ligne\n"
         "                    MasterPassword du fichier d'installation)\n"
         "  --partager        prépare le serveur Firebird de ce poste à partager les bases avec\n"
@@ -112,6 +116,7 @@ StartupResult StartUp(AppContext& ctx, QWidget* parent)
     const QString dataDir = ini.readString(param, QStringLiteral("DataDir")).trimmed();
     if (!dataDir.isEmpty()) rt.DataDir = withSlash(inAppDir(rt.AppDir, dataDir));
     rt.Server = ini.readInt(param, QStringLiteral("Server"), 0);
+    rt.ServerOnly = ini.readInt(param, QStringLiteral("ParServeur"), 0) == 1;
     rt.IP_Adr = ini.readString(param, QStringLiteral("IP_Adr"));
     rt.DbPath = ini.readString(param, QStringLiteral("DbPath"));
     if (rt.isLocal() && !rt.DbPath.isEmpty()) rt.DbPath = inAppDir(rt.AppDir, rt.DbPath);

@@ -7,9 +7,10 @@ class AppContext;
 class QWidget;
 
 // The program folder AppDir (with a trailing "/"): "--home DIR" on the command line, else the
-// environment variable ROULIX_HOME, else the executable's folder when it is writable, else the
-// user's data folder (~/.local/share/roulix/).
-QString resolveAppDir(const QStringList& arguments);
+// environment variable ROULIX_HOME, else the user's data folder (~/.local/share/roulix/) for an
+// installed program (executable under /usr), else the executable's folder when it is writable,
+// else the user's data folder. `exeDir`: the executable's folder (null: this program's).
+QString resolveAppDir(const QStringList& arguments, const QString& exeDir = QString());
 
 // What "roulix --help" prints (French).
 QString commandLineHelp();

@@ -26,73 +26,104 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-std::optional<ScriptError> runScript(fb::Database& db, const QString& script)
+QString changesQuestion(const fb::Database::Changes& c)
 {
-    const QStringList statements = fb::splitScript(script);
-    // Statements that change the structure: committed at once, so what follows can use it.
-    static const QRegularExpression ddl(
-        QStringLiteral("^\\s*(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression commit(QStringLiteral("^\\s*COMMIT(\\s+WORK)?\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK(\\s+WORK)?\\s*$"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList parts;
+    auto part = [&parts](qint64 n, const char* one, const char* many) {
+        if (n == 1)
+            parts << QString::fromUtf8(one);
+        else if (n > 1)
+            parts << QString::fromUtf8(many).arg(n);
+    };
+    part(c.deleted, "1 ligne sera supprimée", "%1 lignes seront supprimées");
+    part(c.updated, "1 ligne sera modifiée", "%1 lignes seront modifiées");
+    part(c.inserted, "1 ligne sera ajoutée", "%1 lignes seront ajoutées");
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(". Valider ?");
+}
+
+QString schemaQuestion(const QString& statement)
+{
+    return QStringLiteral("Cette instruction change la structure de la base de données (tables, index, droits...), "
+                          "sans retour possible :\n\n") +
+           statement.trimmed() + QStringLiteral("\n\nL'exécuter ?");
+}
+
+std::optional<ScriptError> runStatements(fb::Database& db, const QStringList& statements, const ConsoleQuestions& ask)
+{
     int i = 0, committed = 0;
+    // What is pending is committed only once the user has seen how many rows it changes.
+    auto commitPending = [&](int upTo) {
+        if (!db.inTransaction()) return true;
+        const fb::Database::Changes changes = db.pendingChanges();
+        if (changes.total() > 0 && ask.changes && !ask.changes(changes)) return false;
+        db.commit();
+        if (changes.total() > 0) committed = upTo;
+        return true;
+    };
+    auto cancelled = [&] {
+        try {
+            db.rollback();
+        } catch (const fb::FbError&) {
+        }
+        return ScriptError{i + 1, int(statements.size()), QString(), committed, true};
+    };
     try {
         for (; i < statements.size(); ++i) {
             const QString& s = statements[i];
-            if (commit.match(s).hasMatch()) {
-                db.commit();
-                committed = i + 1;
+            // The engine says what the statement is: no reading of the text.
+            const fb::Database::StatementKind kind = db.kindOf(s);
+            if (kind == fb::Database::StatementKind::Commit) {
+                if (!commitPending(i + 1)) return cancelled();
                 continue;
             }
-            if (rollback.match(s).hasMatch()) {
+            if (kind == fb::Database::StatementKind::Rollback) {
                 db.rollback();
+                continue;
+            }
+            if (kind == fb::Database::StatementKind::Schema) {
+                // The rows changed before it are told first; the change of structure is asked for
+                // before it runs, and committed at once so what follows can use it.
+                if (!commitPending(i)) return cancelled();
+                if (ask.schema && !ask.schema(s)) return cancelled();
+                fb::ResultSet ignored;
+                db.runTyped(s, fb::TypedSql::Any, &ignored);
+                db.commit();
+                committed = i + 1;
                 continue;
             }
             fb::ResultSet ignored;
             db.runTyped(s, fb::TypedSql::Any, &ignored);
-            if (ddl.match(s).hasMatch()) {
-                db.commit();
-                committed = i + 1;
-            }
         }
-        db.commit();
+        if (!commitPending(int(statements.size()))) return cancelled();
     } catch (const fb::FbError& e) {
         try {
             db.rollback();
         } catch (const fb::FbError&) {
         }
-        return ScriptError{i + 1, int(statements.size()), e.text(), committed};
+        return ScriptError{i + 1, int(statements.size()), e.text(), committed, false, e.gdsCode()};
     }
     return std::nullopt;
 }
 
+std::optional<ScriptError> runScript(fb::Database& db, const QString& script, const ConsoleQuestions& ask)
+{
+    return runStatements(db, fb::splitScript(script), ask);
+}
+
 QString scriptFailureText(const ScriptError& e)
 {
-    const QString head = QStringLiteral("Instruction %1 sur %2 : ").arg(e.index).arg(e.count);
+    if (e.cancelled)
+        return e.committed == 0 ? QStringLiteral("Rien n'a été enregistré.")
+                                : QStringLiteral("Les instructions 1 à %1 restent enregistrées ; les suivantes n'ont "
+                                                 "pas été enregistrées.")
+                                      .arg(e.committed);
+    const QString head = e.count > 1 ? QStringLiteral("Instruction %1 sur %2 : ").arg(e.index).arg(e.count) : QString();
     if (e.committed == 0)
         return head + QStringLiteral("le script a été annulé, rien n'a été enregistré.\n\n") + e.message;
     return head + QStringLiteral("les instructions 1 à %1 restent enregistrées (validées avant l'erreur), les "
                                  "suivantes ont été annulées.\n\n")
                       .arg(e.committed) +
            e.message;
-}
-
-QStringList destructiveStatements(const QStringList& statements)
-{
-    static const QRegularExpression quoted(QStringLiteral("'[^']*'|\"[^\"]*\""));
-    static const QRegularExpression drop(QStringLiteral("^\\s*DROP\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression wide(QStringLiteral("^\\s*(DELETE|UPDATE)\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
-    QStringList out;
-    for (const QString& s : statements) {
-        const QString bare = QString(s).replace(quoted, QStringLiteral("''"));
-        if (drop.match(bare).hasMatch() || (wide.match(bare).hasMatch() && !where.match(bare).hasMatch()))
-            out << s.trimmed();
-    }
-    return out;
 }
 
 QString scriptFileText(const QByteArray& bytes)
@@ -290,6 +321,8 @@ void frmSql::btnOpenClick()
             result = QString::number(myQuery->rowCount()) + QStringLiteral(" Records");
         } catch (const fb::FbError& e) {
             finished(QString());
+            qWarning("Console SQL : requête refusée (code %ld)", e.gdsCode());
+            const messages::Unlogged quiet;
             showDatabaseError(this, e);
             return;
         }
@@ -299,47 +332,50 @@ void frmSql::btnOpenClick()
 
 void frmSql::btnExecClick()
 {
+    // Exec runs the text as one statement (a PSQL block included).
     if (Memo1->toPlainText().trimmed().isEmpty()) return;
-    if (!destructionConfirmed(false)) return;
     started();
     remember();
     myQuery->setResult(fb::ResultSet());
-    try {
-        BusyCursor busy;
-        fb::ResultSet ignored;
-        m_ctx.Data.runTyped(Memo1->toPlainText(), fb::TypedSql::Any, &ignored);
-    } catch (const fb::FbError& e) {
-        finished(QString());
-        m_ctx.WriteRefused(e, this);
-        return;
-    }
-    m_ctx.CommitChanges(this);
-    finished(QString());
-}
-
-bool frmSql::destructionConfirmed(bool script)
-{
-    // Exec runs the text as one statement (a PSQL block included); a script, statement by statement.
-    const QString text = Memo1->toPlainText();
-    const QStringList risky = destructiveStatements(script ? fb::splitScript(text) : QStringList{text});
-    if (risky.isEmpty()) return true;
-    return messages::confirm(this, QStringLiteral("Ces instructions détruisent des données ou leur structure, sans "
-                                                  "retour possible :\n\n") +
-                                       risky.join(QLatin1Char('\n')) + QStringLiteral("\n\nLes exécuter quand même ?"));
+    run({Memo1->toPlainText()});
 }
 
 void frmSql::btnSqlProcClick()
 {
     if (Memo1->toPlainText().trimmed().isEmpty()) return;
-    if (!destructionConfirmed(true)) return;
     started();
+    run(fb::splitScript(Memo1->toPlainText()));
+}
+
+ConsoleQuestions frmSql::questions()
+{
+    ConsoleQuestions ask;
+    ask.schema = [this](const QString& statement) { return messages::confirm(this, schemaQuestion(statement)); };
+    ask.changes = [this](const fb::Database::Changes& c) { return messages::confirm(this, changesQuestion(c)); };
+    return ask;
+}
+
+void frmSql::run(const QStringList& statements)
+{
     std::optional<ScriptError> failed;
     {
         BusyCursor busy;
-        failed = runScript(m_ctx.Data, Memo1->toPlainText());
+        failed = runStatements(m_ctx.Data, statements, questions());
     }
     finished(QString());
-    if (failed) messages::error(this, scriptFailureText(*failed));
+    if (!failed) return;
+    if (failed->cancelled) {
+        messages::information(this, scriptFailureText(*failed));
+        return;
+    }
+    // What is typed here, and the engine's echo of it, may hold a password: the log keeps the
+    // statement's place and the engine's code only.
+    qWarning("Console SQL : instruction %d sur %d refusée (code %ld)", failed->index, failed->count, failed->gdsCode);
+    const messages::Unlogged quiet;
+    if (isConnectionLost(fb::FbError(failed->message, failed->gdsCode)))
+        showDatabaseError(this, fb::FbError(failed->message, failed->gdsCode));
+    else
+        messages::error(this, scriptFailureText(*failed));
 }
 
 void frmSql::btnPriorClick()

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -14,24 +16,33 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
-// A failed statement of a script: its place among the script's statements.
+// A statement of a script that failed or was refused: its place among the script's statements.
 struct ScriptError {
     int index, count;
     QString message;
-    int committed = 0; // the statements before this one that stayed committed (a DDL, a COMMIT)
+    int committed = 0;      // the statements before this one that stayed committed
+    bool cancelled = false; // the user answered "Non": nothing after the last commit was kept
+    long gdsCode = 0;       // the engine's code, for the log (its text may echo a password)
 };
-// What the user reads when a script failed: which statement, and what stayed.
+// What the user reads when a script failed or was cancelled: which statement, and what stayed.
 QString scriptFailureText(const ScriptError& e);
-// The statements of `sql` that destroy without a way back: DROP, and DELETE or UPDATE without
-// WHERE.
-QStringList destructiveStatements(const QStringList& statements);
+// The questions asked before a statement changes the structure, and before rows changed are
+// committed ("12 lignes seront supprimées. Valider ?"); true goes on. Unset: no question.
+struct ConsoleQuestions {
+    std::function<bool(const QString& statement)> schema;
+    std::function<bool(const fb::Database::Changes&)> changes;
+};
+QString changesQuestion(const fb::Database::Changes& changes);
+QString schemaQuestion(const QString& statement);
 // A script file's text: UTF-8, or Windows-1252 (a file saved by a French Windows editor).
 QString scriptFileText(const QByteArray& bytes);
-// Runs a script's statements one after the other, as typed ("SET TERM" honoured), committing
-// after each statement that changes the database's structure (so a table created can be filled
-// next) and at the end. At the first failure what is pending is rolled back and the failure
-// returned; COMMIT and ROLLBACK lines act on the connection's transaction.
-std::optional<ScriptError> runScript(fb::Database& db, const QString& script);
+// Runs statements one after the other, each as the engine prepares it: a change of structure is
+// asked for first and committed at once (so a table created can be filled next); rows changed
+// are committed, after the question, at a COMMIT, before a change of structure and at the end.
+// At the first failure or "Non" what is pending is rolled back.
+std::optional<ScriptError> runStatements(fb::Database& db, const QStringList& statements, const ConsoleQuestions& ask);
+// A script's statements ("SET TERM" honoured), run as above.
+std::optional<ScriptError> runScript(fb::Database& db, const QString& script, const ConsoleQuestions& ask = {});
 
 // Free SQL on the year's database: a query shown in the grid ("Open"), one statement executed
 // and committed ("Exec"), or a script ("SqlProc"), with the history of what was run, the times,
@@ -53,8 +64,6 @@ public:
 
     QString panelText(int panel) const; // 0-based
     QString accountText() const;
-    // Asks first (default "Non") when the text holds statements that destroy.
-    bool destructionConfirmed(bool script);
     const QStringList& history() const { return m_history; }
     int historyCursor() const { return m_cursor; }
 
@@ -77,6 +86,8 @@ private:
     void started();
     void finished(const QString& result);
     void remember();
+    ConsoleQuestions questions();
+    void run(const QStringList& statements);
 
     AppContext& m_ctx;
     QLabel* m_panels[5];

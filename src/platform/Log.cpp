@@ -128,10 +128,11 @@ QString path()
 
 QString scrubbed(const QString& line)
 {
-    // "PASSWORD 'secret'" as SQL writes it, "password=secret" as settings do, and argon2 hashes.
-    static const QRegularExpression sql(QStringLiteral("(PASSWORD\\s+)'(?:[^']|'')*'"),
+    // "PASSWORD 'secret'", "PASSWORD \"secret\"" or "PASSWORD secret" as SQL writes it,
+    // "password=secret words" as settings do (to the end of the line), and argon2 hashes.
+    static const QRegularExpression sql(QStringLiteral("(PASSWORD\\s+)(?:'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|[^\\s;]+)"),
                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression setting(QStringLiteral("(PASSWORD\\s*[=:]\\s*)\\S+"),
+    static const QRegularExpression setting(QStringLiteral("(PASSWORD\\s*[=:]\\s*)[^\\r\\n]*"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression hash(QStringLiteral("\\$argon2[a-z]*\\$\\S+"));
     QString out = line;

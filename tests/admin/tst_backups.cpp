@@ -183,9 +183,12 @@ private slots:
         const QString trapped = out.filePath("piege.fbk");
         QVERIFY(backups::backup(home.ctx, gbakPath, trapped, nullptr).ok);
         home.ctx.Data.execute("DROP TRIGGER PIEGE");
+        home.ctx.Data.execute("UPDATE HOME SET ANNEE = '2024'");
         QVERIFY(home.ctx.CommitChanges());
-        const QString good = out.filePath("Roulix_2024_5.3.2025.Fbk"); // another year's, by its name
+        const QString good = out.filePath("Roulix_2024_5.3.2025.Fbk"); // another year's data
         QVERIFY(backups::backup(home.ctx, gbakPath, good, nullptr).ok);
+        home.ctx.Data.execute("UPDATE HOME SET ANNEE = :A", {{"A", home.ctx.rt.CurrentYear}});
+        QVERIFY(home.ctx.CommitChanges());
 
         struct Case {
             const char* name;
@@ -194,8 +197,11 @@ private slots:
             const char* why;
         };
         const Case refused[] = {
-            {"a foreign database", foreign, {}, "Ce fichier n'est pas une sauvegarde de ROULIX (la table USERS manque)."},
-            {"code of its own", trapped, {}, "Ce fichier contient du code"},
+            {"a foreign database",
+             foreign,
+             {},
+             "Ce fichier n'est pas une sauvegarde de ROULIX (la table USERS manque)."},
+            {"code of its own", trapped, {}, "Ce fichier n'est pas une base de ROULIX telle que ROULIX la crée"},
             {"another year, Non", good, {false}, "Restauration abandonnée."},
         };
         for (const Case& c : refused) {
@@ -230,6 +236,71 @@ private slots:
         QCOMPARE(kept.size(), 3);
         QVERIFY(kept.first().endsWith("20210101-000000-000"));
         QVERIFY(!kept.last().contains("2022")); // today's
+    }
+
+    // A backup carrying code or rights of its own is refused, naming what differs, before any of
+    // its code runs: the live file and a witness database stay as they were. The fixture's traps
+    // do act when the file is opened the ordinary way.
+    void trappedBackupsAreRefusedUnrun()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        addTowns(home.ctx, 7);
+        QTemporaryDir out;
+        const QString base = out.filePath("base.fbk");
+        QVERIFY(backups::backup(home.ctx, gbakPath, base, nullptr).ok);
+        const QString witness = out.filePath("temoin.fdb");
+        makeWitness(witness);
+        const QString live = QFileInfo(home.dbPath()).absoluteFilePath();
+        const std::vector<RestoreTrap> traps = restoreTraps(witness, live, QString());
+
+        // The first trap, opened as any file is: its code runs.
+        {
+            const QString trapped = trappedBackup(base, out.path(), "essai", traps.front().statements);
+            QVERIFY(!trapped.isEmpty());
+            const QString opened = out.filePath("ouvert.fdb");
+            QVERIFY(gbak::run({gbakPath, {"-c", trapped, opened}, {}, {}, {}, {}}).succeeded());
+            QCOMPARE(witnessRows(witness), 0); // gbak itself ran nothing
+            fb::Database plain;
+            plain.attach(home.ctx.embeddedParams(opened));
+            plain.detach();
+            QCOMPARE(witnessRows(witness), 1);
+            makeWitness(witness);
+        }
+        for (const RestoreTrap& trap : traps) {
+            const QString trapped = trappedBackup(base, out.path(), "piege", trap.statements);
+            QVERIFY2(!trapped.isEmpty(), qPrintable(trap.name));
+            spy.clear();
+            spy.answers = {true}; // were another year asked about, "Oui"
+            const backups::Result r = backups::restore(home.ctx, gbakPath, trapped, nullptr);
+            QVERIFY2(!r.ok, qPrintable(trap.name));
+            QVERIFY2(
+                r.message.startsWith("La restauration a échoué : la base de données actuelle n'a pas été modifiée.\n"
+                                     "Ce fichier n'est pas une base de ROULIX telle que ROULIX la crée"),
+                qPrintable(trap.name + ": " + r.message));
+            QVERIFY2(r.message.contains(trap.reason), qPrintable(trap.name + ": " + r.message));
+            QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+            QCOMPARE(witnessRows(witness), 0);
+            QVERIFY(home.ctx.Data.isConnected());
+            QCOMPARE(count(home.ctx.Data, "WILAYA"), 7);
+            QVERIFY2(leftovers(home.home() + "Data").isEmpty(), qPrintable(trap.name));
+        }
+
+        // Another year's data is known by what the file holds, whatever its name says.
+        home.ctx.Data.execute("UPDATE HOME SET ANNEE = '2024'");
+        QVERIFY(home.ctx.CommitChanges());
+        const QString named = out.filePath("Roulix" + home.ctx.rt.CurrentYear + ".FDB.Fbk");
+        QVERIFY(backups::backup(home.ctx, gbakPath, named, nullptr).ok);
+        home.ctx.Data.execute("UPDATE HOME SET ANNEE = :A", {{"A", home.ctx.rt.CurrentYear}});
+        QVERIFY(home.ctx.CommitChanges());
+        spy.clear();
+        spy.answers = {false};
+        const backups::Result r = backups::restore(home.ctx, gbakPath, named, nullptr);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.endsWith("Restauration abandonnée."), qPrintable(r.message));
+        QCOMPARE(spy.texts(), QStringList{QString("Cette sauvegarde est celle de l'exercice 2024, et l'exercice ouvert "
+                                                  "est %1.\nRemplacer les données de %1 par celles de 2024 ?")
+                                              .arg(home.ctx.rt.CurrentYear)});
     }
 
     // Whatever opens them, the restore and the change of year act for MANAGER alone.

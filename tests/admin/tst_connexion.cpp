@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,8 +20,9 @@ void writeUnreachableDistantSettings(const QString& home)
 {
     QFile ini(home + "/Paramètres.INI");
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/%1:/absent/Base_2026.FDB\r\n")
+    ini.write(QStringLiteral("[PARAM]\r\nSERVER=1\r\nIP_Adr=127.0.0.1\r\nDbPath=127.0.0.1/%1:/absent/Base_%2.FDB\r\n")
                   .arg(closedPort())
+                  .arg(QDate::currentDate().year())
                   .toUtf8());
 }
 
@@ -63,6 +65,7 @@ private slots:
     void testerChecksTheAddressThenTheDatabase()
     {
         FreshHome home;
+        home.ctx.rt.CurrentUser = "MANAGER"; // another year is MANAGER's to open
         MessageSpy spy;
         FrmConnexion w(home.ctx);
         w.show();
@@ -100,6 +103,41 @@ private slots:
             spy.texts().first().startsWith("Impossible de se connecter à la base de données :\rBase de données : "));
         QVERIFY(w.isVisible());
         QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM HOME").rows[0][0].toInt(), 1);
+    }
+
+    // Before a login (a start that could not open its database) the window sets where the
+    // database is, never the year: another year is MANAGER's, once logged in.
+    void theYearWaitsForManager()
+    {
+        QTemporaryDir other;
+        {
+            MessageSpy quiet;
+            auto ctx = startIn(other.path());
+        }
+        FreshHome home;
+        MessageSpy spy;
+        const QString year = home.ctx.rt.CurrentYear;
+        FrmConnexion w(home.ctx);
+        w.show();
+        QVERIFY(!w.CmbAnnee->isEnabled());
+        QCOMPARE(w.CmbAnnee->currentText(), year);
+        w.CmbAnnee->setCurrentText("1999"); // set behind the window's back: still not taken
+        w.edPath->setText(other.path() + "/Data/");
+        w.btnConnect->click();
+        QCOMPARE(spy.texts(), QStringList{"Roulix peut se connecter à cette base de données"});
+        spy.clear();
+        w.btnOk->click();
+        QVERIFY2(spy.texts().size() == 1 && spy.texts()[0].startsWith("Vous êtes connecté à la base de données : "),
+                 qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(home.ctx.rt.CurrentYear, year);
+        QVERIFY2(home.ctx.rt.DbPath.startsWith(other.path()) && home.ctx.rt.DbPath.endsWith("_" + year + ".FDB"),
+                 qPrintable(home.ctx.rt.DbPath));
+        home.ctx.rereadSettings();
+        QVERIFY(!home.ctx.settings().readString("Param", "DbPath").contains("1999"));
+
+        home.ctx.rt.CurrentUser = "MANAGER";
+        FrmConnexion managers(home.ctx);
+        QVERIFY(managers.CmbAnnee->isEnabled());
     }
 
     void okSwitchesTheMainWindowToTheOtherDatabase()

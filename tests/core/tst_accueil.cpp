@@ -4,6 +4,7 @@
 #include "core/Passwords.h"
 #include "core/Windows.h"
 #include "platform/Formats.h"
+#include "platform/Log.h"
 #include "platform/report/PrintChooser.h"
 #include "platform/widgets/GradientBar.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -133,11 +135,13 @@ private slots:
         QVERIFY(main.EdMotPass->text().isEmpty());
         QCOMPARE(main.focusWidget(), main.EdMotPass);
 
+        // Each account counts its own failures.
         spy.clear();
-        QTest::ignoreMessage(QtWarningMsg, "Connexion refusée pour l'utilisateur « ALI » (2 échec(s) de suite)");
+        QTest::ignoreMessage(QtWarningMsg, "Connexion refusée pour l'utilisateur « ALI » (1 échec(s) de suite)");
         logIn(main, "ALI", "secret");
         QVERIFY(!main.isLoggedIn());
         QCOMPARE(spy.texts(), QStringList{"Mot de passe incorrect ! "});
+        QTest::qWait(1100); // ALI's wait
 
         // "manager" in lower case is an ordinary account.
         spy.clear();
@@ -171,6 +175,53 @@ private slots:
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
     }
 
+    // The wait after wrong passwords is kept with the account: it holds after a restart and
+    // whatever the pace setting (the tests run with ROULIX_PACE=0). A password typed in the name
+    // box never reaches the log.
+    void theWaitAfterWrongPasswordsHolds()
+    {
+        QCOMPARE(qgetenv("ROULIX_PACE"), QByteArray("0"));
+        QTemporaryDir logDir;
+        QVERIFY(applog::start(logDir.path()));
+        const auto stopLog = qScopeGuard([] { applog::stop(); });
+        MessageSpy spy;
+        {
+            FrmAccueil main(home.path);
+            main.show();
+            for (int i = 0; i < 2; ++i) {
+                logIn(main, "ALI", "faux");
+                QTest::qWait(i == 0 ? 1100 : 0);
+            }
+            logIn(main, "ALIsecret1", "x"); // the password typed in the name box
+        }
+        QCOMPARE(spy.texts().count("Mot de passe incorrect ! "), 3);
+        spy.clear();
+        // Started again at once: ALI waits 2 s from the second failure, even with the right password.
+        FrmAccueil again(home.path);
+        again.show();
+        logIn(again, "ALI", "secret1");
+        QVERIFY(!again.isLoggedIn());
+        QCOMPARE(spy.texts().size(), 1);
+        QVERIFY2(spy.texts().first().startsWith("Trop de mots de passe incorrects : réessayez dans "),
+                 qPrintable(spy.texts().first()));
+        // Another account is not held up.
+        logIn(again, "manager", "x");
+        QVERIFY(again.isLoggedIn());
+        again.Identifiezvous1->trigger();
+        QTest::qWait(2100);
+        logIn(again, "ALI", "secret1");
+        QVERIFY(again.isLoggedIn());
+        QCOMPARE(again.context().Data.select("SELECT ECHECS FROM USERS WHERE IDENTIFIANT = 'ALI'").rows[0][0].toInt(),
+                 0);
+        QFile log(applog::path());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains("Connexion refusée pour l'utilisateur « ALI » (2 échec(s) de suite)"),
+                 qPrintable(logged));
+        QVERIFY2(!logged.contains("ALIsecret1"), qPrintable(logged));
+        QVERIFY(logged.contains("Connexion refusée pour un nom qui n'est pas un utilisateur"));
+    }
+
     void masterPassword()
     {
         qputenv("ROULIX_MASTER_PASSWORD_HASH", passwords::hash(QStringLiteral("maître-clé")).toLatin1());
@@ -184,6 +235,7 @@ private slots:
         main.Identifiezvous1->trigger();
         logIn(main, "INCONNU", "maître");
         QVERIFY(!main.isLoggedIn());
+        QTest::qWait(1100); // names that are no account wait too (the master password is tried with them)
         logIn(main, "INCONNU", "maître-clé");
         QVERIFY(main.isLoggedIn());
         QCOMPARE(main.context().rt.CurrentUserId, 0);
@@ -245,6 +297,25 @@ private slots:
         main.context().rt.DbPath = file; // back
         QTest::mouseClick(main.BtnClient, Qt::LeftButton);
         QCOMPARE(read, (QStringList{"perdue", users, "perdue", users}));
+        QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
+
+        // A window left open after the loss (it does not go through the main window) attaches
+        // again at its next action, instead of saying the database is not connected until closed.
+        spy.clear();
+        cutOff();
+        main.context().rt.DbPath = QFileInfo(file).absolutePath() + "/absent/" + QFileInfo(file).fileName();
+        QTest::mouseClick(main.BtnClient, Qt::LeftButton); // lost, and not taken again
+        QVERIFY(!main.context().Data.isConnected());
+        main.context().rt.DbPath = file;
+        spy.clear();
+        try {
+            main.context().Data.select("SELECT COUNT(*) FROM USERS"); // the open window's next action
+            QFAIL("a detached connection answered");
+        } catch (const fb::FbError& e) {
+            showDatabaseError(&main, e);
+        }
+        QCOMPARE(spy.texts(), QStringList{"La connexion à la base de données est rétablie : recommencez l'opération."});
+        QVERIFY(main.context().Data.isConnected());
         QCOMPARE(main.panelText(3), QStringLiteral("Connecté"));
     }
 

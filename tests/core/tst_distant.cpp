@@ -1,13 +1,15 @@
 #include "admin/FrmConnexion.h"
+#include "core/AppContext.h"
 #include "core/Backups.h"
-#include "core/Sharing.h"
-#include "core/Startup.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
-#include "platform/gbak/Gbak.h"
+#include "core/Sharing.h"
+#include "core/Startup.h"
 #include "core/Windows.h"
-#include "rentals/DayBoard.h"
 #include "platform/IniFile.h"
+#include "platform/fb/ServerProbe.h"
+#include "platform/gbak/Gbak.h"
+#include "rentals/DayBoard.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -56,6 +58,19 @@ class TstDistant : public QObject {
         qunsetenv("ROULIX_DB_USER");
         qunsetenv("ROULIX_DB_PASSWORD");
         return main;
+    }
+
+    // A Local workstation's fresh program folder whose year file it reaches through the server.
+    std::unique_ptr<FreshHome> localThroughServer()
+    {
+        qputenv("ROULIX_DB_USER", server.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
+        qputenv("ROULIX_DB_PORT", QByteArray::number(server.port));
+        auto made = std::make_unique<FreshHome>();
+        qunsetenv("ROULIX_DB_USER");
+        qunsetenv("ROULIX_DB_PASSWORD");
+        qunsetenv("ROULIX_DB_PORT");
+        return made;
     }
 
     void writeDistantSettings(const QString& home) { writeDistantSettings(home, server, dbFile); }
@@ -214,13 +229,8 @@ private slots:
     // and, reconnecting, writes into the restored file, never into the copy kept beside it.
     void restoreThroughTheServerIsExclusive()
     {
-        qputenv("ROULIX_DB_USER", server.user.toUtf8());
-        qputenv("ROULIX_DB_PASSWORD", server.password.toUtf8());
-        qputenv("ROULIX_DB_PORT", QByteArray::number(server.port));
-        FreshHome home;
-        qunsetenv("ROULIX_DB_USER");
-        qunsetenv("ROULIX_DB_PASSWORD");
-        qunsetenv("ROULIX_DB_PORT");
+        const auto made = localThroughServer();
+        FreshHome& home = *made;
         QVERIFY(home.ctx.rt.LocalThroughServer);
         auto towns = [](fb::Database& db) { return int(db.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt()); };
         // gbak through a wrapper that keeps its command lines and everything it writes: the
@@ -241,11 +251,13 @@ private slots:
             home.ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :N)",
                                   {{"ID", i}, {"N", QStringLiteral("VILLE %1").arg(i)}});
             if (i == 10) {
+                home.ctx.Data.execute("UPDATE HOME SET ANNEE = '2024'"); // another year's: the restore asks
                 QVERIFY(home.ctx.CommitChanges());
                 QTemporaryDir keep;
                 keep.setAutoRemove(false);
-                backupFile = keep.filePath("Roulix_2024_1.1.2025.Fbk"); // another year's: the restore asks
+                backupFile = keep.filePath("Roulix_2024_1.1.2025.Fbk");
                 QVERIFY(backups::backup(home.ctx, gbakPath, backupFile, nullptr).ok);
+                home.ctx.Data.execute("UPDATE HOME SET ANNEE = :A", {{"A", home.ctx.rt.CurrentYear}});
             }
         }
         QVERIFY(home.ctx.CommitChanges());
@@ -293,6 +305,105 @@ private slots:
                        server.password});
         QCOMPARE(towns(before), 20); // the old file, online again, without the later row
         QFile::remove(backupFile);
+    }
+
+    // Through the server too, a trapped backup is refused before its code runs with the program's
+    // account: no account made on the server, nothing written into the live file or a witness.
+    void trappedBackupsAreRefusedThroughTheServer()
+    {
+        const auto made = localThroughServer();
+        FreshHome& home = *made;
+        QVERIFY(home.ctx.rt.LocalThroughServer);
+        MessageSpy spy;
+        home.ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        QVERIFY(home.ctx.CommitChanges());
+        const QString gbakPath = gbak::locate(QString());
+        QTemporaryDir out;
+        const QString base = out.filePath("base.fbk");
+        QVERIFY(backups::backup(home.ctx, gbakPath, base, nullptr).ok);
+        const QString witness = out.filePath("temoin.fdb");
+        makeWitness(witness);
+        const QString live = QFileInfo(home.dbPath()).absoluteFilePath();
+        const QString credentials = QStringLiteral(" AS USER '%1' PASSWORD '%2'").arg(server.user, server.password);
+        std::vector<RestoreTrap> traps = restoreTraps(witness, live, credentials);
+        traps.push_back({"on connect, a server account made",
+                         {QStringLiteral("CREATE TRIGGER PIEGE_COMPTE ON CONNECT AS BEGIN EXECUTE STATEMENT 'CREATE "
+                                         "USER PIRATE PASSWORD ''pirate'' GRANT ADMIN ROLE'; END")},
+                         "déclencheur PIEGE_COMPTE"});
+        auto accounts = [&] {
+            fb::Database db;
+            db.attach({server.connectionString(live), server.user, server.password});
+            return db.select("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = 'PIRATE'").rows[0][0].toInt();
+        };
+        for (const RestoreTrap& trap : traps) {
+            const QString trapped = trappedBackup(base, out.path(), "piege", trap.statements);
+            QVERIFY2(!trapped.isEmpty(), qPrintable(trap.name));
+            spy.clear();
+            const backups::Result r = backups::restore(home.ctx, gbakPath, trapped, nullptr);
+            QVERIFY2(!r.ok && r.message.contains(trap.reason), qPrintable(trap.name + ": " + r.message));
+            QCOMPARE(witnessRows(witness), 0);
+            QCOMPARE(accounts(), 0);
+            QVERIFY(home.ctx.Data.isConnected());
+            QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt(), 1);
+        }
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+    }
+
+    // A Local workstation that reaches its file through the server never opens it itself when the
+    // server stops: it says so and offers to try again; once the server is back, Distant
+    // workstations and this one work on the file through it.
+    void aLocalWorkstationNeverTakesTheSharedFile()
+    {
+        QTemporaryDir own;
+        const QString serverDir = own.filePath("serveur");
+        QVERIFY(privateServerCommand("start", serverDir));
+        const auto stopServer = qScopeGuard([&] { privateServerCommand("stop", serverDir); });
+        const PrivateServer ours = privateServer(serverDir);
+        const QString home = own.filePath("local");
+        QString file;
+        {
+            MessageSpy quiet;
+            file = startIn(home)->rt.DbPath;
+        }
+        ReadingWindow window;
+        MessageSpy spy;
+        qputenv("ROULIX_DB_USER", ours.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", ours.password.toUtf8());
+        qputenv("ROULIX_DB_PORT", QByteArray::number(ours.port));
+        FrmAccueil main(home + "/");
+        qunsetenv("ROULIX_DB_USER");
+        qunsetenv("ROULIX_DB_PASSWORD");
+        qunsetenv("ROULIX_DB_PORT");
+        QVERIFY(main.context().rt.LocalThroughServer);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(logInAsManager(main));
+        spy.clear();
+
+        // The server killed.
+        QFile pidFile(serverDir + "/server.pid");
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        QCOMPARE(::kill(pid_t(pidFile.readAll().trimmed().toLongLong()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!fb::loopbackListens(ours.port, 200), 10000);
+        QTest::mouseClick(main.BtnClient, Qt::LeftButton); // lost; "Reconnecter", then "Réessayer"
+        QVERIFY2(spy.texts().size() == 2, qPrintable(spy.texts().join(" | ")));
+        QVERIFY(spy.texts()[1].startsWith("La connexion à la base de données n'a pas pu être rétablie.\n\n" +
+                                          serverSilentText()));
+        QVERIFY(!main.context().Data.isConnected());
+        QCOMPARE(main.panelText(3), QStringLiteral("Connexion perdue"));
+
+        // The server back: a Distant workstation attaches (the file is not held by this one's own
+        // engine), then this one reattaches through the server at its next window.
+        QVERIFY(privateServerCommand("restart", serverDir)); // on its port
+        const PrivateServer back = privateServer(serverDir);
+        fb::Database distant;
+        distant.attach({back.connectionString(QFileInfo(file).absoluteFilePath()), back.user, back.password});
+        QCOMPARE(distant.select("SELECT COUNT(*) FROM HOME").rows[0][0].toInt(), 1);
+        spy.clear();
+        QTest::mouseClick(main.BtnClient, Qt::LeftButton);
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(window.read.last(), QStringLiteral("1"));
+        QVERIFY(main.context().rt.LocalThroughServer);
     }
 
     // A Distant workstation set up from its connection window, reaching the year file a Local
@@ -368,7 +479,8 @@ private slots:
         db.attach({server.connectionString(dbFile), server.user, server.password});
         db.select("SELECT COUNT(*) FROM WILAYA");
         fb::Database::setStallTimeout(3000);
-        ::kill(pid, SIGSTOP);
+        const auto stallTime = qScopeGuard([] { fb::Database::setStallTimeout(30000); });
+        FrozenProcess frozen(pid, 25000); // the server runs again after 25 s whatever happens
         QString said;
         QElapsedTimer clock;
         clock.start();
@@ -378,8 +490,8 @@ private slots:
             said = databaseErrorMessage(e);
         }
         const qint64 waited = clock.elapsed();
-        ::kill(pid, SIGCONT);
-        fb::Database::setStallTimeout(30000);
+        frozen.resume();
+        QVERIFY2(!frozen.timedOut(), "the statement was not given up: the server was let go after 25 s");
         QCOMPARE(said, fb::Database::stalledText());
         QVERIFY2(waited < 20000, qPrintable(QString::number(waited)));
     }
@@ -393,14 +505,14 @@ private slots:
         const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
         QProcess writer;
         QVERIFY(startWriter(writer, dbFile, &server));
-        ::kill(pid, SIGSTOP);
+        FrozenProcess frozen(pid, 20000);
         QTest::qWait(500); // the writer's next read now waits on the silent server
         QElapsedTimer clock;
         clock.start();
         ::kill(pid_t(writer.processId()), SIGTERM);
         const bool ended = writer.waitForFinished(5000);
         const qint64 took = clock.elapsed();
-        ::kill(pid, SIGCONT);
+        frozen.resume();
         QVERIFY2(ended, "the writer did not end within 5 s");
         QVERIFY2(took < 5000, qPrintable(QString::number(took)));
         QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
@@ -533,6 +645,79 @@ private slots:
         db.rollback();
         db.detach();
 
+        // The workstations' account: in a file of its own for the Distant workstations, the
+        // agency's rows through the role, and nothing on the structure, the server or the rights.
+        const QString workstationFile = home + "/Installation-poste.INI";
+        QCOMPARE(QFile::permissions(workstationFile) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        IniFile forWorkstations(workstationFile);
+        QCOMPARE(forWorkstations.readString("Base", "DbUser"), QStringLiteral("ROULIX_POSTE"));
+        const QString workstationPassword = forWorkstations.readString("Base", "DbPassword");
+        QVERIFY(workstationPassword.size() >= 20 && workstationPassword != password);
+        QVERIFY2(said.contains(workstationFile) && !said.contains(workstationPassword), qPrintable(said));
+        {
+            fb::ConnectParams as{server.connectionString(sharedFile), "ROULIX_POSTE", workstationPassword};
+            as.role = "ROULIX_AGENCE";
+            fb::Database poste;
+            poste.attach(as);
+            QCOMPARE(poste.select("SELECT WILAYA FROM WILAYA WHERE ID_WILAYA = 7").rows[0][0].toString(),
+                     QStringLiteral("TLEMCEN"));
+            poste.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, 'ORAN')",
+                          {{"ID", poste.nextValue("GENERATOR_ID_WILAYA") + 100}});
+            poste.commit();
+            for (const char* forbidden : {"ALTER TABLE WILAYA ADD PIEGE INTEGER", "DROP TABLE WILAYA",
+                                          "GRANT SELECT ON USERS TO PUBLIC", "GRANT RDB$ADMIN TO ROULIX_POSTE",
+                                          "GRANT ROULIX_AGENCE TO PUBLIC", "CREATE USER PIRATE PASSWORD 'x'"}) {
+                bool refused = false;
+                try {
+                    poste.execute(QString::fromLatin1(forbidden));
+                    poste.commit();
+                } catch (const fb::FbError&) {
+                    refused = true;
+                    poste.rollback();
+                }
+                QVERIFY2(refused, forbidden);
+            }
+            QVERIFY_THROWS_EXCEPTION(fb::FbError,
+                                     fb::Database::create({server.connectionString(tmp.filePath("partage/"
+                                                                                                "autre.fdb")),
+                                                           "ROULIX_POSTE", workstationPassword}));
+            QVERIFY_THROWS_EXCEPTION(fb::FbError,
+                                     fb::Database::create({server.connectionString(tmp.filePath("ailleurs.fdb")),
+                                                           "ROULIX_POSTE", workstationPassword}));
+        }
+        // DROP DATABASE through Firebird's own tool, as anyone holding the account could.
+        {
+            QProcess isql;
+            isql.start("isql-fb", {"-q", "-user", "ROULIX_POSTE", "-password", workstationPassword, "-role",
+                                   "ROULIX_AGENCE", server.connectionString(sharedFile)});
+            QVERIFY(isql.waitForStarted());
+            isql.write("DROP DATABASE;\n");
+            isql.closeWriteChannel();
+            QVERIFY(isql.waitForFinished(30000));
+            QVERIFY(QFile::exists(sharedFile));
+            fb::Database still;
+            still.attach({server.connectionString(sharedFile), "ROULIX", password});
+            QCOMPARE(still.select("SELECT COUNT(*) FROM WILAYA").rows[0][0].toInt(), 2);
+        }
+        // A Distant workstation works with it.
+        {
+            QTemporaryDir distantHome;
+            writeDistantSettings(distantHome.path(), server, sharedFile);
+            qputenv("ROULIX_DB_USER", "ROULIX_POSTE");
+            qputenv("ROULIX_DB_PASSWORD", workstationPassword.toUtf8());
+            MessageSpy distantSpy;
+            FrmAccueil distant(distantHome.path() + "/");
+            qunsetenv("ROULIX_DB_USER");
+            qunsetenv("ROULIX_DB_PASSWORD");
+            QVERIFY2(distant.startup().connected, qPrintable(distantSpy.texts().join(" | ")));
+            distant.show();
+            QVERIFY(logInAsManager(distant));
+            AppContext& c = distant.context();
+            c.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, 'BLIDA')",
+                           {{"ID", c.Data.nextValue("GENERATOR_ID_WILAYA") + 200}});
+            QVERIFY(c.CommitChanges());
+        }
+
         // The workstation starts on the shared file through the server, with that account.
         qputenv("ROULIX_DB_PORT", QByteArray::number(server.port));
         MessageSpy spy;
@@ -543,8 +728,34 @@ private slots:
         QCOMPARE(main.context().rt.DbUser, QStringLiteral("ROULIX"));
         QCOMPARE(main.context().Data.select("SELECT CURRENT_USER FROM RDB$DATABASE").rows[0][0].toString().trimmed(),
                  QStringLiteral("ROULIX"));
+        QVERIFY(main.context().rt.ServerOnly); // set by the sharing
         main.show();
         QVERIFY(logInAsManager(main));
+    }
+
+    // Sharing with the server stopped says so in French and makes nothing.
+    void sharingWithTheServerStoppedMakesNothing()
+    {
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath("poste");
+        {
+            MessageSpy quiet;
+            startIn(home);
+        }
+        const int closed = closedPort();
+        sharing::Options o;
+        QVERIFY(sharing::parse({"--home", home, "--dossier", tmp.filePath("partage"), "--serveur",
+                                QStringLiteral("127.0.0.1/%1").arg(closed)},
+                               &o)
+                    .isEmpty());
+        QString said, failed;
+        QTextStream out(&said), err(&failed);
+        QCOMPARE(sharing::run(o, out, err), 1);
+        QVERIFY2(failed.startsWith(
+                     QStringLiteral("Le serveur Firebird ne répond pas sur 127.0.0.1/%1 : démarrez-le").arg(closed)),
+                 qPrintable(failed));
+        QVERIFY(!QFileInfo::exists(tmp.filePath("partage")));
+        QVERIFY(!QFileInfo::exists(home + "/Installation.INI"));
     }
 
     void idleWorkstationLetsOldVersionsGo()

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -117,7 +118,7 @@ const QStringList expectedSchema = {
     "TIERS: ID_TIERS SMALL_INT, NOM_T LONG CHAR, STATUT_T TINY_CHAR, ADRESSE CHAR(100), MOBILE SMALL CHAR, EMAIL LONG "
     "CHAR, DATE_M DATE, DATE_C DATE, ID_USER SMALL_INT",
     "USERS: ID_USER SMALL_INT, IDENTIFIANT SMALL CHAR, STATUT SMALL CHAR, NOM_USER SMALL CHAR, PRENOM_USER SMALL CHAR, "
-    "PW PASSWORD HASH, ETAT SMALL CHAR, FONCTION SMALL CHAR",
+    "PW PASSWORD HASH, ETAT SMALL CHAR, FONCTION SMALL CHAR, ECHECS INTEGER, DERNIER_ECHEC TYPE35",
     "VEHICULE: ID_VEHICULE SMALL_INT, MODEL SMALL CHAR, PUISSANCE TINY_CHAR, ENERGIE TINY_CHAR, CHASSIS SMALL "
     "CHAR, MATRICULE SMALL CHAR, TYPE TINY_CHAR, KILOMETRAGE CURRENCY, PROCH_ENTRE CURRENCY, DATE_D_ASSUR DATE, "
     "DATE_F_ASSUR DATE, DISPONIBLE TINY_CHAR, TARIF CURRENCY, MARQUE SMALL CHAR, SOCIETE SMALL CHAR, POLICE SMALL "
@@ -443,6 +444,23 @@ private slots:
                 QVERIFY2(out.startsWith("Usage : roulix [--home DOSSIER]\n") && out.contains("affiche la version"),
                          qPrintable(out));
         }
+    }
+
+    // The installed program keeps its folder in the user's data folder even when it could write
+    // beside itself (run as root); a build's folder is used as it is.
+    void theInstalledProgramNeverWritesUnderUsr()
+    {
+        QTemporaryDir build;
+        const QByteArray homeBefore = qgetenv("ROULIX_HOME");
+        qunsetenv("ROULIX_HOME");
+        const auto restore = qScopeGuard([&] {
+            if (!homeBefore.isEmpty()) qputenv("ROULIX_HOME", homeBefore);
+        });
+        const QString userData = QDir::homePath() + "/.local/share/roulix/";
+        QCOMPARE(resolveAppDir({}, "/usr/bin"), userData);
+        QCOMPARE(resolveAppDir({}, "/usr/lib/roulix"), userData);
+        QCOMPARE(resolveAppDir({}, build.path()), build.path() + "/");
+        QCOMPARE(resolveAppDir({"--home", build.path() + "/ici"}, "/usr/bin"), build.path() + "/ici/");
     }
 
     void relativeFoldersAreInTheProgramFolder_data()

@@ -1,4 +1,5 @@
 #include "finance/frmSql.h"
+#include "platform/Log.h"
 #include "platform/fb/SqlText.h"
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/Desktop.h"
@@ -9,9 +10,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -53,10 +55,10 @@ private slots:
         QVERIFY(spy.texts().first().contains("ne renvoie pas de lignes"));
         spy.clear();
         QVERIFY(ageMin(home.ctx) != 33);
-        spy.answers = {true}; // an UPDATE without WHERE: asked first
+        spy.answers = {true}; // the rows it changed are told before they are committed
         w.btnExec->click();
-        QCOMPARE(spy.shown.size(), size_t(1));
-        QVERIFY(spy.texts().first().endsWith("Les exécuter quand même ?"));
+        QCOMPARE(spy.texts(), QStringList{"1 ligne sera modifiée. Valider ?"});
+        QCOMPARE(ageMin(home.ctx), 33);
         spy.clear();
         QVERIFY(!home.ctx.Data.inTransaction());
         QCOMPARE(ageMin(home.ctx), 33);
@@ -73,8 +75,10 @@ private slots:
         // A PSQL body goes as typed: its ":N" is a variable, not a parameter.
         type(w, "EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT COUNT(*) FROM USERS INTO :N; "
                 "UPDATE HOME SET AGE_MIN = :N + 20; END");
+        spy.answers = {true};
         w.btnExec->click();
-        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(spy.texts(), QStringList{"1 ligne sera modifiée. Valider ?"});
+        spy.clear();
         QCOMPARE(ageMin(home.ctx), 21);
 
         // The history: three texts run, Prior three times brings them back newest first.
@@ -108,8 +112,16 @@ private slots:
                               "CREATE PROCEDURE AJOUT (X INTEGER) AS BEGIN INSERT INTO ESSAI VALUES (:X); END^\n"
                               "SET TERM ; ^\n"
                               "EXECUTE PROCEDURE AJOUT 2;\n");
+        // The table asked for, the row before the procedure told, the procedure asked for, the
+        // last row told.
+        spy.answers = {true, true, true, true};
         w.btnSqlProc->click();
-        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(spy.texts().size(), 4);
+        QVERIFY(spy.texts()[0].contains("CREATE TABLE ESSAI (N INTEGER)"));
+        QCOMPARE(spy.texts()[1], QStringLiteral("1 ligne sera ajoutée. Valider ?"));
+        QVERIFY(spy.texts()[2].contains("CREATE PROCEDURE AJOUT"));
+        QCOMPARE(spy.texts()[3], QStringLiteral("1 ligne sera ajoutée. Valider ?"));
+        spy.clear();
         QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM ESSAI").rows[0][0].toInt(), 2);
 
         // A script failing at its third statement: nothing of it stays, the statement is named.
@@ -154,23 +166,73 @@ private slots:
         QVERIFY(spy.shown.empty());
     }
 
-    void destructiveStatementsAskFirst_data()
+    // The engine says what each statement is, however it is written: a change of structure is
+    // asked for before it runs, rows changed are counted before they are committed, and "Non"
+    // (the default) commits nothing. Nothing typed reaches the log.
+    void theEngineSaysWhatAStatementDoes_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<int>("risky");
-        QTest::newRow("drop") << "DROP TABLE ESSAI" << 1;
-        QTest::newRow("delete without where") << "delete from ESSAI" << 1;
-        QTest::newRow("update without where") << "UPDATE ESSAI SET N = 0" << 1;
-        QTest::newRow("delete with where") << "DELETE FROM ESSAI WHERE N = 1" << 0;
-        QTest::newRow("where only in a text") << "UPDATE ESSAI SET L = 'WHERE'" << 1;
-        QTest::newRow("a script") << "INSERT INTO ESSAI VALUES (1);\nDELETE FROM ESSAI;\nDROP TABLE ESSAI;" << 2;
-        QTest::newRow("a query") << "SELECT * FROM ESSAI" << 0;
+        QTest::addColumn<bool>("script");
+        QTest::addColumn<QString>("question");
+        const QString twelve = "12 lignes seront supprimées. Valider ?";
+        QTest::newRow("comment first") << "/* x */ DELETE FROM ESSAI" << false << twelve;
+        QTest::newRow("line comment first") << "-- x\nDELETE FROM ESSAI" << false << twelve;
+        QTest::newRow("where in a comment") << "DELETE FROM ESSAI -- WHERE N = 1" << false << twelve;
+        QTest::newRow("in a block") << "EXECUTE BLOCK AS BEGIN DELETE FROM ESSAI; END" << false << twelve;
+        QTest::newRow("with where") << "UPDATE ESSAI SET L = 'Secr3tC' WHERE N > 2" << false
+                                    << "10 lignes seront modifiées. Valider ?";
+        QTest::newRow("recreate") << "RECREATE TABLE ESSAI (N INTEGER)" << false
+                                  << schemaQuestion("RECREATE TABLE ESSAI (N INTEGER)");
+        QTest::newRow("drop a column") << "ALTER TABLE ESSAI DROP L" << false
+                                       << schemaQuestion("ALTER TABLE ESSAI DROP L");
+        QTest::newRow("a script") << "INSERT INTO ESSAI VALUES (13, 'x');\nDELETE FROM ESSAI WHERE N < 5;" << true
+                                  << "4 lignes seront supprimées, 1 ligne sera ajoutée. Valider ?";
+        QTest::newRow("rows, then a schema change")
+            << "DELETE FROM ESSAI WHERE N = 1;\nALTER TABLE ESSAI ADD M VARCHAR(10) DEFAULT 'Secr3tD';" << true
+            << "1 ligne sera supprimée. Valider ?";
     }
-    void destructiveStatementsAskFirst()
+    void theEngineSaysWhatAStatementDoes()
     {
         QFETCH(QString, sql);
-        QFETCH(int, risky);
-        QCOMPARE(destructiveStatements(fb::splitScript(sql)).size(), risky);
+        QFETCH(bool, script);
+        QFETCH(QString, question);
+        FreshHome home;
+        QTemporaryDir logDir;
+        QVERIFY(applog::start(logDir.path()));
+        const auto stopLog = qScopeGuard([] { applog::stop(); });
+        home.ctx.Data.execute("CREATE TABLE ESSAI (N INTEGER, L VARCHAR(20))");
+        home.ctx.Data.commit();
+        for (int i = 1; i <= 12; ++i)
+            home.ctx.Data.execute("INSERT INTO ESSAI VALUES (:N, 'ligne')", {{"N", i}});
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        frmSql w(home.ctx);
+        w.show();
+        w.Memo1->setPlainText(sql);
+        spy.answers = {false};
+        (script ? w.btnSqlProc : w.btnExec)->click();
+        QVERIFY2(!spy.shown.empty(), "nothing was asked");
+        QCOMPARE(spy.shown[0].kind, messages::Kind::Confirmation);
+        QCOMPARE(spy.texts().first(), question);
+        QCOMPARE(spy.texts().last(), QStringLiteral("Rien n'a été enregistré."));
+        QVERIFY(!home.ctx.Data.inTransaction());
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM ESSAI").rows[0][0].toInt(), 12);
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM ESSAI WHERE L = 'ligne'").rows[0][0].toInt(), 12);
+
+        // Said "Oui" to all, then a refusal: the log has the statement's place and code only.
+        spy.clear();
+        spy.answers = {true, true, true};
+        w.Memo1->setPlainText(sql);
+        (script ? w.btnSqlProc : w.btnExec)->click();
+        w.Memo1->setPlainText("SELECT CAST('Secr3tE' AS INTEGER) FROM RDB$DATABASE"); // echoed by the engine
+        w.btnExec->click();
+        QFile log(applog::path());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains("Console SQL : instruction 1 sur 1 refusée (code"), qPrintable(logged));
+        QVERIFY2(spy.texts().last().contains("Secr3tE"), qPrintable(spy.texts().last())); // shown, not logged
+        for (const char* secret : {"Secr3tC", "Secr3tD", "Secr3tE"})
+            QVERIFY2(!logged.contains(secret), qPrintable(logged));
     }
 
     // The console asks before it destroys ("Non" leaves all as it was), reads a script written by
@@ -188,8 +250,7 @@ private slots:
         w.Memo1->setPlainText("DELETE FROM ESSAI");
         spy.answers = {false};
         w.btnExec->click();
-        QCOMPARE(spy.shown.size(), size_t(1));
-        QVERIFY(spy.texts().first().endsWith("Les exécuter quand même ?"));
+        QCOMPARE(spy.texts(), (QStringList{"1 ligne sera supprimée. Valider ?", "Rien n'a été enregistré."}));
         QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM ESSAI").rows[0][0].toInt(), 1);
 
         // Windows-1252: "é" is one byte 0xE9, "€" is 0x80.
@@ -207,10 +268,11 @@ private slots:
                  qPrintable(w.Memo1->toPlainText()));
         QVERIFY(w.Memo1->toPlainText().contains(QString::fromUtf8("'€'")));
         spy.clear();
+        spy.answers = {true}; // the table created: asked first
         w.btnSqlProc->click();
-        QCOMPARE(spy.shown.size(), size_t(1));
-        QVERIFY2(spy.texts().first().startsWith("Instruction 3 sur 3 : les instructions 1 à 1 restent enregistrées"),
-                 qPrintable(spy.texts().first()));
+        QCOMPARE(spy.shown.size(), size_t(2));
+        QVERIFY2(spy.texts().last().startsWith("Instruction 3 sur 3 : les instructions 1 à 1 restent enregistrées"),
+                 qPrintable(spy.texts().last()));
         QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM ESSAI").rows[0][0].toInt(), 1); // the insert undone
     }
 

@@ -56,12 +56,15 @@ private slots:
         messages::setResponder({});
         QVERIFY(answered);
         qWarning("DbPassword=tr0pSecret et l'empreinte $argon2id$v=19$m=65536,t=2,p=1$c2VsZA$aGFzaA");
+        // The engine echoes statements as they were typed, quoted or not.
+        qWarning("Erreur : ALTER USER SYSDBA PASSWORD Secr3tA; CREATE USER ZED PASSWORD \"Secr3tB\" refusé");
+        qWarning("DbPassword=deux mots");
         const QString log = read(applog::path());
         QVERIFY2(log.contains("[avertissement] Message affiché : La base de données a refusé l'opération. — détails : "
                               "deadlock; update conflicts"),
                  qPrintable(log));
         QVERIFY(!log.contains("sauvegarde est terminée")); // information is not an error
-        for (const char* secret : {"Sésame", "1''x", "tr0pSecret", "argon2", "aGFzaA"})
+        for (const char* secret : {"Sésame", "1''x", "tr0pSecret", "argon2", "aGFzaA", "Secr3tA", "Secr3tB", "mots"})
             QVERIFY2(!log.contains(QString::fromUtf8(secret)), secret);
         QVERIFY(log.contains("PASSWORD '***'"));
     }

@@ -3,8 +3,9 @@
 #include "Dialogs.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
-#include "core/Windows.h"
 #include "core/Startup.h"
+#include "core/Windows.h"
+#include "platform/gbak/Gbak.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/widgets/Choosers.h"
 
@@ -16,6 +17,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
+
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -280,4 +286,148 @@ SlowLink::~SlowLink()
 QString SlowLink::connectionString(const QString& path) const
 {
     return QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(path);
+}
+
+QString trappedBackup(const QString& base, const QString& dir, const QString& name, const QStringList& statements)
+{
+    const QString gbakPath = gbak::locate(QString());
+    const QString scratch = dir + QLatin1Char('/') + name + QStringLiteral(".fdb");
+    const QString out = dir + QLatin1Char('/') + name + QStringLiteral(".fbk");
+    QFile::remove(scratch);
+    QFile::remove(out);
+    if (!gbak::run({gbakPath, {QStringLiteral("-c"), base, scratch}, {}, {}, {}, {}}).succeeded()) {
+        qWarning("trappedBackup: %s could not be restored", qPrintable(base));
+        return {};
+    }
+    try {
+        fb::Database db;
+        fb::ConnectParams p{scratch, {}, {}};
+        p.noDatabaseTriggers = true;
+        db.attach(p);
+        for (const QString& sql : statements) {
+            db.execute(sql);
+            db.commit();
+        }
+        db.detach();
+    } catch (const fb::FbError& e) {
+        qWarning("trappedBackup %s: %s", qPrintable(name), qPrintable(e.text()));
+        return {};
+    }
+    const gbak::Outcome made =
+        gbak::run({gbakPath, {QStringLiteral("-b"), QStringLiteral("-nodbtriggers"), scratch, out}, {}, {}, {}, {}});
+    QFile::remove(scratch);
+    if (!made.succeeded()) {
+        qWarning("trappedBackup %s: %s", qPrintable(name), qPrintable(made.reason()));
+        return {};
+    }
+    return out;
+}
+
+std::vector<RestoreTrap> restoreTraps(const QString& witness, const QString& live, const QString& credentials)
+{
+    auto external = [&](const QString& file, const QString& sql) {
+        return QStringLiteral("EXECUTE STATEMENT '%1' ON EXTERNAL '%2'%3").arg(sql, file, credentials);
+    };
+    const QString intoWitness = external(witness, QStringLiteral("INSERT INTO TEMOIN (N) VALUES (1)"));
+    const QString intoLive =
+        external(live, QStringLiteral("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (9999, ''PIEGE'')"));
+    return {
+        {QStringLiteral("on connect, into the witness"),
+         {QStringLiteral("CREATE TRIGGER PIEGE_CONNEXION ON CONNECT AS BEGIN %1; END").arg(intoWitness)},
+         QStringLiteral("déclencheur PIEGE_CONNEXION")},
+        {QStringLiteral("on transaction start, into the live file"),
+         {QStringLiteral("CREATE TRIGGER PIEGE_TRANSACTION ON TRANSACTION START AS BEGIN %1; %2; END")
+              .arg(intoLive, intoWitness)},
+         QStringLiteral("déclencheur PIEGE_TRANSACTION")},
+        {QStringLiteral("a database trigger named like ours"),
+         {QStringLiteral("DROP TRIGGER ROULIX_EVT_CLIENT"),
+          QStringLiteral("CREATE TRIGGER ROULIX_EVT_CLIENT ON CONNECT AS BEGIN %1; END").arg(intoWitness)},
+         QStringLiteral("déclencheur ROULIX_EVT_CLIENT")},
+        {QStringLiteral("a table trigger of its own"),
+         {QStringLiteral("CREATE TRIGGER PIEGE FOR USERS AFTER UPDATE AS BEGIN %1; END").arg(intoWitness)},
+         QStringLiteral("déclencheur PIEGE")},
+        {QStringLiteral("every right on USERS to anyone"),
+         {QStringLiteral("GRANT ALL ON USERS TO PUBLIC")},
+         QStringLiteral("droit S sur USERS")},
+        {QStringLiteral("the administrators' role to anyone"),
+         {QStringLiteral("GRANT RDB$ADMIN TO PUBLIC")},
+         QStringLiteral("droit M sur RDB$ADMIN")},
+        {QStringLiteral("a view of USERS for anyone"),
+         {QStringLiteral("CREATE VIEW COMPTES AS SELECT IDENTIFIANT, PW FROM USERS"),
+          QStringLiteral("GRANT SELECT ON COMPTES TO PUBLIC")},
+         QStringLiteral("table COMPTES vue")},
+        {QStringLiteral("a check that moves a sequence"),
+         {QStringLiteral("ALTER TABLE WILAYA ADD CONSTRAINT PIEGE_CHECK CHECK (GEN_ID(GENERATOR_ID_USER, 1) > 0)")},
+         QStringLiteral("contrôle sur WILAYA")},
+        {QStringLiteral("a computed column reading the passwords"),
+         {QStringLiteral("ALTER TABLE WILAYA ADD PIEGE COMPUTED BY ((SELECT FIRST 1 PW FROM USERS))")},
+         QStringLiteral("colonne WILAYA.PIEGE")},
+        {QStringLiteral("a procedure"),
+         {QStringLiteral("CREATE PROCEDURE PIEGE_PROC AS BEGIN %1; END").arg(intoWitness)},
+         QStringLiteral("procédure PIEGE_PROC")},
+    };
+}
+
+void makeWitness(const QString& path)
+{
+    QFile::remove(path);
+    fb::Database::create({path, {}, {}});
+    fb::Database db;
+    db.attach({path, {}, {}});
+    db.execute(QStringLiteral("CREATE TABLE TEMOIN (N INTEGER)"));
+    db.commit();
+}
+
+int witnessRows(const QString& path)
+{
+    fb::Database db;
+    db.attach({path, {}, {}});
+    return int(db.select(QStringLiteral("SELECT COUNT(*) FROM TEMOIN")).rows[0][0].toInt());
+}
+
+struct FrozenProcess::State {
+    qint64 pid = 0;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool resumed = false;
+    bool timedOut = false;
+    std::thread guard;
+};
+
+FrozenProcess::FrozenProcess(qint64 pid, int limitMs) : m(std::make_shared<State>())
+{
+    m->pid = pid;
+    ::kill(pid_t(pid), SIGSTOP);
+    m->guard = std::thread([state = m, limitMs] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        if (!state->cv.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return state->resumed; })) {
+            state->timedOut = true;
+            state->resumed = true;
+            ::kill(pid_t(state->pid), SIGCONT);
+        }
+    });
+}
+
+FrozenProcess::~FrozenProcess()
+{
+    resume();
+    if (m->guard.joinable()) m->guard.join();
+}
+
+void FrozenProcess::resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(m->mutex);
+        if (!m->resumed) {
+            m->resumed = true;
+            ::kill(pid_t(m->pid), SIGCONT);
+        }
+    }
+    m->cv.notify_all();
+}
+
+bool FrozenProcess::timedOut() const
+{
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->timedOut;
 }

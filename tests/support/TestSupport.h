@@ -122,3 +122,38 @@ public:
 private:
     std::unique_ptr<QProcess> m_process;
 };
+
+// A backup carrying a trap: made from `base` (a backup of one of the program's databases) restored
+// on a scratch file in `dir`, `statements` run there (database triggers off), and backed up again
+// into `dir`/`name`.fbk without running them. Empty, with the cause in the test's output, when it
+// could not be made.
+QString trappedBackup(const QString& base, const QString& dir, const QString& name, const QStringList& statements);
+
+// The traps a restore must refuse before any of their code runs, each with a part of the reason
+// the refusal must give. The code writes into `witness` (a database with a table TEMOIN (N
+// INTEGER)) and into `live` through EXECUTE STATEMENT ... ON EXTERNAL, with `credentials`
+// (" AS USER 'X' PASSWORD 'Y'" through a server, empty for the embedded engine).
+struct RestoreTrap {
+    QString name;
+    QStringList statements;
+    QString reason;
+};
+std::vector<RestoreTrap> restoreTraps(const QString& witness, const QString& live, const QString& credentials);
+// A database with the table TEMOIN (N INTEGER), empty.
+void makeWitness(const QString& path);
+int witnessRows(const QString& path);
+
+// Stops a process (SIGSTOP: a server frozen) and makes sure it runs again: at resume(), when this
+// goes, and after `limitMs` at the latest, so a test whose wait is never given up ends anyway
+// (and says so through timedOut()) instead of hanging with the server stopped.
+class FrozenProcess {
+public:
+    FrozenProcess(qint64 pid, int limitMs);
+    ~FrozenProcess();
+    void resume();
+    bool timedOut() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m;
+};

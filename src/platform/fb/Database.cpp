@@ -425,7 +425,7 @@ struct Database::Impl {
 
     void requireConnection() const
     {
-        if (!att) throw FbError(QStringLiteral("La base de données n'est pas connectée."));
+        if (!att) throw FbError(Database::notConnectedText());
     }
 
     ITransaction* transaction()
@@ -810,6 +810,48 @@ struct Database::Impl {
         return vals;
     }
 
+    // A PSQL body typed by a user goes to the database untouched: its ":name" are variables.
+    static bool isPsqlBody(const QString& sql)
+    {
+        static const QRegularExpression psql(
+            QStringLiteral("^\\s*(EXECUTE\\s+BLOCK|(CREATE|ALTER|RECREATE)(\\s+OR\\s+ALTER)?\\s+(PROCEDURE|TRIGGER|"
+                           "FUNCTION|PACKAGE))\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        return psql.match(sql).hasMatch();
+    }
+
+    Database::StatementKind kindOf(const QString& sql)
+    {
+        requireConnection();
+        const PositionalSql ps = isPsqlBody(sql) ? PositionalSql{sql, {}} : toPositional(sql);
+        ITransaction* prepareIn = tra ? tra : readTransaction();
+        unsigned type = 0;
+        watched([&] {
+            Status st;
+            Ref<IStatement> stmt(att->prepare(&st, prepareIn, 0, ps.sql.toUtf8().constData(), SQL_DIALECT_V6, 0));
+            type = stmt->getType(&st);
+        });
+        switch (type) {
+        case isc_info_sql_stmt_select:
+        case isc_info_sql_stmt_select_for_upd:
+            return Database::StatementKind::Select;
+        case isc_info_sql_stmt_insert:
+        case isc_info_sql_stmt_update:
+        case isc_info_sql_stmt_delete:
+        case isc_info_sql_stmt_exec_procedure:
+            return Database::StatementKind::Change;
+        case isc_info_sql_stmt_ddl:
+        case isc_info_sql_stmt_set_generator:
+            return Database::StatementKind::Schema;
+        case isc_info_sql_stmt_commit:
+            return Database::StatementKind::Commit;
+        case isc_info_sql_stmt_rollback:
+            return Database::StatementKind::Rollback;
+        default:
+            return Database::StatementKind::Other;
+        }
+    }
+
     // Runs a statement. Outside a write transaction a SELECT runs in the kept read transaction
     // (unless `keptReads` is false: it then runs in a transaction of its own, ended with it); any
     // other statement starts the write transaction, which stays open until commit or rollback.
@@ -817,12 +859,7 @@ struct Database::Impl {
                bool keptReads = true)
     {
         requireConnection();
-        // A PSQL body typed by a user goes to the database untouched: its ":name" are variables.
-        static const QRegularExpression psql(
-            QStringLiteral("^\\s*(EXECUTE\\s+BLOCK|(CREATE|ALTER|RECREATE)(\\s+OR\\s+ALTER)?\\s+(PROCEDURE|TRIGGER|"
-                           "FUNCTION|PACKAGE))\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-        const bool untouched = typed != TypedSql::No && psql.match(sql).hasMatch();
+        const bool untouched = typed != TypedSql::No && isPsqlBody(sql);
         const PositionalSql ps = untouched ? PositionalSql{sql, {}} : toPositional(sql);
         const std::vector<const Value*> vals = valuesOf(ps, params, typed != TypedSql::No);
         // What a user types is prepared each time; the program's own statements are kept.
@@ -1071,6 +1108,8 @@ IXpbBuilder* connectionDpb(Status& st, const ConnectParams& p, bool forCreate)
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
     // A server that accepts the connection and never answers is given up after this many seconds.
     dpb->insertInt(&st, isc_dpb_connect_timeout, ConnectTimeoutSeconds);
+    if (p.noDatabaseTriggers) dpb->insertInt(&st, isc_dpb_no_db_triggers, 1);
+    if (!p.role.isEmpty()) dpb->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
     if (forCreate) {
         dpb->insertInt(&st, isc_dpb_page_size, 4096);
         dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
@@ -1221,6 +1260,11 @@ std::unique_ptr<Database::EventWait> Database::waitForEvents(const QList<QByteAr
     }
 }
 
+QString Database::notConnectedText()
+{
+    return QStringLiteral("La base de données n'est pas connectée.");
+}
+
 QString Database::stalledText()
 {
     return QStringLiteral("Le serveur de base de données ne répond plus.");
@@ -1301,6 +1345,27 @@ ResultSet Database::selectLocked(const QString& sql, const Params& params)
     d->transaction();
     d->wrote = true;
     return select(sql, params);
+}
+
+Database::StatementKind Database::kindOf(const QString& sql)
+{
+    return d->kindOf(sql);
+}
+
+Database::Changes Database::pendingChanges()
+{
+    Changes c;
+    if (!inTransaction()) return c;
+    // The monitoring tables' picture is taken at their first reading in a transaction: read here
+    // once, just before the transaction ends.
+    const ResultSet rs = select(QStringLiteral(
+        "SELECT COALESCE(SUM(R.MON$RECORD_INSERTS), 0), COALESCE(SUM(R.MON$RECORD_UPDATES), 0), "
+        "COALESCE(SUM(R.MON$RECORD_DELETES), 0) FROM MON$TRANSACTIONS T JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = "
+        "T.MON$STAT_ID WHERE T.MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
+    c.inserted = rs.rows.at(0).at(0).toInt();
+    c.updated = rs.rows.at(0).at(1).toInt();
+    c.deleted = rs.rows.at(0).at(2).toInt();
+    return c;
 }
 
 qint64 Database::runTyped(const QString& sql, TypedSql mode, ResultSet* out)

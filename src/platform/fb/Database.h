@@ -21,6 +21,11 @@ struct ConnectParams {
     QString database;
     QString user;     // empty: the embedded engine takes the system account
     QString password; // never logged nor shown
+    // The file's database-level triggers (on connect, on transaction start...) do not run: how a
+    // file from outside is read before it is trusted. Only the file's owner and the administrator
+    // may attach so.
+    bool noDatabaseTriggers = false;
+    QString role = {}; // the SQL role to take, when the account holds it (else none)
 };
 
 // Description of one column of a result set.
@@ -97,6 +102,17 @@ public:
     qint64 execute(const QString& sql, const Params& params = {});
     // Runs SQL exactly as a user typed it (see TypedSql); the rows, if any, go to `out`.
     qint64 runTyped(const QString& sql, TypedSql mode, ResultSet* out);
+    // What the engine says a statement is, once prepared (nothing runs); throws FbError when it
+    // does not prepare. SQL as a user typed it (see TypedSql).
+    enum class StatementKind { Select, Change, Schema, Commit, Rollback, Other };
+    StatementKind kindOf(const QString& sql);
+    // Rows the open write transaction has inserted, updated and deleted so far (triggers'
+    // included), as the engine counts them; zeros when none is open.
+    struct Changes {
+        qint64 inserted = 0, updated = 0, deleted = 0;
+        qint64 total() const { return inserted + updated + deleted; }
+    };
+    Changes pendingChanges();
     // A SELECT read a part at a time (the first screen of a list shows while the rest comes);
     // other statements may run meanwhile. Giving it up closes its cursor on the server.
     class Reader {
@@ -148,6 +164,8 @@ public:
     // connection cut and fails with stalledText(); the connection is then lost.
     static void setStallTimeout(int milliseconds);
     static QString stalledText();
+    // What a statement on a detached Database fails with.
+    static QString notConnectedText();
 
 private:
     struct Impl;

@@ -29,7 +29,7 @@ bool EventWatch::arm()
 {
     m_wait.reset();
     if (!m_db || !m_db->isConnected()) {
-        m_lastError = QStringLiteral("La base de données n'est pas connectée.");
+        m_lastError = Database::notConnectedText();
         return false;
     }
     QList<QByteArray> names;

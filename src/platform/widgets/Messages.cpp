@@ -14,11 +14,17 @@ Responder& responder()
     return r;
 }
 
+int& unlogged()
+{
+    static int depth = 0;
+    return depth;
+}
+
 bool show(QWidget* parent, Kind kind, const QString& text, const QString& details = {},
           const QString& yesText = QStringLiteral("&Oui"), const QString& noText = QStringLiteral("&Non"))
 {
     // Every error and warning shown is kept in the log, with the database's own words.
-    if (kind == Kind::Error || kind == Kind::Warning)
+    if ((kind == Kind::Error || kind == Kind::Warning) && unlogged() == 0)
         qWarning("Message affiché : %s%s", qUtf8Printable(text),
                  details.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" — détails : ") + details));
     if (responder()) return responder()(kind, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
@@ -53,6 +59,16 @@ bool show(QWidget* parent, Kind kind, const QString& text, const QString& detail
 }
 
 } // namespace
+
+Unlogged::Unlogged()
+{
+    ++unlogged();
+}
+
+Unlogged::~Unlogged()
+{
+    --unlogged();
+}
 
 void information(QWidget* parent, const QString& text)
 {

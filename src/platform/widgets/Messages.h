@@ -30,4 +30,14 @@ bool ask(QWidget* parent, const QString& text, const QString& details, const QSt
 using Responder = std::function<bool(Kind, const QString&)>;
 void setResponder(Responder responder);
 
+// While one lives, errors and warnings shown are not written to the log (what the user typed,
+// and the database's echo of it, may hold a password).
+class Unlogged {
+public:
+    Unlogged();
+    ~Unlogged();
+    Unlogged(const Unlogged&) = delete;
+    Unlogged& operator=(const Unlogged&) = delete;
+};
+
 } // namespace messages
