@@ -46,9 +46,10 @@ réservations sur un planning, contrats, factures et bons imprimés,
 dépenses, factures pro forma et bilan d'activité. Une base Firebird par
 exercice, sur un poste seul ou partagée entre plusieurs postes.")
 # The libraries it links are found by dpkg-shlibdeps; what it loads or runs is named here: the
-# embedded engine, gbak, Qt's platform plugins and its French translations.
+# embedded engine, gbak and Qt's French translations (the X11 platform plugin comes with Qt's own
+# GUI library). The documents are laid out in Tahoma, which Debian ships in fonts-wine.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, firebird3.0-utils, qt6-qpa-plugins, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-server, fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, firebird3.0-utils, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-server, fonts-wine, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

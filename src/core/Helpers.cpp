@@ -43,7 +43,11 @@ QString NumberToWords(qint64 number)
             u -= 10;
         }
         if (u > 0) p += QLatin1Char(' ') + QLatin1String(units[u]);
-        if (r.isEmpty() && t == 8 && u == 0) r = QStringLiteral("s");
+        // "Vingt" and "Cent" take their "s" at the end of the number, and before "Millions" and
+        // "Milliards" (nouns), never before "Mille": quatre-vingts millions, deux cent mille.
+        const bool last = r.isEmpty() || g >= 2;
+        if (last && t == 8 && u == 0) p += QLatin1Char('s');
+        const bool noTensOrUnits = t == 0 && u == 0;
         r = p + r;
 
         const int h = int(n % 10);
@@ -51,7 +55,7 @@ QString NumberToWords(qint64 number)
         if (h > 0) {
             p = h > 1 ? QLatin1Char(' ') + QLatin1String(units[h]) : QString();
             p += QStringLiteral(" Cent");
-            if (r.isEmpty() && h > 1) r = QStringLiteral("s");
+            if (last && noTensOrUnits && h > 1) p += QLatin1Char('s');
             r = p + r;
         }
         if (n > 0) {

@@ -4,6 +4,7 @@
 #include "Helpers.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 namespace numbering {
 
@@ -22,14 +23,34 @@ bool isConflict(const fb::FbError& e)
     }
 }
 
+// The rows of `table` whose number is `number`: the same text, or, for a number made of digits,
+// the same value whatever the zeros in front ("99" is "0099"). Names of tables and columns come
+// from the callers, never from the user.
+fb::ResultSet holders(fb::Database& db, const QString& table, const QString& column, const QString& number,
+                      const QString& exceptWhere = QString(), const fb::Params& exceptParams = {})
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    const QString n = number.trimmed();
+    fb::Params p = exceptParams;
+    p.emplace_back(QStringLiteral("NUMBER"), n);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE (%1 =:NUMBER").arg(column, table);
+    if (digits.match(n).hasMatch()) {
+        // Only texts of digits are turned into numbers (the test comes first).
+        sql +=
+            QStringLiteral(" OR (TRIM(%1) SIMILAR TO '[0-9]{1,18}' AND CAST(TRIM(%1) AS BIGINT) =:VALUE)").arg(column);
+        p.emplace_back(QStringLiteral("VALUE"), n.toLongLong());
+    }
+    sql += QLatin1Char(')');
+    if (!exceptWhere.isEmpty()) sql += QStringLiteral(" AND ") + exceptWhere;
+    return db.select(sql, p);
+}
+
 SaveOutcome saveOnce(fb::Database& db, const QString& table, const QString& numberColumn, const QString& keyColumn,
                      const QString& number, qint64 key, const std::function<void()>& write)
 {
     db.selectLocked(QStringLiteral("SELECT NOM FROM HOME WITH LOCK"));
-    // Names of tables and columns come from the callers, never from the user.
-    const fb::ResultSet same = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %1 =:NUMBER AND %3 <>:KEY")
-                                             .arg(numberColumn, table, keyColumn),
-                                         {{QStringLiteral("NUMBER"), number}, {QStringLiteral("KEY"), key}});
+    const fb::ResultSet same = holders(db, table, numberColumn, number, QStringLiteral("%1 <>:KEY").arg(keyColumn),
+                                       {{QStringLiteral("KEY"), key}});
     if (!same.isEmpty()) {
         db.rollback();
         return SaveOutcome::NumberTaken;
@@ -45,14 +66,11 @@ QString proposeNumber(fb::Database& db, const QString& table, const QString& col
     qint64 next = nextNumber(db, table, column);
     if (PadLeft(QString::number(next), QStringLiteral("0"), qint16(width)).size() > ColumnLength)
         next = nextNumber(db, table, column, ColumnLength - 1);
-    // Names of tables and columns come from the callers, never from the user.
-    const QString taken = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 =:NUMBER").arg(table, column);
     for (;; ++next) {
         const QString number = PadLeft(QString::number(next), QStringLiteral("0"), qint16(width));
         if (number.size() > ColumnLength)
             throw fb::FbError(QStringLiteral("Plus aucun numéro libre n'est disponible."));
-        const fb::ResultSet rs = db.select(taken, {{QStringLiteral("NUMBER"), number}});
-        if (rs.isEmpty() || rs.rows[0][0].toInt() == 0) return number;
+        if (holders(db, table, column, number).isEmpty()) return number;
     }
 }
 

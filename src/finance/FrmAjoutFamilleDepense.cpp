@@ -99,3 +99,8 @@ void FrmAjoutFamilleDepense::showEvent(QShowEvent* event)
     EditDialog::showEvent(event);
     EdLibelle->setFocus();
 }
+
+qint64 FrmAjoutFamilleDepense::ownKey() const
+{
+    return m_key;
+}

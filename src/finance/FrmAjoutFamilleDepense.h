@@ -26,6 +26,8 @@ protected:
     QString uniquenessSql() const override;
     QString uniquenessParam() const override { return QStringLiteral("DESIGN"); }
     QString duplicateMessage() const override;
+    QString ownKeyColumn() const override { return QStringLiteral("ID_FAMILLEDEPENSE"); }
+    qint64 ownKey() const override;
     void insertRecord() override;
     void updateRecord() override;
     void afterSave() override;

@@ -129,3 +129,8 @@ void FrmAjoutTiers::showEvent(QShowEvent* event)
     EditDialog::showEvent(event);
     EdNom->setFocus();
 }
+
+qint64 FrmAjoutTiers::ownKey() const
+{
+    return m_key;
+}

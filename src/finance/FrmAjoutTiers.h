@@ -28,6 +28,8 @@ protected:
     QString uniquenessSql() const override;
     QString uniquenessParam() const override { return QStringLiteral("NOM_T"); }
     QString duplicateMessage() const override;
+    QString ownKeyColumn() const override { return QStringLiteral("ID_TIERS"); }
+    qint64 ownKey() const override;
     void duplicateRefused() override;
     void insertRecord() override;
     void updateRecord() override;

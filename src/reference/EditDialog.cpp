@@ -61,11 +61,19 @@ void EditDialog::BtnSaveClick()
 
     try {
         QLineEdit* name = nameField();
-        // The record's own name, even with another case or accents, is never a duplicate of itself.
+        // The record itself is never a duplicate: a name left as it was (even with another case or
+        // accents) is not looked up, and a changed one is looked up among the other rows (by key).
+        const bool byKey = mode() == Mode::Update && !ownKeyColumn().isEmpty();
         const bool ownName = name && (namesIgnoreCase() ? sameName(name->text(), loadedName())
                                                         : name->text() == loadedName());
         if (name && !uniquenessSql().isEmpty() && !ownName) {
-            const fb::ResultSet same = m_ctx.Data.select(uniquenessSql(), {{uniquenessParam(), name->text()}});
+            QString sql = uniquenessSql();
+            fb::Params params{{uniquenessParam(), name->text()}};
+            if (byKey) {
+                sql += QStringLiteral(" AND %1 <> :OWN_KEY").arg(ownKeyColumn()); // a column named in code
+                params.emplace_back(QStringLiteral("OWN_KEY"), ownKey());
+            }
+            const fb::ResultSet same = m_ctx.Data.select(sql, params);
             if (!same.isEmpty()) {
                 const bool goOn = duplicateAsks() && messages::confirm(this, duplicateMessage());
                 if (!duplicateAsks()) messages::information(this, duplicateMessage());

@@ -45,6 +45,10 @@ protected:
     virtual QString uniquenessSql() const { return {}; }
     virtual QString uniquenessParam() const { return {}; }
     virtual QString duplicateMessage() const { return {}; }
+    // The row's own key (column and value): a modified row whose name changed is never a duplicate
+    // of itself by the database's comparison of names (which may hold "Œ" equal to "OE").
+    virtual QString ownKeyColumn() const { return {}; }
+    virtual qint64 ownKey() const { return 0; }
     // Checks of the dialog's own, after the mandatory fields: false refuses (the check has said
     // why and put the focus, with `refuse`).
     virtual bool validate() { return true; }

@@ -5,12 +5,14 @@
 #include "platform/widgets/NumEdit.h"
 #include "platform/widgets/OneStop.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,9 +33,22 @@ QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& t
     b->setObjectName(name);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setAutoDefault(false);
-    // Every dialog saves with Ctrl+S from any field (Enter keeps its meaning in the fields).
+    // Every dialog saves with Ctrl+S from any field (Enter keeps its meaning in the fields). As the
+    // mouse on the button does, the field being typed in is finished first: a number that is no
+    // number stops the save on its message instead of saving the value it had before.
     if (text == QLatin1String("Enregistrer")) {
-        b->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), b);
+        save->setContext(Qt::WindowShortcut);
+        QObject::connect(save, &QShortcut::activated, b, [b] {
+            if (!b->isEnabled() || !b->isVisible()) return;
+            QWidget* typing = QApplication::focusWidget();
+            if (auto* number = qobject_cast<NumEdit*>(typing)) {
+                if (!number->finishEditing()) return;
+            } else if (auto* edit = qobject_cast<QLineEdit*>(typing)) {
+                emit edit->editingFinished();
+            }
+            b->click();
+        });
         b->setToolTip(QStringLiteral("Enregistrer (Ctrl+S)"));
     }
     return b;

@@ -510,3 +510,8 @@ void FrmAjoutClient::driverDeleteClick()
     }
     refreshDrivers();
 }
+
+qint64 FrmAjoutClient::ownKey() const
+{
+    return Lcode->text().toLongLong();
+}

@@ -58,6 +58,8 @@ protected:
     QString uniquenessSql() const override;
     QString uniquenessParam() const override { return QStringLiteral("NOM_CLIENT"); }
     QString duplicateMessage() const override;
+    QString ownKeyColumn() const override { return QStringLiteral("ID_CLIENT"); }
+    qint64 ownKey() const override;
     void insertRecord() override;
     void updateRecord() override;
     void afterSave() override;

@@ -141,3 +141,8 @@ void FrmAjoutWilaya::paintEvent(QPaintEvent*)
     g.setColorAt(1, QColor(215, 228, 242));
     p.fillRect(rect(), g);
 }
+
+qint64 FrmAjoutWilaya::ownKey() const
+{
+    return Labid_wilaya->text().toLongLong();
+}

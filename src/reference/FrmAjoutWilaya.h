@@ -32,6 +32,8 @@ protected:
     QString uniquenessSql() const override;
     QString uniquenessParam() const override { return QStringLiteral("WILAYA"); }
     QString duplicateMessage() const override;
+    QString ownKeyColumn() const override { return QStringLiteral("ID_WILAYA"); }
+    qint64 ownKey() const override;
     void insertRecord() override;
     void updateRecord() override;
     void afterUpdate() override;

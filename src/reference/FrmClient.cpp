@@ -179,15 +179,15 @@ bool FrmClient::pick(const QString& mode)
     const auto it = copies.constFind(mode);
     if (it == copies.constEnd()) return false;
     // A flagged customer taken for a booking or a contract: only when the clerk says so.
-    if ((mode == QStringLiteral("Réservation") || mode == QLatin1String("Ajoutlocation")) &&
-        current(QStringLiteral("SIGNALE")).toInt() == 1) {
-        history::Flag flag;
-        flag.on = true;
-        flag.reason = current(QStringLiteral("SIGNALE_MOTIF")).toString().trimmed();
-        flag.by = current(QStringLiteral("SIGNALE_PAR")).toString().trimmed();
-        flag.on_ = current(QStringLiteral("SIGNALE_LE")).toDate();
-        if (!messages::confirm(this, history::flagQuestion(current(QStringLiteral("NOM_CLIENT")).toString(), flag)))
+    if (mode == QStringLiteral("Réservation") || mode == QLatin1String("Ajoutlocation")) {
+        try {
+            if (!history::confirmFlagged(this, m_ctx.Data, current(QStringLiteral("ID_CLIENT")).toInt(),
+                                         current(QStringLiteral("NOM_CLIENT")).toString()))
+                return false;
+        } catch (const fb::FbError& e) {
+            showDatabaseError(this, e);
             return false;
+        }
     }
     return fillCaller(*it);
 }

@@ -80,6 +80,12 @@ QString flagQuestion(const QString& name, const Flag& flag)
     return text + QStringLiteral("\n\nContinuer avec ce client ?");
 }
 
+bool confirmFlagged(QWidget* parent, fb::Database& db, qint64 customer, const QString& name)
+{
+    const Flag flag = flagOf(db, customer);
+    return !flag.on || messages::confirm(parent, flagQuestion(name, flag));
+}
+
 } // namespace history
 
 FrmHistorique::FrmHistorique(AppContext& ctx, qint64 customer, QWidget* parent)

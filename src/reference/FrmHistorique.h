@@ -36,6 +36,10 @@ struct Flag {
 Flag flagOf(fb::Database& db, qint64 customer);
 // The question asked before a flagged customer is taken for a booking or a contract.
 QString flagQuestion(const QString& name, const Flag& flag);
+// Wherever a customer reaches a booking or a contract (the customer list, a booking taken into a
+// contract): true when the customer is not flagged, or the clerk says to go on (default "Non").
+// Throws fb::FbError.
+bool confirmFlagged(QWidget* parent, fb::Database& db, qint64 customer, const QString& name);
 
 } // namespace history
 

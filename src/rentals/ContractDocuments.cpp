@@ -179,6 +179,12 @@ void driversTable(Report& r, const ContractPrint& p)
     if (p.drivers.isEmpty()) header.visible = detail.visible = false;
 }
 
+// What comes between the company's town and the date: ", Le " after a town, "Le " without one.
+QString beforeDate(const QString& town)
+{
+    return town.trimmed().isEmpty() ? QStringLiteral("Le ") : QStringLiteral(", Le ");
+}
+
 // The signatures and the place and date line at the foot of the contracts and the sheet.
 void signatures(Band& b, double top, double placeTop, const QString& town, const QString& date)
 {
@@ -186,7 +192,7 @@ void signatures(Band& b, double top, double placeTop, const QString& town, const
     text(b, 131.8, top, QStringLiteral("Cachet et Signature"), tahoma(11, false, true));
     if (placeTop < 0) return;
     text(b, 116.9, placeTop, town, tahoma(11), 26.2);
-    text(b, 143.7, placeTop, QStringLiteral(", Le "), tahoma(11));
+    text(b, 143.7, placeTop, beforeDate(town), tahoma(11));
     text(b, 151.1, placeTop, date, tahoma(11)).name = QStringLiteral("QRLDate");
 }
 
@@ -361,7 +367,7 @@ void sheetHead(Band& b, const ContractPrint& p, const QString& title, const QStr
     addLetterhead(b, p.company, head);
     hline(b, 0, 20.4, 190);
     text(b, 133.6, 24.1, p.company.town, tahoma(11), 26.2);
-    text(b, 160.3, 24.1, QStringLiteral(", Le "), tahoma(11));
+    text(b, 160.3, 24.1, beforeDate(p.company.town), tahoma(11));
     text(b, 167.7, 24.1, date, tahoma(11)).name = QStringLiteral("QRLDate");
     text(b, 32.5, 42.3, title, engravers(16), 157.1 - 32.5, Qt::AlignHCenter).name = QStringLiteral("QRLTitre");
     text(b, 86.0, 49.7, number, tahoma(11, true)).name = QStringLiteral("QRLNum");
@@ -548,20 +554,24 @@ std::unique_ptr<Report> FrmRptFicheRetour(const ContractPrint& p, const QString&
         remark.name = QStringLiteral("QRLObservation");
     }
 
-    // The deposit: what was left, what is kept and why, what is given back.
+    // The deposit: what was left and what is kept on a line, what is given back under them (each
+    // whole up to the widest amount), then why. Never less than nothing given back: a part kept
+    // above the deposit is refused when saved, and shown so before.
     const double deposit = at + 36;
     const Money left_ = moneyOf(p.contract, "CAUTION");
     const Money kept = moneyOf(p.contract, "CAUTION_RETENUE");
-    box(b, QRectF(2.1, deposit - 1.5, 186, 14.5));
+    box(b, QRectF(2.1, deposit - 1.5, 186, 20.5));
     text(b, left, deposit, QStringLiteral("Caution : ") + money(left_) + QStringLiteral(" DA"), tahoma(10, true));
-    text(b, 66, deposit, QStringLiteral("Retenue : ") + money(kept) + QStringLiteral(" DA"), tahoma(10, true))
-        .name = QStringLiteral("QRLRetenue");
-    text(b, 128, deposit, QStringLiteral("Restituée : ") + money(left_ - kept) + QStringLiteral(" DA"), tahoma(10, true))
+    text(b, 100, deposit, QStringLiteral("Retenue : ") + money(kept) + QStringLiteral(" DA"), tahoma(10, true)).name =
+        QStringLiteral("QRLRetenue");
+    text(b, left, deposit + 6,
+         QStringLiteral("Restituée : ") + money(std::max(Money(), left_ - kept)) + QStringLiteral(" DA"),
+         tahoma(10, true))
         .name = QStringLiteral("QRLRestituee");
-    text(b, left, deposit + 6.5, QStringLiteral("Motif de la retenue : ") + of(p.contract, "CAUTION_MOTIF"), tahoma(9),
+    text(b, left, deposit + 12.5, QStringLiteral("Motif de la retenue : ") + of(p.contract, "CAUTION_MOTIF"), tahoma(9),
          180)
         .name = QStringLiteral("QRLMotif");
-    signatures(b, deposit + 17, -1, {}, {});
+    signatures(b, deposit + 23, -1, {}, {});
     b.add(report::systemData(Item::System::DateTime, QRectF(150.3, 277, 0, 0), tahoma(9), Silver));
     photoBand(*r, QStringLiteral("Photos au retour :"), a.photos);
     return r;

@@ -1,5 +1,6 @@
 #include "Contracts.h"
 
+#include "Condition.h"
 #include "ContractRules.h"
 #include "core/AppContext.h"
 #include "core/Helpers.h"
@@ -16,7 +17,7 @@ namespace {
 struct Stored {
     qint64 vehicle = 0;
     bool returned = false;
-    Money kmReturn;
+    Money kmDeparture, kmReturn;
     Money days, tariff, supplement, taxRate;
     int mode = Term;
     Amounts amounts;
@@ -26,7 +27,8 @@ std::optional<Stored> storedRow(fb::Database& db, qint64 id)
 {
     const fb::ResultSet rs = db.select(
         QStringLiteral("SELECT ID_VEHICULE, RESTITUER, KM_ARRIVEE, NBRE_JOUR, TARIF, SUPPLIMENT, TVA, MODE, "
-                       "MONTANT_HT, MONTANT_TVA, TIMBRE, MONTANT_TTC FROM LOCATION WHERE ID_LOCATION =:ID_LOCATION"),
+                       "MONTANT_HT, MONTANT_TVA, TIMBRE, MONTANT_TTC, KM_DEPART FROM LOCATION WHERE ID_LOCATION "
+                       "=:ID_LOCATION"),
         {{QStringLiteral("ID_LOCATION"), id}});
     if (rs.isEmpty()) return std::nullopt;
     const auto& r = rs.rows[0];
@@ -40,6 +42,7 @@ std::optional<Stored> storedRow(fb::Database& db, qint64 id)
     s.taxRate = r[6].toMoney();
     s.mode = storedMode(r[7]);
     s.amounts = {r[8].toMoney(), r[9].toMoney(), r[10].toMoney(), r[11].toMoney()};
+    s.kmDeparture = r[12].toMoney();
     return s;
 }
 
@@ -90,8 +93,9 @@ fb::Params parameters(const Contract& c, const Amounts& a)
 }
 
 // Only a real return mileage moves the odometer, and only when it changes: up to a new return
-// mileage; down, when the contract that set it is corrected or no longer returned, to the
-// greatest return mileage of the vehicle's returned contracts.
+// mileage; down, when the contract that set it is corrected, no longer returned or moved to another
+// vehicle, to the greatest return mileage of the vehicle's returned contracts, and never below
+// where the car was before that return (the contract's departure mileage).
 void moveOdometer(fb::Database& db, const std::optional<Stored>& before, const Contract& c)
 {
     if (!before) return; // a new contract's return mileage is an estimate
@@ -102,18 +106,22 @@ void moveOdometer(fb::Database& db, const std::optional<Stored>& before, const C
                    {{QStringLiteral("KM"), c.kmReturn}, {QStringLiteral("ID_VEHICULE"), c.vehicle}});
     const bool lowered = before->vehicle != c.vehicle || !c.returned || c.kmReturn < before->kmReturn;
     if (before->returned && lowered)
-        db.execute(QStringLiteral("UPDATE VEHICULE V SET V.KILOMETRAGE = (SELECT MAX(L.KM_ARRIVEE) FROM LOCATION L "
-                                  "WHERE L.ID_VEHICULE = V.ID_VEHICULE AND L.RESTITUER = 1) WHERE V.ID_VEHICULE "
-                                  "=:ID_VEHICULE AND V.KILOMETRAGE =:KM AND EXISTS (SELECT 1 FROM LOCATION L WHERE "
-                                  "L.ID_VEHICULE = V.ID_VEHICULE AND L.RESTITUER = 1)"),
-                   {{QStringLiteral("KM"), before->kmReturn}, {QStringLiteral("ID_VEHICULE"), before->vehicle}});
+        db.execute(QStringLiteral("UPDATE VEHICULE V SET V.KILOMETRAGE = (SELECT MAXVALUE(CAST(:KM_DEPART AS "
+                                  "DECIMAL(18,4)), COALESCE(MAX(L.KM_ARRIVEE), 0)) FROM LOCATION L WHERE "
+                                  "L.ID_VEHICULE = V.ID_VEHICULE AND L.RESTITUER = 1) WHERE V.ID_VEHICULE "
+                                  "=:ID_VEHICULE AND V.KILOMETRAGE =:KM"),
+                   {{QStringLiteral("KM"), before->kmReturn},
+                    {QStringLiteral("KM_DEPART"), before->kmDeparture},
+                    {QStringLiteral("ID_VEHICULE"), before->vehicle}});
 }
 
 void write(fb::Database& db, Contract& c)
 {
     if (c.customer <= 0 || c.vehicle <= 0)
         throw fb::FbError(QStringLiteral("Un contrat doit avoir un client et un véhicule. Rien n'a été enregistré."));
-    if (const QString wrong = mileageProblem(c.kmDeparture, c.kmReturn); !wrong.isEmpty()) throw fb::FbError(wrong);
+    // Until the car is back its return mileage is an estimate: only a real one is checked.
+    if (const QString wrong = c.returned ? mileageProblem(c.kmDeparture, c.kmReturn) : QString(); !wrong.isEmpty())
+        throw fb::FbError(wrong);
     const std::optional<Stored> before = c.id == 0 ? std::nullopt : storedRow(db, c.id);
     if (c.id != 0 && !before)
         throw fb::FbError(QStringLiteral("Ce contrat n'existe plus : il a été supprimé sur un autre poste. "
@@ -175,6 +183,22 @@ QString mileageProblem(Money kmDeparture, Money kmReturn)
     if (kmReturn >= kmDeparture) return {};
     return QStringLiteral("Le kilométrage de retour (%1 km) est inférieur au kilométrage de départ (%2 km) !")
         .arg(kmReturn.toDisplayString(0), kmDeparture.toDisplayString(0));
+}
+
+const QStringList& deleteWithContract()
+{
+    // Run before the row goes: a returned contract whose mileage is the vehicle's odometer takes
+    // it back to the greatest mileage of the vehicle's other returned contracts, never below
+    // where the car was before that return.
+    static const QStringList s =
+        condition::deleteWithContract() +
+        QStringList{QStringLiteral(
+            "UPDATE VEHICULE V SET V.KILOMETRAGE = (SELECT MAXVALUE(COALESCE(C.KM_DEPART, 0), COALESCE((SELECT "
+            "MAX(L.KM_ARRIVEE) FROM LOCATION L WHERE L.ID_VEHICULE = C.ID_VEHICULE AND L.RESTITUER = 1 AND "
+            "L.ID_LOCATION <> C.ID_LOCATION), 0)) FROM LOCATION C WHERE C.ID_LOCATION = :ID_LOCATION) WHERE EXISTS "
+            "(SELECT 1 FROM LOCATION C WHERE C.ID_LOCATION = :ID_LOCATION AND C.RESTITUER = 1 AND C.ID_VEHICULE = "
+            "V.ID_VEHICULE AND C.KM_ARRIVEE = V.KILOMETRAGE)")};
+    return s;
 }
 
 QString paddedNumber(const QString& typed)

@@ -39,12 +39,18 @@ using numbering::SaveOutcome;
 // Writes the contract (insert when its id is 0, giving it its id; else update) in `db`'s
 // transaction, without committing; its number is checked unique over all workstations
 // (numbering::saveUnique). A contract without customer or vehicle, or returned below its departure
-// mileage, is refused. A modified contract whose money did not change keeps its stored amounts.
-// The vehicle's odometer moves in the same transaction, only when the contract's return mileage,
-// returned state or vehicle changed: up to a new return mileage; down, when it was this contract's
-// mileage, to the greatest return mileage of the returned contracts. Throws fb::FbError on a
+// mileage, is refused (an unreturned contract's return mileage is an estimate, not checked). A modified contract whose
+// money did not change keeps its stored amounts. The vehicle's odometer moves in the same transaction, only when the
+// contract's return mileage, returned state or vehicle changed: up to a new return mileage; down, when it was this
+// contract's mileage, to the greatest return mileage of the returned contracts and never below this contract's
+// departure mileage. Throws fb::FbError on a
 // refusal (nothing is then left written).
 SaveOutcome save(fb::Database& db, Contract& c);
+
+// What is run, before the contract's row is deleted (parameter :ID_LOCATION), in the same
+// transaction: its condition sheets go, and the vehicle's odometer comes back when it was this
+// contract's return mileage.
+const QStringList& deleteWithContract();
 
 // The payment mode of a stored row (a missing or unknown one reads as "Terme").
 int storedMode(const fb::Value& mode);

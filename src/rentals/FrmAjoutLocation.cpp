@@ -705,7 +705,9 @@ void FrmAjoutLocation::BitBtn4Click()
         PbJour->setFocus();
         return;
     }
-    if (const QString wrong = contracts::mileageProblem(PbKmDepart->value(), PbKmRetour->value()); !wrong.isEmpty()) {
+    if (const QString wrong =
+            ChRestituer->isChecked() ? contracts::mileageProblem(PbKmDepart->value(), PbKmRetour->value()) : QString();
+        !wrong.isEmpty()) {
         desktop::beep();
         messages::information(this, wrong);
         PbKmRetour->setFocus();

@@ -86,7 +86,7 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
             QStringLiteral("Confirmez-vous l'annulation de la réservation n° :\n") + number + QStringLiteral(" ?")};
     };
     c.deleteSql = QStringLiteral("DELETE FROM LOCATION WHERE ID_LOCATION=:ID_LOCATION");
-    c.deleteAlso = condition::deleteWithContract();
+    c.deleteAlso = contracts::deleteWithContract();
     c.resizable = true;
     c.stretchField = QStringLiteral("NOM_CLIENT");
     c.addCaption = QStringLiteral("Ajouter");

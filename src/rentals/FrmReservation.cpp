@@ -10,6 +10,7 @@
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Messages.h"
 #include "reference/FormParts.h"
+#include "reference/FrmHistorique.h"
 
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -95,6 +96,18 @@ QString PlanningGrid::rowCaption(int row) const
     return row >= 0 && row < captions.size() ? captions[row] : QString();
 }
 
+QString barCaption(const QFontMetrics& metrics, const QString& caption, int width)
+{
+    return metrics.elidedText(caption, Qt::ElideRight, width - 4);
+}
+
+void drawBarCaption(QPainter& p, const QRect& bar, const QString& caption)
+{
+    // A short bar shows the start of its caption and "…", never its middle.
+    const QString shown = barCaption(p.fontMetrics(), caption, bar.width());
+    p.drawText(bar.adjusted(2, 0, -2, 0), shown == caption ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
 QRect PlanningGrid::cellRect(int row, int column) const
 {
     return visualRect(model()->index(row, column));
@@ -126,10 +139,7 @@ void PlanningGrid::paintEvent(QPaintEvent* event)
             p.fillRect(bar, cell.late ? BarLate : BarOut);
             p.setPen(Qt::white);
             // A short bar shows the start of its caption, never its middle.
-            const QString caption = cell.contractName + (cell.late ? QStringLiteral(" (en retard)") : QString());
-            const QString shown = p.fontMetrics().elidedText(caption, Qt::ElideRight, bar.width() - 4);
-            p.drawText(bar.adjusted(2, 0, -2, 0), shown == caption ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter,
-                       shown);
+            drawBarCaption(p, bar, cell.contractName + (cell.late ? QStringLiteral(" (en retard)") : QString()));
             c = last + 1;
         }
         for (int c = 0; c < int(row.size());) {
@@ -149,7 +159,7 @@ void PlanningGrid::paintEvent(QPaintEvent* event)
             p.setPen(Qt::gray);
             p.drawRect(bar);
             p.setPen(Qt::white);
-            p.drawText(bar, Qt::AlignCenter, row[size_t(c)].name);
+            drawBarCaption(p, bar, row[size_t(c)].name);
             c = last + 1;
         }
     }
@@ -385,6 +395,10 @@ bool FrmReservation::pickBooking(qint64 booking)
                            "A.ID_VEHICULE=C.ID_VEHICULE  WHERE A.ID_RESERVATION =:ID_RESERVATION"),
             {{QStringLiteral("ID_RESERVATION"), booking}});
         if (rs.isEmpty()) return false;
+        // The booking's customer reaches a contract: a flagged one only when the clerk says so.
+        if (!history::confirmFlagged(this, m_ctx.Data, rs.value(0, QStringLiteral("ID_CLIENT")).toInt(),
+                                     rs.value(0, QStringLiteral("NOM_CLIENT")).toString()))
+            return false;
         contract->takeBooking(rs);
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);

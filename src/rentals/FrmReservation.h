@@ -6,6 +6,14 @@
 #include <QDialog>
 #include <QTableWidget>
 
+class QFontMetrics;
+class QPainter;
+
+// What a bar of the planning shows of its caption (a booking's or a contract's) in `width`
+// pixels: whole, or its start followed by "…".
+QString barCaption(const QFontMetrics& metrics, const QString& caption, int width);
+void drawBarCaption(QPainter& p, const QRect& bar, const QString& caption);
+
 class QAction;
 class QDateEdit;
 class QLabel;
@@ -59,6 +67,8 @@ public:
     void open(int row, int column);   // double click: book or open
     void remove(int row, int column); // "Supprimer", with two confirmations
     void print(int row, int column);  // the voucher of the cell's booking
+    // Opened from the contract dialog: the booking taken into it (a flagged customer asked about).
+    bool pickBooking(qint64 booking);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,7 +76,6 @@ protected:
 
 private:
     void menuAbout(const QPoint& at);
-    bool pickBooking(qint64 booking);
 
     AppContext& m_ctx;
     QDate m_first = QDate::currentDate();

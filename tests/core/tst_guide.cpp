@@ -18,6 +18,16 @@ private slots:
         QTest::newRow("restore") << "FrmRestaurer" << "sauvegardes.md";
         QTest::newRow("connection") << "FrmConnexion" << "postes.md";
         QTest::newRow("users") << "FrmUtilisateur" << "utilisateurs.md";
+        QTest::newRow("free vehicles") << "FrmDisponibles"
+                                       << "journee.md";
+        QTest::newRow("history") << "FrmHistorique"
+                                 << "journee.md";
+        QTest::newRow("condition sheets") << "FrmEtatVehicule"
+                                          << "journee.md";
+        QTest::newRow("driver") << "FrmAjoutChauffeur"
+                                << "journee.md";
+        QTest::newRow("pro-forma") << "FrmAjoutProforma"
+                                   << "proformas.md";
         QTest::newRow("main window") << "FrmAccueil" << "index.md";
         QTest::newRow("unknown") << "" << "index.md";
     }

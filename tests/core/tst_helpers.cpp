@@ -10,9 +10,9 @@ class TstHelpers : public QObject {
 private slots:
     void numberToWords_data()
     {
-        QTest::addColumn<int>("number");
+        QTest::addColumn<qint64>("number");
         QTest::addColumn<QString>("words");
-        const std::pair<int, const char*> table[] = {
+        const std::pair<qint64, const char*> table[] = {
             {1, "Un"},
             {10, "Dix"},
             {11, "Onze"},
@@ -37,6 +37,12 @@ private slots:
             {1500000, "Un Million Cinq Cent Mille"},
             {2000000, "Deux Millions"},
             {2001000, "Deux Millions Mille"},
+            // "Vingt" and "Cent" plural before Millions and Milliards, never before Mille.
+            {80000000, "Quatre-Vingts Millions"},
+            {200000000, "Deux Cents Millions"},
+            {280000000, "Deux Cent Quatre-Vingts Millions"},
+            {400000000000LL, "Quatre Cents Milliards"},
+            {80080000, "Quatre-Vingts Millions Quatre-Vingt Mille"},
             {-5, "moins Cinq"},
             {0, " zéro"},
             {2147483647, "Deux Milliards Cent Quarante Sept Millions Quatre Cent Quatre-Vingt Trois Mille Six Cent "
@@ -45,11 +51,11 @@ private slots:
                           "Cent Quarante Sept"},
         };
         for (const auto& [n, w] : table)
-            QTest::addRow("%d", n) << n << QString::fromUtf8(w);
+            QTest::addRow("%lld", n) << n << QString::fromUtf8(w);
     }
     void numberToWords()
     {
-        QFETCH(int, number);
+        QFETCH(qint64, number);
         QFETCH(QString, words);
         QCOMPARE(NumberToWords(number), words);
     }

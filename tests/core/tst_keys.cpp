@@ -1,5 +1,6 @@
 #include "finance/FrmAjoutDepense.h"
 #include "finance/FrmDepense.h"
+#include "platform/widgets/NumEdit.h"
 #include "reference/FrmAjoutVehicule.h"
 #include "reference/FrmVehicule.h"
 #include "rentals/FrmAjoutLocation.h"
@@ -66,7 +67,75 @@ class TstKeys : public QObject {
         QVERIFY(ctx.CommitChanges());
     }
 
+    // F2 on the list's first row opens `Dialog` on it; `then` runs on the dialog, which is
+    // cancelled afterwards if still open. False when it did not open.
+    template <class List, class Dialog> static bool modifyFirstRow(AppContext& ctx, std::function<void(Dialog*)> then)
+    {
+        List w(ctx);
+        w.show();
+        if (!QTest::qWaitForWindowActive(&w)) return false;
+        w.grid->selectRow(0);
+        bool opened = false;
+        onNextModal<Dialog>([&](Dialog* d) {
+            opened = true;
+            // Keys go where a clerk's would: the dialog holds the focus.
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+            then(d);
+            if (d->isVisible()) d->reject();
+        });
+        QTest::keyClick(w.grid, Qt::Key_F2);
+        return opened;
+    }
+
+    // A number field entered from the keyboard, typed into, then Ctrl+S: the field is read first,
+    // as the mouse on "Enregistrer" does. What is no number stops the save on its message.
+    static void typeAndSave(NumEdit* field, const QString& text)
+    {
+        field->setFocus(Qt::TabFocusReason); // entered with Tab: its text selected
+        QTest::keyClicks(field, text);
+        QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::Key_S));
+    }
+
 private slots:
+    void aSaveFromTheKeyboardReadsTheFieldFirst()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        db.execute("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'CARBURANT')");
+        db.execute("INSERT INTO TIERS (ID_TIERS, NOM_T, DATE_C, ID_USER) VALUES (1, 'NAFTAL', CURRENT_DATE, 1)");
+        db.execute("INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, DATE_DEPENSE, NATURE, MONTANT, "
+                   "MODE_PAY, ID_USER) VALUES (1, 1, 1, CURRENT_DATE, 'PLEIN', 1500, 'Espèce', 1)");
+        QVERIFY(home.ctx.CommitChanges());
+        home.ctx.rt.CurrentUserId = 1;
+        MessageSpy spy;
+        auto money = [&](const char* sql) { return db.select(sql).rows[0][0].toMoney(); };
+
+        QVERIFY((modifyFirstRow<FrmVehicule, FrmAjoutVehicule>(home.ctx, [&](FrmAjoutVehicule* d) {
+            typeAndSave(d->PBTarif, "4800x");
+            QCOMPARE(spy.texts().size(), 1);
+            QVERIFY2(spy.texts().first().startsWith(QString::fromUtf8("« 4800x » n'est pas un nombre")),
+                     qPrintable(spy.texts().first()));
+            QVERIFY(d->isVisible());
+            QCOMPARE(QApplication::focusWidget(), d->PBTarif);
+            spy.clear();
+            typeAndSave(d->PBTarif, "4800"); // the refused text was selected: typed over
+            QVERIFY2(!d->isVisible(), qPrintable(spy.texts().join(" | ")));
+        })));
+        QCOMPARE(money("SELECT TARIF FROM VEHICULE WHERE ID_VEHICULE = 1"), Money::fromInt(4800));
+
+        spy.clear();
+        QVERIFY((modifyFirstRow<FrmDepense, FrmAjoutDepense>(home.ctx, [&](FrmAjoutDepense* d) {
+            typeAndSave(d->PBNumMontant, "35,x");
+            QCOMPARE(spy.texts().size(), 1);
+            QVERIFY(d->isVisible());
+            spy.clear();
+            typeAndSave(d->PBNumMontant, "3500");
+            QVERIFY2(!d->isVisible(), qPrintable(spy.texts().join(" | ")));
+        })));
+        QCOMPARE(money("SELECT MONTANT FROM DEPENSE WHERE ID_DEPENSE = 1"), Money::fromInt(3500));
+    }
+
     void tabFollowsTheScreen()
     {
         FreshHome home;
@@ -79,7 +148,7 @@ private slots:
             // Ctrl+S saves from any field.
             connect(d->BitBtn2, &QPushButton::clicked, d, [&] { saveTried = true; });
             QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
-            QTRY_VERIFY(saveTried); // the button shows itself pressed a moment first
+            QVERIFY(saveTried);
         });
         const QStringList contract = walkFromList<FrmLocation, FrmAjoutLocation>(home.ctx, 25);
         // A column of fields before the one beside it; the buttons last.

@@ -117,6 +117,22 @@ private slots:
         QCOMPARE(changed.value(0, "DATE_C").toDate(), QDate(2026, 1, 2));
         QCOMPARE(changed.value(0, "ID_USER").toInt(), 4);
 
+        // Renamed to a spelling the database holds for the same name ("Œ" and "OE"): its own row
+        // is no duplicate of itself.
+        home.ctx.Data.execute("UPDATE TIERS SET NOM_T = :N WHERE NOM_T = 'KACI'",
+                              {{"N", QString::fromUtf8("SONELGAZ ŒUVRE")}});
+        QVERIFY(home.ctx.CommitChanges());
+        w.refresh();
+        w.grid->selectRow(columnTexts(w, 2).indexOf(QString::fromUtf8("SONELGAZ ŒUVRE")));
+        onNextModal<FrmAjoutTiers>([&](FrmAjoutTiers* d) {
+            d->EdNom->setText("SONELGAZ OEUVRE");
+            d->BitBtn2->click();
+        });
+        w.updateButton->click();
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(home.ctx.Data.select("SELECT COUNT(*) FROM TIERS WHERE NOM_T = 'SONELGAZ OEUVRE'").rows[0][0].toInt(),
+                 1);
+
         // A third party an expense names is kept.
         w.grid->selectRow(columnTexts(w, 2).indexOf("DUPONT"));
         w.deleteButton->click();

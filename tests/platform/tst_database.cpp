@@ -30,6 +30,46 @@ private slots:
         QCOMPARE(count(first, "WILAYA"), 1); // seen without any commit of the first connection
     }
 
+    // A list's reader keeps its cursor whatever else runs on its attachment meanwhile: a schema
+    // statement (which drops the kept statements), more statements than the kept ones hold, a
+    // second reader and a select of the same text. Each reads to its end and closes cleanly.
+    void aReaderOutlivesWhatRunsBesideIt()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        for (int i = 1; i <= 50; ++i)
+            db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (:ID, :N)",
+                       {{"ID", i}, {"N", QString::number(i)}});
+        db.commit();
+        const QString sql = "SELECT ID_WILAYA, WILAYA FROM WILAYA ORDER BY ID_WILAYA";
+        auto first = db.openReader(sql);
+        fb::Rows rows;
+        QVERIFY(first->read(rows, 10));
+        // The same text again, while the first cursor is open.
+        auto second = db.openReader(sql);
+        fb::Rows other;
+        QVERIFY(second->read(other, 5));
+        QCOMPARE(db.select(sql).rowCount(), 50);
+        // A change of schema on the attachment, then more texts than are kept.
+        db.execute("CREATE TABLE ESSAI (N INTEGER)");
+        db.commit();
+        for (int i = 0; i < 65; ++i)
+            db.select(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(i));
+        QVERIFY(!first->read(rows, 1000));
+        QCOMPARE(int(rows.size()), 50);
+        QVERIFY(!second->read(other, 1000));
+        QCOMPARE(int(other.size()), 50);
+        first.reset();
+        second.reset();
+        // Opened and given up half-way, again and again: the kept statement comes back each time.
+        for (int i = 0; i < 3; ++i) {
+            auto again = db.openReader(sql);
+            fb::Rows some;
+            QVERIFY(again->read(some, 3));
+        }
+        QCOMPARE(db.select(sql).rowCount(), 50);
+    }
+
     void onlyTransactionsWithWritesStayOpen()
     {
         FreshHome home;

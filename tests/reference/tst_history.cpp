@@ -1,6 +1,8 @@
 #include "platform/Formats.h"
 #include "reference/FrmClient.h"
 #include "reference/FrmHistorique.h"
+#include "rentals/FrmAjoutLocation.h"
+#include "rentals/FrmReservation.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -127,6 +129,20 @@ private slots:
         chooseWithF2(2);
         QVERIFY(spy.shown.empty());
         QCOMPARE(caller.edNom->text(), QStringLiteral("BENALI"));
+
+        // A booking of the flagged customer taken into a new contract: asked too.
+        home.ctx.EditMode = "I";
+        FrmAjoutLocation contract(home.ctx);
+        contract.prepareAdd();
+        FrmReservation planning(home.ctx, &contract);
+        for (const bool yes : {false, true}) {
+            spy.clear();
+            spy.answers = {yes};
+            QCOMPARE(planning.pickBooking(1), yes);
+            QCOMPARE(spy.texts().size(), 1);
+            QVERIFY(spy.texts().first().startsWith("Client signalé : KACI\n"));
+            QCOMPARE(contract.IdClient->text(), yes ? QStringLiteral("1") : QString());
+        }
     }
 };
 

@@ -319,7 +319,7 @@ private slots:
         QVERIFY(layOut(*FrmRptFicheRetour(bare, "04/12/2026", "N° Contrat : 0002")).find("Carburant : Non relevé"));
     }
 
-    // At their longest (a 60-character name, an eleven-digit deposit, eleven new marks with full
+    // At their longest (a 60-character name, a thirteen-digit deposit, eleven new marks with full
     // notes, a full reason) the sheets still print every text whole, nothing running into another.
     void longestTexts()
     {
@@ -328,12 +328,12 @@ private slots:
         auto& db = home.ctx.Data;
         db.execute("UPDATE CLIENT SET NOM_CLIENT = :N, ADRESSE_CLIENT = :A WHERE ID_CLIENT = 1",
                    {{"N", QString(60, 'W')}, {"A", QString(60, 'M')}});
-        db.execute("UPDATE LOCATION SET CAUTION = 99999999999.99 WHERE ID_LOCATION = 1");
+        db.execute("UPDATE LOCATION SET CAUTION = 9999999999999.99 WHERE ID_LOCATION = 1");
         std::vector<Mark> marks;
         for (int i = 0; i < 11; ++i)
             marks.push_back({"Élément manquant", QPointF(0.09 * i, 0.5), QString(100, QChar('W'))});
         recordBothSheets(db, marks);
-        condition::writeKept(db, 1, *Money::parse("99999999999.99"), QString(200, 'W'));
+        condition::writeKept(db, 1, *Money::parse("9999999999999.99"), QString(200, 'W'));
         Sheet d = departureSheet();
         d.remark = QString(200, 'W');
         d.marks = marks;
@@ -343,12 +343,21 @@ private slots:
         const ContractPrint p = readContractPrintOf(home.ctx, 1, true);
         const Laid back = layOut(*FrmRptFicheRetour(p, "04/12/2026", "N° Contrat : 0001"));
         QVERIFY2(back.misfits.isEmpty(), qPrintable(back.misfits.join('\n')));
-        QVERIFY(back.find("Caution : 99 999 999 999.99 DA"));
+        QVERIFY(back.find("Caution : 9 999 999 999 999.99 DA"));
+        QVERIFY(back.find("Retenue : 9 999 999 999 999.99 DA"));
         QVERIFY(back.find("Restituée : 0.00 DA"));
+        // A company without a town: the date line starts with the date's "Le".
+        QVERIFY(back.find("Le ") && !back.find(", Le "));
         QVERIFY(back.find("… et 2 autre(s) marque(s)")); // room for ten lines: nine marks, the rest counted
         const Laid out = layOut(*FrmRptFicheDepart(p, "01/12/2026", "N° Contrat : 0001"));
         QVERIFY2(out.misfits.isEmpty(), qPrintable(out.misfits.join('\n')));
         QVERIFY(out.find("11. Élément manquant"));
+
+        // More kept than the deposit (refused when saved): never less than nothing given back.
+        db.execute("UPDATE LOCATION SET CAUTION = 1000, CAUTION_RETENUE = 6000 WHERE ID_LOCATION = 1");
+        QVERIFY(home.ctx.CommitChanges());
+        const Laid over = layOut(*FrmRptFicheRetour(readContractPrintOf(home.ctx, 1, true), "04/12/2026", "N° 0001"));
+        QCOMPARE(over.find("Restituée : ")->text, QStringLiteral("Restituée : 0.00 DA"));
     }
 
     // From the contract list: the return sheet printed as PDF, the sheets deleted with their

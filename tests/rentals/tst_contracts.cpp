@@ -247,16 +247,21 @@ private slots:
         QTest::addColumn<int>("contract");
         QTest::addColumn<QString>("kmReturn"); // empty: unchanged
         QTest::addColumn<int>("returned");     // -1: unchanged
+        QTest::addColumn<int>("vehicle");      // 0: unchanged
+        QTest::addColumn<bool>("alone");       // contract 2 not returned: 3 is the CLIO's only return
         QTest::addColumn<QString>("expected");
-        // Contracts of the CLIO: 2 returned at 25 000 km, 3 returned at 30 000 km, 1 out since
-        // 28 000 km with an estimate of 50 000 km.
-        QTest::newRow("old contract saved unchanged") << "31000" << 2 << "" << -1 << "31000";
-        QTest::newRow("the one that set it corrected down") << "30000" << 3 << "24000" << -1 << "25000";
-        QTest::newRow("another one corrected down") << "30000" << 2 << "22000" << -1 << "30000";
-        QTest::newRow("returned above the odometer") << "30000" << 1 << "35000" << 1 << "35000";
-        QTest::newRow("returned below the odometer") << "30000" << 1 << "29000" << 1 << "30000";
-        QTest::newRow("the one that set it no longer returned") << "30000" << 3 << "" << 0 << "25000";
-        QTest::newRow("an estimate changed") << "30000" << 1 << "60000" << -1 << "30000";
+        // Contracts of the CLIO: 2 returned at 25 000 km, 3 returned at 30 000 km (out at
+        // 22 000 km), 1 out since 28 000 km with an estimate of 50 000 km.
+        QTest::newRow("old contract saved unchanged") << "31000" << 2 << "" << -1 << 0 << false << "31000";
+        QTest::newRow("the one that set it corrected down") << "30000" << 3 << "24000" << -1 << 0 << false << "25000";
+        QTest::newRow("the only one corrected down") << "30000" << 3 << "24000" << -1 << 0 << true << "24000";
+        QTest::newRow("another one corrected down") << "30000" << 2 << "22000" << -1 << 0 << false << "30000";
+        QTest::newRow("returned above the odometer") << "30000" << 1 << "35000" << 1 << 0 << false << "35000";
+        QTest::newRow("returned below the odometer") << "30000" << 1 << "29000" << 1 << 0 << false << "30000";
+        QTest::newRow("the one that set it no longer returned") << "30000" << 3 << "" << 0 << 0 << false << "25000";
+        QTest::newRow("the only one no longer returned") << "30000" << 3 << "" << 0 << 0 << true << "22000";
+        QTest::newRow("the only one moved to another car") << "30000" << 3 << "" << -1 << 2 << true << "22000";
+        QTest::newRow("an estimate changed") << "30000" << 1 << "60000" << -1 << 0 << false << "30000";
     }
     void odometer()
     {
@@ -264,13 +269,16 @@ private slots:
         QFETCH(int, contract);
         QFETCH(QString, kmReturn);
         QFETCH(int, returned);
+        QFETCH(int, vehicle);
+        QFETCH(bool, alone);
         QFETCH(QString, expected);
         FreshHome home;
         seed(home.ctx);
         auto& db = home.ctx.Data;
         db.execute("UPDATE LOCATION SET ID_VEHICULE = 1, KM_DEPART = 20000, KM_ARRIVEE = 25000, MODE = NULL, "
-                   "TIMBRE = 0, MONTANT_TTC = 5001 WHERE ID_LOCATION = 2");
-        db.execute("UPDATE LOCATION SET KM_DEPART = 20000, KM_ARRIVEE = 30000 WHERE ID_LOCATION = 3");
+                   "TIMBRE = 0, MONTANT_TTC = 5001, RESTITUER = :R WHERE ID_LOCATION = 2",
+                   {{"R", alone ? 0 : 1}});
+        db.execute("UPDATE LOCATION SET KM_DEPART = 22000, KM_ARRIVEE = 30000 WHERE ID_LOCATION = 3");
         db.execute("UPDATE LOCATION SET ID_VEHICULE = 1, KM_DEPART = 28000, KM_ARRIVEE = 50000 WHERE ID_LOCATION = 1");
         db.execute("UPDATE VEHICULE SET KILOMETRAGE = :K WHERE ID_VEHICULE = 1", {{"K", *Money::parse(start)}});
         QVERIFY(home.ctx.CommitChanges());
@@ -279,6 +287,7 @@ private slots:
         contracts::Contract c = load(db, contract);
         if (!kmReturn.isEmpty()) c.kmReturn = *Money::parse(kmReturn);
         if (returned >= 0) c.returned = returned == 1;
+        if (vehicle > 0) c.vehicle = vehicle;
         QCOMPARE(contracts::save(db, c), contracts::SaveOutcome::Saved);
         // The contract and the odometer it moves go in one transaction: taken back together.
         db.rollback();
@@ -291,6 +300,41 @@ private slots:
         const fb::ResultSet after = db.select("SELECT * FROM LOCATION WHERE ID_LOCATION = :ID", {{"ID", contract}});
         for (const char* column : {"MONTANT_HT", "MONTANT_TVA", "TIMBRE", "MONTANT_TTC"})
             QCOMPARE(after.value(0, column), before.value(0, column));
+    }
+
+    // Until the car is back its return mileage is an estimate: a departure corrected above it, or
+    // an estimate of 0, is saved. Deleting a returned contract gives the odometer back as unticking
+    // it does.
+    void estimatesAndDeletedReturns()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        for (const char* estimate : {"20500", "0"}) {
+            contracts::Contract c = load(db, 1); // out, not returned
+            c.kmDeparture = m("20600");
+            c.kmReturn = *Money::parse(estimate);
+            QCOMPARE(contracts::save(db, c), contracts::SaveOutcome::Saved);
+            QVERIFY(home.ctx.CommitChanges());
+        }
+        contracts::Contract back = load(db, 1);
+        back.returned = true;
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, contracts::save(db, back)); // a real return below: refused
+        db.rollback();
+
+        // The CLIO: 0002 returned at 12 500 km, 0003 (out at 12 000 km) returned at 13 100 km.
+        db.execute("UPDATE VEHICULE SET KILOMETRAGE = 13100 WHERE ID_VEHICULE = 1");
+        db.execute("UPDATE LOCATION SET RESTITUER = 0 WHERE ID_LOCATION = 2");
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        FrmLocation w(home.ctx);
+        w.show();
+        w.grid->selectRow(columnTexts(w, 0).indexOf("0003"));
+        spy.answers = {true, true};
+        w.deleteButton->click();
+        QCOMPARE(stored(home.ctx, "0003").rowCount(), 0);
+        QCOMPARE(odometerOf(db, 1), m("12000")); // where it was before that return
+        QCOMPARE(odometerOf(db, 2), m("30000")); // another car's untouched
     }
 
     void numbersNeverStick_data()
@@ -336,6 +380,19 @@ private slots:
                      .rows[0][0]
                      .toInt(),
                  0);
+        // A number is free by its value, not its spelling: one held with other zeros in front
+        // (and too long to count in the greatest) is not proposed again.
+        store("000012345678902");
+        QCOMPARE(propose(), QStringLiteral("12345678903"));
+        // Nor saved: "99" or "00099" after "0099" (a refused save rolls back what is pending).
+        store(QString(width - 2, '0') + "99");
+        db.commit();
+        for (const QString& typed : {QStringLiteral("99"), QStringLiteral("00099"), QStringLiteral("0099")}) {
+            bool written = false;
+            QCOMPARE(numbering::saveUnique(db, table, column, key, typed, 0, [&] { written = true; }),
+                     numbering::SaveOutcome::NumberTaken);
+            QVERIFY(!written);
+        }
         // Typed by hand: never empty, never longer than a number is meant to be; the number
         // proposed is taken as it stands.
         QCOMPARE(numbering::numberProblem("  ", {}), QStringLiteral("Le numéro est obligatoire !"));
@@ -474,15 +531,17 @@ private slots:
         QVERIFY(spy.shown.empty());
         QCOMPARE(c.PbSuppliment->value(), m("-100"));
 
-        // A return mileage below the departure's is refused with both figures.
+        // A real return mileage (the car back) below the departure's is refused with both figures.
         spy.clear();
         type(c.PbJour, "2");
         type(c.PbKmRetour, "11000");
+        c.ChRestituer->setChecked(true);
         c.BitBtn4->click();
         QCOMPARE(spy.texts(), QStringList{"Le kilométrage de retour (11 000 km) est inférieur au kilométrage de "
                                           "départ (12 000 km) !"});
         QCOMPARE(c.focusWidget(), c.PbKmRetour);
         type(c.PbKmRetour, "12300");
+        c.ChRestituer->setChecked(false);
 
         // A number left empty, or typed longer than numbers are: refused.
         for (const auto& [typed, message] : {std::pair{"", "Le numéro est obligatoire !"},

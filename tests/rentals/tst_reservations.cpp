@@ -8,7 +8,9 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +271,16 @@ private slots:
         QCOMPARE(home.ctx.Data.select("SELECT ID_RESERVATION FROM RESERVATION").rows.size(), size_t(1));
         QCOMPARE(w.bookingAt(clio, 3), 1);
         QVERIFY(!w.StGrid->cells[size_t(clio)][3].overlap);
+    }
+
+    // A bar too short for its name shows the name's start and "…", never its middle.
+    void aLongCaptionIsShortenedAtItsEnd()
+    {
+        const QString name = QString::fromUtf8("ÉTABLISSEMENTS ÇA ŒUVRE GÉNÉRALE DES TRAVAUX");
+        const QFontMetrics metrics(QApplication::font());
+        const QString shown = barCaption(metrics, name, metrics.horizontalAdvance(name) / 2);
+        QVERIFY2(shown.startsWith(QString::fromUtf8("ÉTAB")) && shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QCOMPARE(barCaption(metrics, "KACI", 200), QStringLiteral("KACI"));
     }
 
     void noVehicles()

@@ -299,6 +299,7 @@ struct Database::Impl {
     // Counts the ends of the read transaction (and of the attachment): a reader of rows opened
     // before one is over.
     quint64 readEpoch = 0;
+    quint64 schemaEpoch = 0; // the kept statements forgotten (a change of schema, a new attachment)
     QString name;
     ConnectParams params; // as last attached, for reattach()
     bool remote = false; // through a server: its calls are watched for a stall
@@ -330,6 +331,34 @@ struct Database::Impl {
             p.stmt->release();
         prepared.clear();
         preparedIndex.clear();
+        ++schemaEpoch; // statements held by readers are not given back: they may describe old columns
+    }
+
+    // A reader takes its statement out of the kept ones for as long as its cursor is open: nothing
+    // else (a select of the same text, a second reader, the cache's limit, a change of schema) can
+    // reuse or free it under the cursor. Prepared afresh when none is kept.
+    IStatement* takePrepared(Status& st, ITransaction* t, const QString& sql)
+    {
+        if (const auto it = preparedIndex.find(sql); it != preparedIndex.end()) {
+            IStatement* stmt = it.value()->stmt;
+            prepared.erase(it.value());
+            preparedIndex.erase(it);
+            return stmt;
+        }
+        return att->prepare(&st, t, 0, sql.toUtf8().constData(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    }
+
+    // The reader's statement back among the kept ones once its cursor is closed, unless the schema
+    // changed meanwhile, the attachment is gone, or the same text was kept again since.
+    void givePrepared(const QString& sql, IStatement* stmt, quint64 epoch)
+    {
+        if (!att || epoch != schemaEpoch || preparedIndex.contains(sql)) {
+            stmt->release();
+            return;
+        }
+        if (int(prepared.size()) >= PreparedKept) dropPrepared(prepared.front().sql);
+        prepared.push_back({sql, stmt});
+        preparedIndex.insert(sql, std::prev(prepared.end()));
     }
 
     void dropPrepared(const QString& sql)
@@ -958,7 +987,12 @@ struct Database::Impl {
     {
         ITransaction* t = tra;
         tra = nullptr;
-        t->commit(&st);
+        try {
+            t->commit(&st);
+        } catch (...) {
+            t->release(); // neither kept nor lost: a commit that failed still frees its handle
+            throw;
+        }
     }
 };
 
@@ -966,7 +1000,10 @@ struct Database::Reader::State {
     Impl* db = nullptr;
     quint64 epoch = 0;
     std::vector<Column> columns;
-    // Through the kept read transaction:
+    // Through the kept read transaction, with a statement of its own while the cursor is open:
+    QString sql;
+    IStatement* stmt = nullptr;
+    quint64 schemaEpoch = 0;
     IResultSet* cursor = nullptr;
     Ref<IMessageMetadata> outMeta;
     std::vector<unsigned char> outBuf;
@@ -977,6 +1014,18 @@ struct Database::Reader::State {
     bool done = false;
 
     void close()
+    {
+        closeCursor();
+        if (!stmt) return;
+        IStatement* s = stmt;
+        stmt = nullptr;
+        if (epoch != db->readEpoch || !db->att)
+            s->release();
+        else
+            db->givePrepared(sql, s, schemaEpoch);
+    }
+
+    void closeCursor()
     {
         if (!cursor) return;
         IResultSet* c = cursor;
@@ -1075,10 +1124,13 @@ std::unique_ptr<Database::Reader> Database::openReader(const QString& sql, const
         ITransaction*& c;
         ~Reset() { c = nullptr; }
     } reset{d->current};
+    state->sql = ps.sql;
+    state->schemaEpoch = d->schemaEpoch;
     try {
         d->watched([&] {
             Status st;
-            IStatement* stmt = d->preparedStatement(st, t, ps.sql);
+            state->stmt = d->takePrepared(st, t, ps.sql);
+            IStatement* stmt = state->stmt;
             if (stmt->getType(&st) != isc_info_sql_stmt_select)
                 throw FbError(QStringLiteral("Seule une lecture (SELECT) se lit par parties."));
             Impl::Message in;
@@ -1090,7 +1142,9 @@ std::unique_ptr<Database::Reader> Database::openReader(const QString& sql, const
             state->cursor = stmt->openCursor(&st, t, in.meta.get(), in.buf.data(), state->outMeta.get(), 0);
         });
     } catch (const FbError&) {
-        d->dropPrepared(ps.sql);
+        // Not kept: prepared again next time (its objects may have changed).
+        if (state->stmt) state->stmt->release();
+        state->stmt = nullptr;
         throw;
     }
     return std::unique_ptr<Reader>(new Reader(std::move(state)));

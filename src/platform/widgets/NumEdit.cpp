@@ -1,5 +1,7 @@
 #include "NumEdit.h"
 
+#include <QFocusEvent>
+
 #include "Messages.h"
 
 std::optional<Money> parseTypedNumber(const QString& text, int decimals, bool negativeAllowed)
@@ -48,6 +50,19 @@ void NumEdit::setValue(Money v)
     }
     m_shown = text;
     setText(text);
+}
+
+void NumEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason) selectAll();
+}
+
+bool NumEdit::finishEditing()
+{
+    const QString typed = text();
+    editingDone();
+    return typed == m_shown || parseTypedNumber(typed, m_decimals, m_negativeAllowed).has_value();
 }
 
 void NumEdit::editingDone()

@@ -28,9 +28,18 @@ public:
     // Days, prices, rates and kilometres are never below zero.
     void setNegativeAllowed(bool allowed) { m_negativeAllowed = allowed; }
 
+    // Reads what is typed now, as leaving the edit does; false (the message shown, the last value
+    // back, the text selected) when it is no number. A save from the keyboard calls it first.
+    bool finishEditing();
+
 signals:
     // The user changed the value: typed a number, or had a refused text replaced by the last value.
     void valueEdited();
+
+protected:
+    // Entered from the keyboard (Tab, a chooser closed), the text is selected: what is typed
+    // replaces it instead of running on after "0.00".
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void editingDone();
