@@ -468,6 +468,11 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         // The workstations' role on a shared server: the agency's rows, not the structure. A
         // later group that adds a table or a sequence runs grantAgencyRights again.
         {{R"(CREATE ROLE ROULIX_AGENCE)", true}, {nullptr, true, grantAgencyRights}},
+        // A token of each workstation's last save, written in the same transaction: a commit whose
+        // answer was lost is found saved or not once the connection is back.
+        {{R"(CREATE TABLE ROULIX_JETON (POSTE VARCHAR(40) NOT NULL PRIMARY KEY, JETON VARCHAR(40), LE TIMESTAMP))",
+          true},
+         {nullptr, true, grantAgencyRights}},
     };
     return groups;
 }

@@ -1,6 +1,7 @@
 #include "admin/FrmConnexion.h"
 #include "core/AppContext.h"
 #include "core/Backups.h"
+#include "core/CommitSeam.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "core/Sharing.h"
@@ -35,6 +36,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
 
 // A Distant workstation reaching the year's database through the private Firebird server.
 class TstDistant : public QObject {
@@ -524,6 +530,80 @@ private slots:
 
     // A server stopped and started again on the same port: the workstation shows the lost
     // connection, reconnects when the user asks, and the next list opens without a restart.
+    // A save whose answer is lost (the server frozen after the commit was sent) is told for
+    // certain once the server is back: saved when the server carried the commit out, not saved
+    // when it died first. Never a "not saved" that was saved (the clerk would save it twice).
+    void aSaveWhoseAnswerIsLostIsToldForCertain_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("frozen, then resumed") << false;
+        QTest::newRow("frozen, then killed and restarted") << true;
+    }
+    void aSaveWhoseAnswerIsLostIsToldForCertain()
+    {
+        QFETCH(bool, killed);
+        QTemporaryDir own;
+        const QString serverDir = own.filePath("serveur");
+        QVERIFY(privateServerCommand("start", serverDir));
+        const auto stopServer = qScopeGuard([&] { privateServerCommand("stop", serverDir); });
+        const PrivateServer ours = privateServer(serverDir);
+        qputenv("ROULIX_DB_USER", ours.user.toUtf8());
+        qputenv("ROULIX_DB_PASSWORD", ours.password.toUtf8());
+        qputenv("ROULIX_DB_PORT", QByteArray::number(ours.port));
+        FreshHome home;
+        qunsetenv("ROULIX_DB_USER");
+        qunsetenv("ROULIX_DB_PASSWORD");
+        qunsetenv("ROULIX_DB_PORT");
+        QVERIFY(home.ctx.rt.LocalThroughServer);
+        QFile pidFile(serverDir + "/server.pid");
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+
+        home.ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        fb::Database::setStallTimeout(2000);
+        const auto stallTime = qScopeGuard([] { fb::Database::setStallTimeout(30000); });
+        MessageSpy spy;
+        bool saved = false;
+        {
+            // Frozen as the commit goes (the token of the save already written): the commit waits
+            // in the server's socket. Resumed after 5 s by itself, or killed after 3 s and started
+            // again on its port.
+            std::optional<FrozenProcess> frozen;
+            commitseam::setBeforeCommit([&] { frozen.emplace(pid, killed ? 60000 : 5000); });
+            const auto noSeam = qScopeGuard([] { commitseam::setBeforeCommit({}); });
+            std::thread killer;
+            bool restarted = true;
+            if (killed)
+                killer = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                    ::kill(pid, SIGKILL);
+                    const QByteArray restart =
+                        QByteArray(FBSERVER_SCRIPT) + " restart " + QFile::encodeName(serverDir) + " >/dev/null 2>&1";
+                    restarted = std::system(restart.constData()) == 0;
+                });
+            saved = home.ctx.CommitChanges();
+            if (killer.joinable()) killer.join();
+            QVERIFY(restarted);
+            QVERIFY(frozen.has_value()); // the seam ran: the commit went to a frozen server
+        }
+        const PrivateServer back = privateServer(serverDir);
+        fb::Database check;
+        check.attach({back.connectionString(QFileInfo(home.dbPath()).absoluteFilePath()), back.user, back.password});
+        const int rows = int(check.select("SELECT COUNT(*) FROM WILAYA WHERE ID_WILAYA = 1").rows[0][0].toInt());
+        if (killed) {
+            QVERIFY(!saved);
+            QCOMPARE(rows, 0);
+            QCOMPARE(spy.texts(),
+                     QStringList{"Les informations n'ont pas été enregistrées ! Elles ont été restaurées."});
+        } else {
+            QVERIFY2(saved, qPrintable(spy.texts().join(" | ")));
+            QCOMPARE(rows, 1);
+            QCOMPARE(spy.texts(), QStringList{"La connexion a été coupée pendant l'enregistrement, mais le serveur "
+                                              "l'avait reçu : les informations sont enregistrées."});
+        }
+        QVERIFY(home.ctx.Data.isConnected()); // attached again either way
+    }
+
     void aRestartedServerIsReachedAgain()
     {
         QTemporaryDir own;
