@@ -120,6 +120,27 @@ private slots:
         QCOMPARE(w.model->rowCount(), 4);
     }
 
+    // Another workstation's new customer reaches an open list by the database's event (no
+    // timer, no click): the list reads again and keeps its row in place.
+    void anOpenListFollowsAnotherWorkstation()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmClient w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.panelText(1), QStringLiteral("4 Client(s)"));
+        fb::Database other; // another workstation on the same file
+        other.attach(home.ctx.connectParams(home.dbPath()));
+        other.execute(
+            "INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER) VALUES (9, 'NOUVEAU', 'RUE', 1)");
+        other.commit();
+        QTRY_COMPARE_WITH_TIMEOUT(w.panelText(1), QStringLiteral("5 Client(s)"), 5000);
+        QVERIFY(columnTexts(w, 1).contains("NOUVEAU"));
+        QVERIFY(spy.shown.empty());
+    }
+
     void searchIgnoresCaseAndAccentsAndFindsNothingTooLong()
     {
         FreshHome home;
