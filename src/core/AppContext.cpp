@@ -1,6 +1,6 @@
 #include "AppContext.h"
 
-#include "CommitSeam.h"
+#include "SaveTokens.h"
 
 #include "DbErrors.h"
 #include "Helpers.h"
@@ -13,11 +13,8 @@
 #include "platform/fb/ServerProbe.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
-#include <QUuid>
 
 AppContext::AppContext(RunTimeValues values) : rt(std::move(values)) {}
 
@@ -139,86 +136,21 @@ void AppContext::WriteRefused(const fb::FbError& error, QWidget* parent)
     showDatabaseError(parent, error);
 }
 
-namespace {
-
-std::function<void()>& beforeCommit()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-} // namespace
-
-void commitseam::setBeforeCommit(std::function<void()> hook)
-{
-    beforeCommit() = std::move(hook);
-}
-
-namespace {
-
-// This run's row among the save tokens.
-const QString& runKey()
-{
-    static const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return key;
-}
-
-enum class Doubt { Saved, NotSaved, Unknown };
-
-// A commit whose answer was lost: attached again, once the server has ended the old attachment
-// (committing what it had received, or not), its token says whether the save took place.
-Doubt resolveDoubt(AppContext& ctx, const QString& token)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        try {
-            ctx.connectData(ctx.rt.DbPath);
-            // This program's other attachment gone: what it sent is carried out or dropped.
-            const fb::ResultSet left =
-                ctx.Data.select(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = :PID AND "
-                                               "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"),
-                                {{QStringLiteral("PID"), qint64(QCoreApplication::applicationPid())}});
-            if (left.rows[0][0].toInt() == 0) {
-                const fb::ResultSet found =
-                    ctx.Data.select(QStringLiteral("SELECT 1 FROM ROULIX_JETON WHERE POSTE = :P AND JETON = :J"),
-                                    {{QStringLiteral("P"), runKey()}, {QStringLiteral("J"), token}});
-                return found.isEmpty() ? Doubt::NotSaved : Doubt::Saved;
-            }
-        } catch (const fb::FbError&) {
-            // Not back yet.
-        }
-        QThread::msleep(500);
-    }
-    return Doubt::Unknown;
-}
-
-} // namespace
-
 bool AppContext::CommitChanges(QWidget* parent)
 {
     // A token of this save goes in the same transaction (the run's one row, replaced), so that a
     // commit whose answer is lost can be told saved or not for certain.
     QString token;
-    if (Data.inTransaction() && Data.isConnected() && !rt.DbPath.isEmpty()) {
-        token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        try {
-            Data.execute(QStringLiteral("UPDATE OR INSERT INTO ROULIX_JETON (POSTE, JETON, LE) VALUES (:P, :J, "
-                                        "CURRENT_TIMESTAMP) MATCHING (POSTE)"),
-                         {{QStringLiteral("P"), runKey()}, {QStringLiteral("J"), token}});
-        } catch (const fb::FbError&) {
-            token.clear(); // a database of an earlier release: saved as before, without a token
-        }
-    }
+    if (Data.inTransaction() && Data.isConnected() && !rt.DbPath.isEmpty()) token = savetokens::write(Data);
     bool ok = true;
     try {
-        if (beforeCommit()) beforeCommit()();
+        savetokens::beforeCommit();
         Data.commit();
     } catch (const fb::FbError& e) {
         if (!token.isEmpty() && isConnectionLost(e)) {
             BusyCursor cursor;
-            const Doubt doubt = resolveDoubt(*this, token);
-            if (doubt == Doubt::Saved) {
+            const savetokens::Doubt doubt = savetokens::resolve(*this, token);
+            if (doubt == savetokens::Doubt::Saved) {
                 qWarning("Enregistrement confirmé après une coupure de la connexion");
                 messages::information(parent, QStringLiteral("La connexion a été coupée pendant l'enregistrement, mais "
                                                              "le serveur l'avait reçu : les informations sont "
@@ -226,7 +158,7 @@ bool AppContext::CommitChanges(QWidget* parent)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 return true;
             }
-            if (doubt == Doubt::Unknown) {
+            if (doubt == savetokens::Doubt::Unknown) {
                 messages::error(parent, QStringLiteral("La connexion a été coupée pendant l'enregistrement et le "
                                                        "serveur ne répond plus : ROULIX ne peut pas savoir si les "
                                                        "informations ont été enregistrées.\nUne fois la connexion "

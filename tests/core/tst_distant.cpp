@@ -1,9 +1,9 @@
 #include "admin/FrmConnexion.h"
 #include "core/AppContext.h"
 #include "core/Backups.h"
-#include "core/CommitSeam.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
+#include "core/SaveTokens.h"
 #include "core/Sharing.h"
 #include "core/Startup.h"
 #include "core/Windows.h"
@@ -569,8 +569,8 @@ private slots:
             // in the server's socket. Resumed after 5 s by itself, or killed after 3 s and started
             // again on its port.
             std::optional<FrozenProcess> frozen;
-            commitseam::setBeforeCommit([&] { frozen.emplace(pid, killed ? 60000 : 5000); });
-            const auto noSeam = qScopeGuard([] { commitseam::setBeforeCommit({}); });
+            savetokens::setBeforeCommit([&] { frozen.emplace(pid, killed ? 60000 : 5000); });
+            const auto noSeam = qScopeGuard([] { savetokens::setBeforeCommit({}); });
             std::thread killer;
             bool restarted = true;
             if (killed)
