@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -215,7 +216,11 @@ private slots:
 
     void frenchCaptionsOverFifteenDays()
     {
+        // Paris time for the whole test, given back however it ends (a failed check returns early).
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
         qputenv("TZ", "Europe/Paris");
+        const auto restoreZone = qScopeGuard([&] { hadZone ? qputenv("TZ", zone) : qunsetenv("TZ"); });
         QCOMPARE(reservations::dayName(QDate(2026, 12, 13)), QStringLiteral("dimanche"));
         QCOMPARE(reservations::dayCaption(QDate(2026, 12, 13)), QStringLiteral("13 déce."));
         QCOMPARE(reservations::dayCaption(QDate(2024, 2, 29)), QStringLiteral("29 févr."));
@@ -226,12 +231,12 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Across the change to summer time (29 March 2026 in Paris): still fifteen days.
-        w.move(today.daysTo(QDate(2026, 3, 20)));
+        // Near midnight Paris may already be a day ahead of the zone `today` was read in.
+        w.move(w.firstDay().daysTo(QDate(2026, 3, 20)));
         QCOMPARE(w.StGrid->columnCount(), 15);
         QCOMPARE(w.StGrid->horizontalHeaderItem(9)->text(), QStringLiteral("dimanche\n29 mars."));
         QCOMPARE(w.StGrid->horizontalHeaderItem(14)->text(), QStringLiteral("vendredi\n3 avri."));
         QCOMPARE(w.DtpDepart->date(), QDate(2026, 4, 3));
-        qunsetenv("TZ");
     }
 
     void overlapsAreMarkedAndActedOnExactly()
