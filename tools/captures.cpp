@@ -239,7 +239,20 @@ int main(int argc, char* argv[])
     returnSheet(main.context());
     capture(main, QStringLiteral("FrmCaisse"), QStringLiteral("bilan.png"));
     capture(main, QStringLiteral("FrmParametre"), QStringLiteral("parametres.png"));
-    capture(main, QStringLiteral("FrmConnexion"), QStringLiteral("connexion.png"));
+    capture(main, QStringLiteral("FrmConnexion"), QStringLiteral("connexion.png"), [](QWidget* dialog) {
+        // As the guide sets a Distant workstation (the sample agency itself lives in a temporary folder).
+        if (dialog) {
+            if (auto* kind = dialog->findChild<QComboBox*>(QStringLiteral("cmbServer"))) {
+                kind->setCurrentIndex(1);
+                emit kind->activated(1); // as chosen by hand
+            }
+            if (auto* ip = dialog->findChild<QLineEdit*>(QStringLiteral("edAdrIP")))
+                ip->setText(QStringLiteral("192.168.1.10"));
+            if (auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("edPath")))
+                path->setText(QStringLiteral("/srv/roulix/Data/"));
+        }
+        save(dialog, QStringLiteral("connexion.png"));
+    });
     capture(main, QStringLiteral("FrmRestaurer"), QStringLiteral("restaurer.png"));
     capture(main, QStringLiteral("FrmUtilisateur"), QStringLiteral("utilisateurs.png"));
     messages::setResponder({});

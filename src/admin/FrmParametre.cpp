@@ -1,5 +1,6 @@
 #include "FrmParametre.h"
 
+#include "core/Columns.h"
 #include "core/DbErrors.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/BusyCursor.h"
@@ -207,7 +208,8 @@ void FrmParametre::FormShow()
 {
     try {
         BusyCursor busy;
-        const fb::ResultSet home = m_ctx.Data.select(QStringLiteral("SELECT * FROM HOME"));
+        const fb::ResultSet home = m_ctx.Data.select(QStringLiteral("SELECT ") + columns::of(QStringLiteral("HOME")) +
+                                                     QStringLiteral(" FROM HOME"));
         if (!home.isEmpty()) {
             auto value = [&](const char* column) { return home.value(0, QString::fromLatin1(column)); };
             EdEts->setText(value("NOM").toString());

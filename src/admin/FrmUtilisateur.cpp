@@ -17,7 +17,9 @@ ListConfig usersConfig()
     c.name = QStringLiteral("FrmUtilisateur");
     c.caption = QStringLiteral("Utilisateurs");
     c.designSize = QSize(757, 444);
-    c.baseSql = QStringLiteral("SELECT *  FROM USERS ORDER BY ID_USER ASC");
+    // Everything of an account but its password's hash, which the list never shows.
+    c.baseSql = QStringLiteral("SELECT ID_USER, IDENTIFIANT, STATUT, NOM_USER, PRENOM_USER, ETAT, FONCTION, ECHECS, "
+                               "DERNIER_ECHEC FROM USERS ORDER BY ID_USER ASC");
     c.keyField = QStringLiteral("ID_USER");
     c.nameField = QStringLiteral("IDENTIFIANT");
     c.columns = {{QStringLiteral("ID_USER"), QStringLiteral("Code"), 50, true},

@@ -10,6 +10,7 @@
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Messages.h"
 
+#include "core/Columns.h"
 #include "platform/fb/ServerProbe.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,7 @@ bool AppContext::CommitChanges(QWidget* parent)
                                                        "serveur ne répond plus : ROULIX ne peut pas savoir si les "
                                                        "informations ont été enregistrées.\nUne fois la connexion "
                                                        "rétablie, vérifiez-les avant de les enregistrer à nouveau."));
+                showDatabaseError(parent, e); // the connection is lost: taken again as for any lost call
                 return false;
             }
             // Not saved, for certain: said as any refused save.
@@ -222,7 +224,7 @@ QString AppContext::ServerDate()
 
 void AppContext::refreshHome()
 {
-    QHome = Data.select(QStringLiteral("SELECT * FROM HOME"));
+    QHome = Data.select(QStringLiteral("SELECT ") + columns::of(QStringLiteral("HOME")) + QStringLiteral(" FROM HOME"));
 }
 
 fb::Value AppContext::homeValue(const QString& column)

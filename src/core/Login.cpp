@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Passwords.h"
+#include "core/Columns.h"
 
 #include <algorithm>
 
@@ -65,7 +66,7 @@ bool hasAdminRights(const QString& identifiant)
 QStringList activeUsers(AppContext& ctx)
 {
     QStringList out;
-    fb::ResultSet rs = ctx.Data.select(QStringLiteral("SELECT * FROM USERS\nWHERE  ETAT ='Actif'"));
+    fb::ResultSet rs = ctx.Data.select(QStringLiteral("SELECT IDENTIFIANT FROM USERS WHERE ETAT = 'Actif'"));
     for (int r = 0; r < rs.rowCount(); ++r)
         out << rs.value(r, QStringLiteral("IDENTIFIANT")).toString();
     return out;
@@ -74,7 +75,8 @@ QStringList activeUsers(AppContext& ctx)
 LoginResult checkLogin(AppContext& ctx, const QString& name, const QString& typed, QWidget* parent)
 {
     LoginResult result;
-    result.user = ctx.Data.select(QStringLiteral("SELECT * FROM USERS WHERE IDENTIFIANT =:IDENTIFIANT "),
+    result.user = ctx.Data.select(QStringLiteral("SELECT ") + columns::of(QStringLiteral("USERS")) +
+                                      QStringLiteral(" FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
                                   {{QStringLiteral("IDENTIFIANT"), name.trimmed()}});
     const bool exists = !result.user.isEmpty();
     if (exists) {

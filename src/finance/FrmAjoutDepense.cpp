@@ -103,7 +103,8 @@ FrmAjoutDepense::FrmAjoutDepense(AppContext& ctx, ListWindow* list, QWidget* par
 void FrmAjoutDepense::readFamilies()
 {
     try {
-        const fb::ResultSet rs = m_ctx.Data.select(QStringLiteral("SELECT * FROM FAMILLEDEPENSE ORDER BY DESIGN ASC"));
+        const fb::ResultSet rs = m_ctx.Data.select(
+            QStringLiteral("SELECT ID_FAMILLEDEPENSE, DESIGN FROM FAMILLEDEPENSE ORDER BY DESIGN ASC"));
         std::vector<std::pair<qint64, QString>> items;
         for (int r = 0; r < rs.rowCount(); ++r)
             items.emplace_back(rs.value(r, QStringLiteral("ID_FAMILLEDEPENSE")).toInt(),

@@ -144,8 +144,8 @@ void FrmDepense::showEvent(QShowEvent* event)
 void FrmDepense::readNames()
 {
     try {
-        const fb::ResultSet families =
-            m_ctx.Data.select(QStringLiteral("SELECT * FROM FAMILLEDEPENSE ORDER BY DESIGN ASC"));
+        const fb::ResultSet families = m_ctx.Data.select(
+            QStringLiteral("SELECT ID_FAMILLEDEPENSE, DESIGN FROM FAMILLEDEPENSE ORDER BY DESIGN ASC"));
         const fb::ResultSet users =
             m_ctx.Data.select(QStringLiteral("SELECT ID_USER, IDENTIFIANT  FROM USERS ORDER BY IDENTIFIANT ASC"));
         m_names->families.clear();

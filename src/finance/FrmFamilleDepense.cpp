@@ -10,7 +10,7 @@ ListConfig familiesConfig()
     c.name = QStringLiteral("FrmFamilleDepense");
     c.caption = QStringLiteral("Famille de dépenses");
     c.designSize = QSize(336, 440);
-    c.baseSql = QStringLiteral("SELECT * FROM FAMILLEDEPENSE ORDER BY DESIGN ASC");
+    c.baseSql = QStringLiteral("SELECT ID_FAMILLEDEPENSE, DESIGN FROM FAMILLEDEPENSE ORDER BY DESIGN ASC");
     c.keyField = QStringLiteral("ID_FAMILLEDEPENSE");
     c.nameField = QStringLiteral("DESIGN");
     c.columns = {{QStringLiteral("ID_FAMILLEDEPENSE"), QStringLiteral("Code"), 38, true},

@@ -1,6 +1,7 @@
 #include "FrmTiers.h"
 
 #include "FrmAjoutTiers.h"
+#include "core/Columns.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -14,7 +15,8 @@ ListConfig thirdPartiesConfig()
     c.name = QStringLiteral("FrmTiers");
     c.caption = QStringLiteral("Tiers");
     c.designSize = QSize(652, 450);
-    c.baseSql = QStringLiteral("SELECT * FROM TIERS  ORDER BY NOM_T  ASC");
+    c.baseSql = QStringLiteral("SELECT ") + columns::of(QStringLiteral("TIERS")) +
+                QStringLiteral(" FROM TIERS ORDER BY NOM_T ASC");
     c.keyField = QStringLiteral("ID_TIERS");
     c.nameField = QStringLiteral("NOM_T");
     c.columns = {{QStringLiteral("ID_TIERS"), QStringLiteral("Code"), 41, true},

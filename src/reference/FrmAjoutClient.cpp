@@ -7,6 +7,7 @@
 #include "PersonChecks.h"
 #include "Towns.h"
 #include "core/Artwork.h"
+#include "core/Columns.h"
 #include "core/DbErrors.h"
 #include "platform/Formats.h"
 #include "platform/widgets/BusyCursor.h"
@@ -452,10 +453,10 @@ void FrmAjoutClient::afterSave()
 void FrmAjoutClient::refreshDrivers(std::optional<qint64> locateKey)
 {
     try {
-        QChauffeur->setResult(
-            m_ctx.Data.select(QStringLiteral("SELECT * FROM CHAUFFEUR\n WHERE ID_CLIENT =:ID_CLIENT\n "
-                                             "ORDER BY ID_CHAUFFEUR DESC"),
-                              {{QStringLiteral("ID_CLIENT"), Lcode->text().toLongLong()}}));
+        QChauffeur->setResult(m_ctx.Data.select(
+            QStringLiteral("SELECT ") + columns::of(QStringLiteral("CHAUFFEUR")) +
+                QStringLiteral(" FROM CHAUFFEUR WHERE ID_CLIENT = :ID_CLIENT ORDER BY ID_CHAUFFEUR DESC"),
+            {{QStringLiteral("ID_CLIENT"), Lcode->text().toLongLong()}}));
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
         return;

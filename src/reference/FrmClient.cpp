@@ -5,6 +5,7 @@
 #include "FrmRptListClient.h"
 #include "Towns.h"
 #include "core/Artwork.h"
+#include "core/Columns.h"
 #include "core/DbErrors.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/widgets/LookupCombo.h"
@@ -24,7 +25,8 @@ ListConfig customersConfig(std::shared_ptr<QHash<qint64, QString>> towns)
     c.name = QStringLiteral("FrmClient");
     c.caption = QStringLiteral("Clients");
     c.designSize = QSize(800, 560);
-    c.baseSql = QStringLiteral("SELECT *  FROM CLIENT\nORDER BY CLIENT.ID_CLIENT DESC");
+    c.baseSql = QStringLiteral("SELECT ") + columns::of(QStringLiteral("CLIENT")) +
+                QStringLiteral(" FROM CLIENT\nORDER BY CLIENT.ID_CLIENT DESC");
     c.keyField = QStringLiteral("ID_CLIENT");
     c.nameField = QStringLiteral("NOM_CLIENT");
     c.gridName = QStringLiteral("DBGrid2");

@@ -10,7 +10,7 @@ ListConfig townsConfig()
     c.name = QStringLiteral("FrmWilaya");
     c.caption = QStringLiteral("Listing de villes");
     c.designSize = QSize(299, 422);
-    c.baseSql = QStringLiteral("SELECT *  FROM WILAYA ORDER BY ID_WILAYA DESC  ");
+    c.baseSql = QStringLiteral("SELECT ID_WILAYA, WILAYA FROM WILAYA ORDER BY ID_WILAYA DESC");
     c.keyField = QStringLiteral("ID_WILAYA");
     c.nameField = QStringLiteral("WILAYA");
     c.columns = {{QStringLiteral("ID_WILAYA"), QStringLiteral("Code"), 50, true},

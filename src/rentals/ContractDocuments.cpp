@@ -1,5 +1,6 @@
 #include "ContractDocuments.h"
 
+#include "core/Columns.h"
 #include "core/DbErrors.h"
 #include "core/Helpers.h"
 
@@ -205,8 +206,12 @@ ContractPrint readContractPrint(AppContext& ctx, fb::ResultSet contract)
     p.company = readCompany(ctx);
     const fb::Value customer = p.contract.isEmpty() ? fb::Value() : p.contract.value(0, QStringLiteral("ID_CLIENT"));
     const fb::Params key{{QStringLiteral("ID_CLIENT"), customer}};
-    p.customer = ctx.Data.select(QStringLiteral("SELECT * FROM CLIENT WHERE ID_CLIENT=:ID_CLIENT"), key);
-    p.drivers = ctx.Data.select(QStringLiteral("SELECT * FROM CHAUFFEUR\nWHERE ID_CLIENT=:ID_CLIENT"), key);
+    p.customer = ctx.Data.select(QStringLiteral("SELECT ") + columns::of(QStringLiteral("CLIENT")) +
+                                     QStringLiteral(" FROM CLIENT WHERE ID_CLIENT = :ID_CLIENT"),
+                                 key);
+    p.drivers = ctx.Data.select(QStringLiteral("SELECT ") + columns::of(QStringLiteral("CHAUFFEUR")) +
+                                    QStringLiteral(" FROM CHAUFFEUR WHERE ID_CLIENT = :ID_CLIENT"),
+                                key);
     return p;
 }
 
@@ -580,10 +585,11 @@ std::unique_ptr<Report> FrmRptFicheRetour(const ContractPrint& p, const QString&
 ContractPrint readContractPrintOf(AppContext& ctx, qint64 contract, bool withSheets)
 {
     fb::ResultSet row = ctx.Data.select(
-        QStringLiteral("SELECT A.*, B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS, V.MARQUE || ' - ' || "
-                       "V.MODEL AS VEHICULE, V.MATRICULE, V.CHASSIS AS \"chassis\", V.POLICE, V.PRIX_KMP FROM "
-                       "LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE V ON "
-                       "V.ID_VEHICULE = A.ID_VEHICULE WHERE A.ID_LOCATION = :ID_LOCATION"),
+        QStringLiteral("SELECT ") + columns::of(QStringLiteral("LOCATION"), QStringLiteral("A")) +
+            QStringLiteral(", B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS, V.MARQUE || ' - ' || "
+                           "V.MODEL AS VEHICULE, V.MATRICULE, V.CHASSIS AS \"chassis\", V.POLICE, V.PRIX_KMP FROM "
+                           "LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE V ON "
+                           "V.ID_VEHICULE = A.ID_VEHICULE WHERE A.ID_LOCATION = :ID_LOCATION"),
         {{QStringLiteral("ID_LOCATION"), contract}});
     ContractPrint p = readContractPrint(ctx, std::move(row));
     if (withSheets && !p.contract.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "FrmAjoutReservation.h"
 
+#include "core/Columns.h"
 #include "core/DbErrors.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
@@ -168,9 +169,10 @@ bool FrmAjoutReservation::prepareModify(qint64 booking)
     bool found = false;
     try {
         const fb::ResultSet rs = m_ctx.Data.select(
-            QStringLiteral("SELECT A.*, B.NOM_CLIENT, C.MODEL, C.MARQUE FROM RESERVATION A LEFT JOIN CLIENT B ON "
-                           "A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C ON A.ID_VEHICULE = C.ID_VEHICULE WHERE "
-                           "A.ID_RESERVATION =:ID_RESERVATION"),
+            QStringLiteral("SELECT ") + columns::of(QStringLiteral("RESERVATION"), QStringLiteral("A")) +
+                QStringLiteral(", B.NOM_CLIENT, C.MODEL, C.MARQUE FROM RESERVATION A LEFT JOIN CLIENT B ON "
+                               "A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C ON A.ID_VEHICULE = C.ID_VEHICULE WHERE "
+                               "A.ID_RESERVATION =:ID_RESERVATION"),
             {{QStringLiteral("ID_RESERVATION"), booking}});
         if (!rs.isEmpty()) {
             found = true;

@@ -1,4 +1,5 @@
 #include "core/Backups.h"
+#include "core/Columns.h"
 #include "core/DatabaseSetup.h"
 #include "core/Passwords.h"
 #include "core/Schema.h"
@@ -61,6 +62,19 @@ QStringList columnsOf(fb::Database& db, const QString& table)
     for (const auto& r : rs.rows)
         out << r[0].toString();
     return out;
+}
+
+// The columns the program names for each table are the table's own, in a fresh file as in one
+// brought up to date: an upgrade that adds a column must add it to the program's list too.
+void checkNamedColumns(fb::Database& db)
+{
+    for (const QString& table : columns::tables()) {
+        QStringList named = columns::of(table).split(QStringLiteral(", "));
+        QStringList actual = columnsOf(db, table);
+        named.sort();
+        actual.sort();
+        QCOMPARE(named, actual);
+    }
 }
 
 // Keys were SMALLINT: see keysWidenPast32767.
@@ -249,6 +263,8 @@ private slots:
             QCOMPARE(veh.value(0, "ALERT_ASSURANCE").toDate(), QDate(2018, 6, 15));
             QCOMPARE(veh.value(0, "CACHER").toInt(), 0);
             first = dump(ctx->Data);
+            checkNamedColumns(ctx->Data);
+            if (QTest::currentTestFailed()) return;
         }
         auto again = startIn(dir.path()); // the next start changes nothing
         QCOMPARE(dump(again->Data), first);
@@ -260,6 +276,8 @@ private slots:
     void restoreBringsAnOldBackupUpToDate()
     {
         FreshHome home;
+        checkNamedColumns(home.ctx.Data);
+        if (QTest::currentTestFailed()) return;
         const QStringList current = columnsOf(home.ctx.Data, "LOCATION") + columnsOf(home.ctx.Data, "VEHICULE");
         QTemporaryDir dir;
         const QString old = dir.filePath("ancienne.FDB");

@@ -1,8 +1,14 @@
+#include "core/Columns.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/ResultModel.h"
+#include "platform/fb/Watchdog.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using fb::Value;
 
@@ -68,6 +74,76 @@ private slots:
             QVERIFY(again->read(some, 3));
         }
         QCOMPARE(db.select(sql).rowCount(), 50);
+    }
+
+    // The stall watchdog and the call it watches agree on which came first: a call still running
+    // at its time-out is cut once and told so, after the cut is over; a call that has returned is
+    // never cut; and whatever the timing, a call is told "cut" exactly when it was.
+    void theWatchdogCutsOnlyACallStillRunning()
+    {
+        using namespace std::chrono_literals;
+        std::atomic<int> cuts{0};
+        std::atomic<bool> cutOver{false};
+        {
+            fb::StallWatch watch(
+                [&] {
+                    ++cuts;
+                    std::this_thread::sleep_for(100ms);
+                    cutOver = true;
+                },
+                20);
+            std::this_thread::sleep_for(60ms); // the call hangs past its time
+            QVERIFY(watch.finished());
+            QVERIFY(cutOver); // its connection stayed in use until the cut was over
+            QVERIFY(watch.finished());
+        }
+        QCOMPARE(cuts.load(), 1);
+
+        {
+            fb::StallWatch watch([&] { ++cuts; }, 20);
+            QVERIFY(!watch.finished()); // returned in time
+            std::this_thread::sleep_for(60ms);
+        }
+        QCOMPARE(cuts.load(), 1);
+
+        // Calls ending about when their time runs out.
+        int told = 0;
+        cuts = 0;
+        for (int i = 0; i < 300; ++i) {
+            fb::StallWatch watch([&] { ++cuts; }, 1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500 + 30 * i);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            told += watch.finished() ? 1 : 0;
+        }
+        QCOMPARE(told, cuts.load());
+        QVERIFY(told > 0 && told < 300); // both outcomes were met
+    }
+
+    // The program names the columns it reads: its kept statement of a table gives the same
+    // columns and values after another workstation has added one, and a statement naming the new
+    // column, prepared afterwards, reads it.
+    void aKeptStatementAfterAnotherAttachmentChangesItsTable()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (31, 'ORAN')");
+        db.commit();
+        const QString sql = "SELECT " + columns::of("WILAYA") + " FROM WILAYA";
+        QCOMPARE(db.select(sql).columns.size(), size_t(2));
+
+        fb::Database other;
+        other.attach(home.ctx.connectParams(home.dbPath()));
+        other.execute("ALTER TABLE WILAYA ADD CODE_POSTAL INTEGER");
+        other.commit();
+        other.execute("UPDATE WILAYA SET CODE_POSTAL = 31000");
+        other.commit();
+
+        const fb::ResultSet again = db.select(sql);
+        QCOMPARE(again.columns.size(), size_t(2));
+        QCOMPARE(again.value(0, "WILAYA").toString(), QStringLiteral("ORAN"));
+        QCOMPARE(again.value(0, "ID_WILAYA").toInt(), 31);
+        QCOMPARE(db.select("SELECT CODE_POSTAL FROM WILAYA").rows[0][0].toInt(), 31000);
     }
 
     void onlyTransactionsWithWritesStayOpen()
