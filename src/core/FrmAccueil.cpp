@@ -217,6 +217,7 @@ void FrmAccueil::buildToolBar()
                            QStringLiteral("Véhicules disponibles"), Tool::Vehicles);
     btnClose = button(QStringLiteral("btnClose"), QString(), QStringLiteral("Quitter ?"), Tool::Quit);
     btnClose->setIconSize(QSize(40, 40));
+    btnClose->setAccessibleName(QStringLiteral("Quitter"));
     for (QToolButton* b :
          {BtnVehicule, BtnClient, BtnProforma, BtnReservation, BtnContrat, BtnDepense, BtnBilan, BtnDisponible})
         row->addWidget(b);
@@ -326,6 +327,8 @@ void FrmAccueil::buildDesk()
     EdMotPass->setObjectName(QStringLiteral("EdMotPass"));
     EdMotPass->setMaxLength(25);
     EdMotPass->setEchoMode(QLineEdit::Password);
+    Label1->setBuddy(CmbUtilisateur); // a screen reader names the fields after their labels
+    Label2->setBuddy(EdMotPass);
     BitBtn3 = new QPushButton(QStringLiteral("OK"), pnlPword);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setDefault(true);

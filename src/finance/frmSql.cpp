@@ -194,6 +194,7 @@ frmSql::frmSql(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 
     grdSQL = new QTableView(this);
     grdSQL->setObjectName(QStringLiteral("grdSQL"));
+    grdSQL->setTabKeyNavigation(false); // Tab leaves the grid; the arrows move in it
     myQuery = new fb::ResultModel(this);
     grdSQL->setModel(myQuery);
     auto* splitter = new QSplitter(Qt::Vertical, this);

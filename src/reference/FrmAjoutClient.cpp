@@ -167,6 +167,9 @@ QWidget* FrmAjoutClient::buildIdentification()
     EdDateP = namedEdit(page, QStringLiteral("EdDateP"), 60);
     EdDateP->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
     EdDaira = namedEdit(page, QStringLiteral("EdDaira"), 60);
+    // Two rows read "Commune": the place of birth's and the identity paper's.
+    Edcommune->setAccessibleName(QStringLiteral("Commune de naissance"));
+    EdDaira->setAccessibleName(QStringLiteral("Commune de délivrance"));
 
     auto* birth = new QHBoxLayout;
     birth->addWidget(EdDateN, 1);
@@ -212,6 +215,7 @@ QWidget* FrmAjoutClient::buildDrivers()
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(QChauffeur);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setTabKeyNavigation(false); // Tab leaves the list; the arrows move in it
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->setVisible(false);

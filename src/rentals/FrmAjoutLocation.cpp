@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,6 +224,9 @@ QWidget* FrmAjoutLocation::buildLeft()
     DTPDR = namedDatePicker(dates, QStringLiteral("DTPDR"));
     DTPDR->setDate(QDate::currentDate().addDays(1));
     DTPHR = timePicker(dates, QStringLiteral("DTPHR"));
+    // Beside their dates after "à": named for a screen reader.
+    DTPHD->setAccessibleName(QStringLiteral("Heure de départ"));
+    DTPHR->setAccessibleName(QStringLiteral("Heure de retour"));
     auto* d = new QGridLayout(dates);
     d->setContentsMargins(6, 4, 6, 4);
     d->setVerticalSpacing(3);
@@ -248,7 +252,15 @@ QWidget* FrmAjoutLocation::buildLeft()
     PbPrixKmPlus = number(km, QStringLiteral("PbPrixKmPlus"), 2);
     PbMontantKmPlus = number(km, QStringLiteral("PbMontantKmPlus"), 2, true);
     colour(PbMontantKmPlus, "color: red; font-weight: bold;");
-    PbMontantKmPlus->setToolTip(QStringLiteral("Double-cliquer pour le reporter en supplément"));
+    // Read only, but reached by Tab: Entrée (or a double click) reports it into the supplement.
+    PbMontantKmPlus->setFocusPolicy(Qt::StrongFocus);
+    PbMontantKmPlus->setToolTip(QStringLiteral("Double-cliquer ou appuyer sur Entrée pour le reporter en supplément"));
+    // The row's fields beside "*" and "=" are named for a screen reader.
+    PbJour1->setAccessibleName(QStringLiteral("Jours des km autorisés"));
+    PbKmAutoriseTotal->setAccessibleName(QStringLiteral("Km autorisés au total"));
+    PbKmPlus->setAccessibleName(QStringLiteral("Km en plus"));
+    PbPrixKmPlus->setAccessibleName(QStringLiteral("Prix du km en plus"));
+    PbMontantKmPlus->setAccessibleName(QStringLiteral("Montant des km en plus"));
     // Each box as wide as its widest figure, in the font it shows it with: a mileage of six
     // digits, a price of four with its cents, an amount of eight with its cents.
     fitDigits(PbKmDepart, 6);
@@ -536,9 +548,14 @@ void FrmAjoutLocation::modeChanged()
 
 bool FrmAjoutLocation::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PbMontantKmPlus && event->type() == QEvent::MouseButtonDblClick) {
-        changed(Input::ExtraKmAmountTaken);
-        return true;
+    if (watched == PbMontantKmPlus) {
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (event->type() == QEvent::MouseButtonDblClick ||
+            (key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+             key->modifiers() == Qt::NoModifier)) {
+            changed(Input::ExtraKmAmountTaken);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

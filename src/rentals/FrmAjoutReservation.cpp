@@ -73,6 +73,9 @@ FrmAjoutReservation::FrmAjoutReservation(AppContext& ctx, QWidget* parent) : QDi
     DtpRetour = namedDatePicker(this, QStringLiteral("DtpRetour"));
     DtpHeureD = timePicker(this, QStringLiteral("DtpHeureD"));
     DtpHeureR = timePicker(this, QStringLiteral("DtpHeureR"));
+    // Beside their dates after "à": named for a screen reader.
+    DtpHeureD->setAccessibleName(QStringLiteral("Heure de départ"));
+    DtpHeureR->setAccessibleName(QStringLiteral("Heure de retour"));
     PbJour = number(this, QStringLiteral("PbJour"), 0);
     PbJour->setNegativeAllowed(false);
     PbTarif = number(this, QStringLiteral("PbTarif"), 2);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 
@@ -113,13 +114,17 @@ FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     Imprimer = addPrintButton(PopupMenu1);
     // The car's condition at departure and at return, for the current contract.
     BtnEtatDepart = addToolButton(QStringLiteral("BtnEtatDepart"), QStringLiteral("État départ"),
-                                  QStringLiteral("État du véhicule au départ (carburant, marques, photos)"),
+                                  QStringLiteral("État du véhicule au départ : carburant, marques, photos (Ctrl+D)"),
                                   style()->standardIcon(QStyle::SP_ArrowUp));
     BtnEtatRetour = addToolButton(QStringLiteral("BtnEtatRetour"), QStringLiteral("État retour"),
-                                  QStringLiteral("État du véhicule au retour et retenue sur la caution"),
+                                  QStringLiteral("État du véhicule au retour et retenue sur la caution (Ctrl+R)"),
                                   style()->standardIcon(QStyle::SP_ArrowDown));
     connect(BtnEtatDepart, &QToolButton::clicked, this, [this] { openSheet(condition::Moment::Departure); });
     connect(BtnEtatRetour, &QToolButton::clicked, this, [this] { openSheet(condition::Moment::Return); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, BtnEtatDepart,
+            &QToolButton::click);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, BtnEtatRetour,
+            &QToolButton::click);
     btnPath = findChild<QToolButton*>(QStringLiteral("btnPath"));
     btnPath->setToolTip(QStringLiteral("Chercher un client"));
     connect(btnPath, &QToolButton::clicked, this, &FrmLocation::btnPathClick);

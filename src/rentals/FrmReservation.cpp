@@ -64,6 +64,7 @@ PlanningGrid::PlanningGrid(QWidget* parent) : QTableWidget(parent)
     setVerticalHeader(new CaptionHeader(Qt::Vertical, this));
     setObjectName(QStringLiteral("StGrid"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false); // Tab leaves the planning; the arrows move in it
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -289,6 +290,10 @@ void FrmReservation::showEvent(QShowEvent* event)
     if (m_shown) return;
     m_shown = true;
     restoreWindowPlace(this, m_ctx.settings(), QStringLiteral("FrmReservation"));
+    // Opened from a contract to take a booking into it: nothing is booked here.
+    if (T->text() == QLatin1String("AjoutLocation"))
+        LAide->setText(QStringLiteral("Double-cliquez sur une réservation (ou Entrée) pour la reprendre dans le "
+                                      "contrat."));
     build();
     // The keys work in the grid from the start: the first vehicle's first day.
     StGrid->setFocus(Qt::OtherFocusReason);

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFile>
@@ -49,6 +50,50 @@ void seed(AppContext& ctx)
 class TstBalance : public QObject {
     Q_OBJECT
 private slots:
+    // With the keyboard only: Tab leaves the list for the period and "Ms Excel"; the period is
+    // switched on with Espace and its dates typed; Espace on "Ms Excel" makes the workbook.
+    void theBalanceFromTheKeyboard()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmCaisse w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.grid->setFocus(Qt::OtherFocusReason);
+        const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+        const auto tabTo = [&](QWidget* target) {
+            for (int i = 0; i < 15 && QApplication::focusWidget() != target; ++i)
+                tab();
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(tabTo(w.period->toggle));
+        QTest::keyClick(w.period->toggle, Qt::Key_Space);
+        QTRY_VERIFY(w.period->isOn());
+        QVERIFY(tabTo(w.period->start));
+        QTest::keyClicks(w.period->start, QStringLiteral("0103%1").arg(Year));
+        tab();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.period->end));
+        QTest::keyClicks(w.period->end, QStringLiteral("3103%1").arg(Year));
+        tab();
+        QCOMPARE(w.period->start->date(), QDate(Year, 3, 1));
+        QCOMPARE(w.period->end->date(), QDate(Year, 3, 31));
+        QTRY_COMPARE(w.panelText(0), QStringLiteral("3 Opération(s)"));
+
+        QString book;
+        desktop::setFileHook([&](const QString& path) {
+            book = path;
+            return true;
+        });
+        QVERIFY(tabTo(w.btnExcel));
+        QTest::keyClick(w.btnExcel, Qt::Key_Space);
+        QTRY_VERIFY(!book.isEmpty());
+        desktop::setFileHook({});
+        QVERIFY(QFile::exists(book));
+        // And back into the list, from the keyboard too.
+        QVERIFY(tabTo(w.grid));
+    }
+
     void emptyYear()
     {
         FreshHome home;

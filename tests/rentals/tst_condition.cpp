@@ -385,6 +385,21 @@ private slots:
                               "2. Rayure : bas de caisse", "4 500.00", "15 500.00", "Feu arrière cassé"})
             QVERIFY2(pdf.contains(QString::fromUtf8(t)), t);
 
+        // From the keyboard: Ctrl+D and Ctrl+R open the current contract's sheets.
+        for (const auto& [key, title] :
+             {std::pair{Qt::Key_D, "État du véhicule au départ"}, std::pair{Qt::Key_R, "État du véhicule au retour"}}) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            w.grid->setFocus();
+            QString opened;
+            onNextModal<FrmEtatVehicule>([&](FrmEtatVehicule* d) {
+                opened = d->windowTitle();
+                d->reject();
+            });
+            QTest::keySequence(w.grid, QKeySequence(Qt::CTRL | key));
+            QCOMPARE(opened, QString::fromUtf8(title));
+        }
+
         // The sheets go with their contract.
         spy.answers = {true, true};
         w.grid->selectRow(columnTexts(w, 0).indexOf("0001"));

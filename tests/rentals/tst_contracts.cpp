@@ -499,12 +499,21 @@ private slots:
         c.btnClients->click();
         QCOMPARE(c.EdMarque->text(), QStringLiteral("RENAULT"));
 
-        // Extra kilometres enter the totals only when their red amount is double-clicked.
+        // Extra kilometres enter the totals only when their red amount is taken: Tab from the price
+        // reaches it and Entrée reports it into the supplement (the dialog stays open), as a
+        // double click does.
         const QString total = c.LMontant->text();
         type(c.PbKmRetour, "12300"); // 50 km past the day's 250
         QCOMPARE(c.PbKmPlus->value(), m("50"));
         QCOMPARE(c.PbMontantKmPlus->value(), m("1250"));
         QCOMPARE(c.LMontant->text(), total);
+        c.PbPrixKmPlus->setFocus();
+        QTest::keyClick(c.PbPrixKmPlus, Qt::Key_Tab);
+        QCOMPARE(c.focusWidget(), static_cast<QWidget*>(c.PbMontantKmPlus));
+        QTest::keyClick(c.PbMontantKmPlus, Qt::Key_Return);
+        QCOMPARE(c.PbSuppliment->value(), m("1250"));
+        QVERIFY(c.isVisible());
+        type(c.PbSuppliment, "0");
         QTest::mouseDClick(c.PbMontantKmPlus, Qt::LeftButton);
         QCOMPARE(c.PbSuppliment->value(), m("1250"));
         QCOMPARE(c.LMontant->text(), QStringLiteral("1 250.00 DA")); // no days typed yet: the supplement alone

@@ -505,6 +505,7 @@ private slots:
         QVERIFY(contract.BtnReservation->isEnabled());
         onNextModal<FrmReservation>([&](FrmReservation* w) {
             QCOMPARE(w->T->text(), QStringLiteral("AjoutLocation"));
+            QVERIFY2(!w->LAide->text().contains("pour réserver"), qPrintable(w->LAide->text()));
             const int clio = rowOf(*w, "RENAULT - CLIO");
             doubleClickCell(*w, clio, 0); // a free day: nothing
             QVERIFY(w->isVisible());

@@ -1,5 +1,7 @@
 #include "TabOrder.h"
 
+#include "Accessible.h"
+
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QBoxLayout>
@@ -178,6 +180,7 @@ public:
             QTimer::singleShot(0, dialog, [dialog] {
                 followScreen(dialog);
                 focusFirstField(dialog);
+                accessible::nameFromScreen(dialog);
             });
             deleteLater();
         }

@@ -14,7 +14,8 @@ void followScreen(QWidget* dialog);
 // or a choice.
 void focusFirstField(QWidget* dialog);
 
-// Both, once, when the dialog is first shown (after its pages and window are up).
+// Both, once, when the dialog is first shown (after its pages and window are up), and its fields
+// named after their labels for a screen reader (accessible::nameFromScreen).
 void arrangeWhenShown(QWidget* dialog);
 
 } // namespace taborder

@@ -1,0 +1,151 @@
+#include "core/FrmAccueil.h"
+#include "finance/FrmAjoutDepense.h"
+#include "reference/FrmAjoutClient.h"
+#include "reference/FrmAjoutVehicule.h"
+#include "rentals/FrmAjoutLocation.h"
+#include "rentals/FrmAjoutReservation.h"
+#include "rentals/FrmEtatVehicule.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+void seed(AppContext& ctx)
+{
+    auto& db = ctx.Data;
+    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+    db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (1, 'DUPONT', "
+               "'RUE DES OLIVIERS', 1, 1)");
+    db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, TARIF, CACHER) VALUES (1, "
+               "'RENAULT', 'CLIO', '01234-119-16', 12000, 2500, 0)");
+    db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
+               "HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, CAUTION, KM_DEPART, KM_ARRIVEE, "
+               "RESTITUER, REGLER, ID_USER) VALUES (1, '0001', DATE '2026-12-01', 1, 1, DATE '2026-12-01', TIME "
+               "'09:00:00', DATE '2026-12-04', TIME '18:00:00', 3, 2500, 7500, 20000, 12000, 12480, 1, 1, 1)");
+    db.execute("SET GENERATOR GENERATOR_ID_LOCATION TO 1");
+    QVERIFY(ctx.CommitChanges());
+}
+
+bool isField(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+           qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+           (qobject_cast<QAbstractButton*>(w) && qobject_cast<QAbstractButton*>(w)->isCheckable());
+}
+
+// Hidden itself or with a panel around it; a tab page not shown still counts (its fields are a
+// click away).
+bool hiddenIn(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w; p && p != window; p = p->parentWidget())
+        if (p->isHidden() && !qobject_cast<const QStackedWidget*>(p->parentWidget())) return true;
+    return false;
+}
+
+// What a screen reader would say wrong of the window: a field that takes the focus without a
+// name, two fields with one name, a button without a name. One line each.
+QStringList unnamed(QWidget* window)
+{
+    QStringList faults;
+    QHash<QString, QString> byName;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (hiddenIn(w, window) || w->focusPolicy() == Qt::NoFocus || !w->isEnabled()) continue;
+        // A combo box's own line edit is read with the combo box.
+        if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a) continue;
+        // What a screen reader names it by: the label related to it, else its own name; a box with no
+        // label related to it is read by its value ("Terme"), which names nothing.
+        QString name;
+        if (qobject_cast<QComboBox*>(w)) {
+            for (const auto& [label, relation] : a->relations(QAccessible::Label))
+                if (label && name.isEmpty()) name = label->text(QAccessible::Name).trimmed();
+        } else {
+            name = a->text(QAccessible::Name).trimmed();
+        }
+        const QString id =
+            w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        if (isField(w)) {
+            if (name.isEmpty())
+                faults << QStringLiteral("champ sans nom : %1").arg(id);
+            else if (byName.contains(name))
+                faults << QStringLiteral("nom « %1 » pour %2 et %3").arg(name, byName.value(name), id);
+            else
+                byName.insert(name, id);
+        } else if (qobject_cast<QAbstractButton*>(w) && name.isEmpty()) {
+            faults << QStringLiteral("bouton sans nom : %1").arg(id);
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
+class TstAccessible : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyFieldAndButtonHasItsOwnName()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        QStringList faults;
+        auto look = [&](QWidget& w, const QString& title) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCoreApplication::processEvents();
+            for (const QString& f : unnamed(&w))
+                faults << title + " : " + f;
+        };
+        {
+            FrmAccueil main(home.home());
+            look(main, "fenêtre principale (identification)");
+            QVERIFY(logInAsManager(main));
+            for (const QString& f : unnamed(&main))
+                faults << "fenêtre principale : " + f;
+        }
+        home.ctx.EditMode = "I";
+        {
+            FrmAjoutClient d(home.ctx);
+            look(d, "client");
+        }
+        {
+            FrmAjoutVehicule d(home.ctx);
+            look(d, "véhicule");
+        }
+        {
+            FrmAjoutReservation d(home.ctx);
+            d.prepareAdd(1, QDate::currentDate().addDays(10));
+            look(d, "réservation");
+        }
+        {
+            FrmAjoutLocation d(home.ctx);
+            d.prepareAdd();
+            look(d, "location");
+        }
+        {
+            FrmAjoutDepense d(home.ctx, nullptr);
+            look(d, "dépense");
+        }
+        {
+            FrmEtatVehicule d(home.ctx, 1, condition::Moment::Return);
+            look(d, "état");
+        }
+        for (const QString& f : faults)
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), "fields or buttons a screen reader cannot name (listed above)");
+    }
+};
+
+QTEST_MAIN(TstAccessible)
+#include "tst_accessible.moc"
