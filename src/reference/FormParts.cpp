@@ -12,10 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength, bool readOnly)
 {
@@ -119,6 +122,24 @@ void restoreWindowPlace(QWidget* window, const IniFile& settings, const QString&
                         settings.readInt(section, QStringLiteral("Top"), g.top()),
                         settings.readInt(section, QStringLiteral("Width"), g.width()),
                         settings.readInt(section, QStringLiteral("Height"), g.height()));
+    if (const QScreen* screen = window->screen()) fitInto(window, screen->availableGeometry());
+}
+
+void fitInto(QWidget* window, const QRect& area)
+{
+    // The frame (title bar, borders) as the window manager draws it; before the first show, a
+    // title bar's worth is kept free.
+    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    const int extraW = frame.width() - inner.width();
+    const int extraH = frame.height() > inner.height() ? frame.height() - inner.height() : 30;
+    const QSize room(std::max(area.width() - extraW, window->minimumWidth()),
+                     std::max(area.height() - extraH, window->minimumHeight()));
+    if (inner.width() > room.width() || inner.height() > room.height())
+        window->resize(std::min(inner.width(), room.width()), std::min(inner.height(), room.height()));
+    const QSize outer = window->size() + QSize(extraW, extraH);
+    const int left = std::clamp(window->x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top = std::clamp(window->y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    window->move(left, top);
 }
 
 void keepWindowPlace(const QWidget* window, IniFile& settings, const QString& section)

@@ -31,8 +31,12 @@ QDateEdit* namedDatePicker(QWidget* parent, const QString& name);
 // optional picture at its right.
 QWidget* titleStrip(QWidget* parent, const QString& text, const QPixmap& picture = {});
 // A resizable window's place and size, kept in its section of the settings file (Top, Left,
-// Width, Height) when it closes and given back when it opens again.
+// Width, Height) when it closes and given back when it opens again, within the screen it opens on
+// (fitInto).
 void restoreWindowPlace(QWidget* window, const IniFile& settings, const QString& section);
+// The window made no larger than `area` (not below its minimum size) and moved into it: a window
+// built or last closed on a larger screen still shows whole, its close button included.
+void fitInto(QWidget* window, const QRect& area);
 void keepWindowPlace(const QWidget* window, IniFile& settings, const QString& section);
 // The foot of an edit dialog: Cancel and Save at the right, then an empty status bar.
 void addDialogFoot(QVBoxLayout* layout, QWidget* dialog, QPushButton* cancel, QPushButton* save);

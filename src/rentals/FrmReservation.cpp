@@ -7,6 +7,7 @@
 #include "core/DbErrors.h"
 #include "platform/Formats.h"
 #include "platform/report/FrmPreview.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Messages.h"
 #include "reference/FormParts.h"
@@ -205,6 +206,8 @@ FrmReservation::FrmReservation(AppContext& ctx, QWidget* parent) : QDialog(paren
         d->setCalendarPopup(false);
         d->setButtonSymbols(QAbstractSpinBox::NoButtons);
     }
+    DtpArrivee->setAccessibleName(QStringLiteral("Premier jour affiché"));
+    DtpDepart->setAccessibleName(QStringLiteral("Dernier jour affiché"));
     auto* bar = new QHBoxLayout;
     for (QToolButton* b : {BtnSemPrec, BtnJourPrec})
         bar->addWidget(b);
@@ -295,6 +298,7 @@ void FrmReservation::showEvent(QShowEvent* event)
         LAide->setText(QStringLiteral("Double-cliquez sur une réservation (ou Entrée) pour la reprendre dans le "
                                       "contrat."));
     build();
+    accessible::nameFromScreen(this);
     // The keys work in the grid from the start: the first vehicle's first day.
     StGrid->setFocus(Qt::OtherFocusReason);
     if (StGrid->rowCount() > 0 && StGrid->columnCount() > 0 && StGrid->currentRow() < 0) StGrid->setCurrentCell(0, 0);

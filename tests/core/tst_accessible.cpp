@@ -1,10 +1,12 @@
 #include "core/FrmAccueil.h"
 #include "finance/FrmAjoutDepense.h"
+#include "reference/FormParts.h"
 #include "reference/FrmAjoutClient.h"
 #include "reference/FrmAjoutVehicule.h"
 #include "rentals/FrmAjoutLocation.h"
 #include "rentals/FrmAjoutReservation.h"
 #include "rentals/FrmEtatVehicule.h"
+#include "rentals/FrmReservation.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -106,6 +108,13 @@ private slots:
             QCoreApplication::processEvents();
             for (const QString& f : unnamed(&w))
                 faults << title + " : " + f;
+            // On a 1024×768 screen, under a title bar and above a task bar, the window shows whole.
+            const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+            if (least.width() > 1024 || least.height() > 768 - 30 - 40)
+                faults << QStringLiteral("%1 : ne tient pas sur un écran de 1024×768 (%2×%3 au moins)")
+                              .arg(title)
+                              .arg(least.width())
+                              .arg(least.height());
         };
         {
             FrmAccueil main(home.home());
@@ -140,6 +149,21 @@ private slots:
         {
             FrmEtatVehicule d(home.ctx, 1, condition::Moment::Return);
             look(d, "état");
+        }
+        {
+            FrmReservation planning(home.ctx);
+            look(planning, "planning");
+            // Opened at its own width on a small screen: made to fit, its last day reached by scrolling.
+            fitInto(&planning, QRect(0, 0, 1024, 728));
+            if (planning.frameGeometry().right() > 1023 || planning.frameGeometry().bottom() > 727)
+                faults << QStringLiteral("planning : hors de l'écran (%1×%2)")
+                              .arg(planning.frameGeometry().width())
+                              .arg(planning.frameGeometry().height());
+            planning.StGrid->scrollTo(planning.StGrid->model()->index(0, 14));
+            QCoreApplication::processEvents();
+            const QRect lastDay = planning.StGrid->visualRect(planning.StGrid->model()->index(0, 14));
+            if (!planning.StGrid->viewport()->rect().contains(lastDay))
+                faults << QStringLiteral("planning : le dernier jour ne se montre pas");
         }
         for (const QString& f : faults)
             qWarning("%s", qPrintable(f));
