@@ -6,10 +6,11 @@
 #include "core/Startup.h"
 #include "finance/Register.h"
 #include "platform/Formats.h"
-#include "platform/widgets/DropDowns.h"
 #include "platform/Log.h"
-#include "platform/fb/Database.h"
 #include "platform/StopSignals.h"
+#include "platform/fb/Database.h"
+#include "platform/widgets/DropDowns.h"
+#include "platform/widgets/FocusHighlight.h"
 #include "platform/widgets/Messages.h"
 #include "reference/Register.h"
 #include "rentals/DayBoard.h"
@@ -85,6 +86,7 @@ int main(int argc, char* argv[])
     });
     formats::applyToApplication();
     dropdowns::keepKeyedChoices();
+    ringFocusedToolButtons();
     registerReferenceWindows();
     registerRentalWindows();
     registerFinanceWindows();

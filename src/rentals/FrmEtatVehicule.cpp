@@ -12,12 +12,14 @@
 #include "platform/widgets/TabOrder.h"
 #include "reference/FormParts.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +30,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using condition::Mark;
 using condition::Moment;
 
@@ -37,7 +41,57 @@ CarSketch::CarSketch(QWidget* parent) : QWidget(parent)
     setMinimumSize(160, 320);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::CrossCursor);
-    setToolTip(QStringLiteral("Cliquez à l'endroit de la marque"));
+    setToolTip(QStringLiteral("Cliquez à l'endroit de la marque ; au clavier, les flèches puis Entrée"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Croquis du véhicule"));
+    setCursorAt(m_cursor);
+}
+
+QString CarSketch::zoneOf(const QPointF& at)
+{
+    // Front up: the drawing's top is the car's front, its left the car's left.
+    const QString length = at.y() < 0.3   ? QStringLiteral("avant")
+                           : at.y() > 0.7 ? QStringLiteral("arrière")
+                                          : QStringLiteral("milieu");
+    const QString side = at.x() < 0.35   ? QStringLiteral(" gauche")
+                         : at.x() > 0.65 ? QStringLiteral(" droit")
+                                         : QString();
+    return length + side;
+}
+
+void CarSketch::setCursorAt(const QPointF& at)
+{
+    m_cursor = QPointF(std::clamp(at.x(), 0.0, 1.0), std::clamp(at.y(), 0.0, 1.0));
+    setAccessibleDescription(QStringLiteral("Curseur : %1. Flèches pour le déplacer, Entrée pour placer une marque, "
+                                            "Ctrl+Entrée pour y déplacer la marque choisie, Suppr pour la retirer.")
+                                 .arg(zoneOf(m_cursor)));
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    update();
+}
+
+void CarSketch::keyPressEvent(QKeyEvent* e)
+{
+    const double step = e->modifiers() & Qt::ShiftModifier ? 0.025 : 0.1;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        return setCursorAt(m_cursor - QPointF(step, 0));
+    case Qt::Key_Right:
+        return setCursorAt(m_cursor + QPointF(step, 0));
+    case Qt::Key_Up:
+        return setCursorAt(m_cursor - QPointF(0, step));
+    case Qt::Key_Down:
+        return setCursorAt(m_cursor + QPointF(0, step));
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (e->modifiers() & Qt::ControlModifier)
+            emit moveAsked(m_cursor);
+        else
+            emit placed(m_cursor);
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
 }
 
 void CarSketch::show(const std::vector<Mark>& earlier, const std::vector<Mark>& marks, bool highlight)
@@ -66,12 +120,35 @@ void CarSketch::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     condition::paintSketch(p, QRectF(rect()), m_earlier, m_marks, m_highlight);
+    if (hasFocus()) {
+        // The keyboard's cursor: a cross in the focus colour, and the focus frame.
+        const QPoint c = fromDrawing(m_cursor);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawLine(c - QPoint(9, 0), c + QPoint(9, 0));
+        p.drawLine(c - QPoint(0, 9), c + QPoint(0, 9));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void CarSketch::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void CarSketch::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void CarSketch::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton) return;
-    if (const auto at = toDrawing(e->position().toPoint())) emit placed(*at);
+    if (const auto at = toDrawing(e->position().toPoint())) {
+        setCursorAt(*at);
+        emit placed(*at);
+    }
 }
 
 FrmEtatVehicule::FrmEtatVehicule(AppContext& ctx, qint64 contract, Moment moment, QWidget* parent)
@@ -104,10 +181,13 @@ FrmEtatVehicule::FrmEtatVehicule(AppContext& ctx, qint64 contract, Moment moment
     CbGenre->addItems(condition::kinds());
     EdNoteMarque = namedEdit(this, QStringLiteral("EdNoteMarque"), 100);
     EdNoteMarque->setPlaceholderText(QStringLiteral("Note (facultative) : portière avant gauche…"));
-    LAide = new QLabel(back ? QStringLiteral("Cliquez sur le dessin à l'endroit de chaque nouvelle marque. Les marques "
-                                             "du départ sont en gris, les nouvelles en rouge.")
-                            : QStringLiteral("Cliquez sur le dessin à l'endroit de chaque marque."),
-                       this);
+    LAide =
+        new QLabel(back ? QStringLiteral("Cliquez sur le dessin à l'endroit de chaque nouvelle marque (au clavier : "
+                                         "les flèches, puis Entrée). Les marques du départ sont en gris, les "
+                                         "nouvelles en rouge.")
+                        : QStringLiteral("Cliquez sur le dessin à l'endroit de chaque marque (au clavier : les "
+                                         "flèches, puis Entrée)."),
+                   this);
     LAide->setObjectName(QStringLiteral("LAide"));
     LAide->setWordWrap(true);
     LstMarques = new QTreeWidget(this);
@@ -200,8 +280,17 @@ FrmEtatVehicule::FrmEtatVehicule(AppContext& ctx, qint64 contract, Moment moment
     v->addLayout(foot);
 
     connect(Croquis, &CarSketch::placed, this, &FrmEtatVehicule::placeMark);
-    // Delete in the marks' or the photos' list takes the chosen one away, as its button does.
+    connect(Croquis, &CarSketch::moveAsked, this, [this](QPointF at) {
+        const int row = LstMarques->indexOfTopLevelItem(LstMarques->currentItem());
+        if (row < 0 || row >= int(m_sheet.marks.size())) return;
+        m_sheet.marks[size_t(row)].at = at;
+        showMarks();
+        LstMarques->setCurrentItem(LstMarques->topLevelItem(row));
+    });
+    // Delete in the marks' or the photos' list takes the chosen one away, as its button does; in
+    // the drawing, the chosen mark.
     for (auto [list, button] : {std::pair<QWidget*, QPushButton*>{LstMarques, BtnSupprimerMarque},
+                                std::pair<QWidget*, QPushButton*>{Croquis, BtnSupprimerMarque},
                                 std::pair<QWidget*, QPushButton*>{LstPhotos, BtnRetirerPhoto}}) {
         auto* key = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
         connect(key, &QShortcut::activated, button, &QPushButton::click);

@@ -24,17 +24,28 @@ public:
     std::optional<QPointF> toDrawing(const QPoint& at) const;
     QPoint fromDrawing(const QPointF& at) const;
     QSize sizeHint() const override { return {230, 460}; }
+    // From the keyboard: the arrows move a cursor over the drawing (with Maj, by small steps),
+    // Entrée places a mark there, Ctrl+Entrée moves the chosen mark there. Its place is said in
+    // words ("avant gauche") for a screen reader.
+    QPointF cursor() const { return m_cursor; }
+    void setCursorAt(const QPointF& at);
+    static QString zoneOf(const QPointF& at);
 
 signals:
     void placed(QPointF at);
+    void moveAsked(QPointF at);
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     std::vector<condition::Mark> m_earlier, m_marks;
     bool m_highlight = false;
+    QPointF m_cursor{0.5, 0.5};
 };
 
 // The car's condition sheet of a contract, at departure or at return: the fuel, the marks placed

@@ -1,5 +1,6 @@
 #include "finance/FrmCaisse.h"
 #include "platform/widgets/Desktop.h"
+#include "platform/widgets/FocusHighlight.h"
 #include "reference/PeriodFrame.h"
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
@@ -57,6 +58,7 @@ private slots:
         FreshHome home;
         seed(home.ctx);
         MessageSpy spy;
+        ringFocusedToolButtons();
         FrmCaisse w(home.ctx);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -86,12 +88,16 @@ private slots:
             return true;
         });
         QVERIFY(tabTo(w.btnExcel));
+        // A flat button with the focus shows it by a ring.
+        const auto* ring = w.btnExcel->findChild<QWidget*>(QStringLiteral("FocusRing"));
+        QVERIFY(ring && ring->isVisible() && ring->geometry() == w.btnExcel->rect());
         QTest::keyClick(w.btnExcel, Qt::Key_Space);
         QTRY_VERIFY(!book.isEmpty());
         desktop::setFileHook({});
         QVERIFY(QFile::exists(book));
         // And back into the list, from the keyboard too.
         QVERIFY(tabTo(w.grid));
+        QVERIFY(!ring->isVisible());
     }
 
     void emptyYear()

@@ -9,16 +9,18 @@
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
+#include <QLineF>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using condition::Mark;
@@ -206,6 +208,46 @@ private slots:
     // The return dialog: a click on the drawing places a mark of the kind chosen with its note;
     // no fuel, or more kept than the deposit, is refused; saved, the sheet and the deposit kept
     // are on the contract, and the departure marks stay the departure's.
+    // The drawing from the keyboard: Tab reaches it, the arrows move its cursor (said in words),
+    // Entrée places a mark, Ctrl+Entrée moves the chosen one, Suppr takes it away.
+    void marksFromTheKeyboard()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmEtatVehicule w(home.ctx, 2, Moment::Departure);
+        QVERIFY(w.loaded());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.CbCarburant->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20 && QApplication::focusWidget() != w.Croquis; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Croquis));
+        QCOMPARE(w.Croquis->accessibleName(), QStringLiteral("Croquis du véhicule"));
+        QVERIFY2(w.Croquis->accessibleDescription().startsWith("Curseur : milieu."),
+                 qPrintable(w.Croquis->accessibleDescription()));
+        const auto near = [](const QPointF& a, const QPointF& b) { return QLineF(a, b).length() < 1e-9; };
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w.Croquis, Qt::Key_Up);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(w.Croquis, Qt::Key_Left);
+        QVERIFY2(w.Croquis->accessibleDescription().startsWith("Curseur : avant gauche."),
+                 qPrintable(w.Croquis->accessibleDescription()));
+        QTest::keyClick(w.Croquis, Qt::Key_Return);
+        QCOMPARE(w.sheet().marks.size(), size_t(1));
+        QVERIFY(near(w.sheet().marks[0].at, QPointF(0.3, 0.2)));
+        QCOMPARE(w.LstMarques->topLevelItemCount(), 1);
+
+        QTest::keyClick(w.Croquis, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(w.Croquis, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(w.sheet().marks.size(), size_t(1));
+        QVERIFY(near(w.sheet().marks[0].at, QPointF(0.3, 0.225)));
+
+        QTest::keySequence(w.Croquis, QKeySequence::Delete);
+        QVERIFY(w.sheet().marks.empty());
+        QVERIFY(spy.shown.empty());
+    }
+
     void returnDialog()
     {
         FreshHome home;

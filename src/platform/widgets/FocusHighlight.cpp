@@ -1,10 +1,13 @@
 #include "FocusHighlight.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 
@@ -56,7 +59,60 @@ private:
     QPointer<QFrame> m_frame;
 };
 
+// Drawn over its button, letting the mouse through.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* button) : QWidget(button)
+    {
+        setObjectName(QStringLiteral("FocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+};
+
+class Rings : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::Resize) return false;
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (!button) return false;
+        auto* ring = button->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+        if (type == QEvent::FocusIn) {
+            if (!ring) ring = new FocusRing(button);
+            ring->setGeometry(button->rect());
+            ring->raise();
+            ring->show();
+        } else if (ring && type == QEvent::FocusOut) {
+            ring->hide();
+        } else if (ring) {
+            ring->setGeometry(button->rect());
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void ringFocusedToolButtons()
+{
+    static Rings* rings = nullptr;
+    if (rings) return;
+    rings = new Rings(qApp);
+    qApp->installEventFilter(rings);
+}
 
 void highlightOnFocus(const std::vector<QWidget*>& controls)
 {
