@@ -220,9 +220,10 @@ void DayBoard::reload(bool recountAlerts)
         auto* item = new QTreeWidgetItem(list, texts);
         item->setData(0, KindRole, int(kind));
         item->setData(0, KeyRole, key);
-        if (colour.isValid())
-            for (int c = 0; c < texts.size(); ++c)
-                item->setForeground(c, colour);
+        for (int c = 0; c < texts.size(); ++c) {
+            item->setToolTip(c, texts[c]); // whole, when a narrow screen cuts the column
+            if (colour.isValid()) item->setForeground(c, colour);
+        }
     };
     auto line = [](const char* what, const fb::ResultSet& rs, int r, const QString& tail) {
         return QStringList{QString::fromUtf8(what) + QLatin1Char(' ') +

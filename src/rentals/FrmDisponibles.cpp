@@ -170,7 +170,9 @@ void FrmDisponibles::search()
                 {(text("MARQUE") + QLatin1Char(' ') + text("MODEL")).trimmed(), text("MATRICULE"), text("TYPE"),
                  text("ENERGIE"), rs.value(r, QStringLiteral("TARIF")).toMoney().toDisplayString(2),
                  QString::number(rs.value(r, QStringLiteral("KILOMETRAGE")).toMoney().wholePart()),
-                 availability::alertsBy(rs, r, w.toDate, limits.oilChangeKm, limits.chainKm).join(QStringLiteral(" ; "))});
+                 availability::alertsBy(rs, r, w.toDate, limits.oilChangeKm, limits.chainKm).join(QLatin1Char('\n'))});
+            // One line for each thing to foresee: never cut at the column's edge on a small screen.
+            item->setToolTip(6, item->text(6));
             item->setData(0, Qt::UserRole, rs.value(r, QStringLiteral("ID_VEHICULE")).toInt());
             for (int c : {4, 5})
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);

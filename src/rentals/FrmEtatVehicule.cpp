@@ -196,6 +196,8 @@ FrmEtatVehicule::FrmEtatVehicule(AppContext& ctx, qint64 contract, Moment moment
     LstMarques->setHeaderLabels({QStringLiteral("N°"), QStringLiteral("Genre"), QStringLiteral("Note")});
     LstMarques->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     LstMarques->header()->setStretchLastSection(true);
+    // Room for five marks at least, whatever else the sheet holds (at return, the deposit too).
+    LstMarques->setMinimumHeight(LstMarques->header()->sizeHint().height() + 5 * (fontMetrics().height() + 6) + 4);
     BtnSupprimerMarque = new QPushButton(QStringLiteral("Supprimer la marque"), this);
     BtnSupprimerMarque->setObjectName(QStringLiteral("BtnSupprimerMarque"));
 
