@@ -1,5 +1,7 @@
 #include "core/Columns.h"
+#include "core/Schema.h"
 #include "platform/fb/Database.h"
+#include "platform/fb/Events.h"
 #include "platform/fb/ResultModel.h"
 #include "platform/fb/Watchdog.h"
 #include "support/TestSupport.h"
@@ -144,6 +146,35 @@ private slots:
         QCOMPARE(again.value(0, "WILAYA").toString(), QStringLiteral("ORAN"));
         QCOMPARE(again.value(0, "ID_WILAYA").toInt(), 31);
         QCOMPARE(db.select("SELECT CODE_POSTAL FROM WILAYA").rows[0][0].toInt(), 31000);
+    }
+
+    // The first news of the events only tells the counts so far: it is the starting point, not a
+    // change (a list would otherwise read itself again just after opening). A commit afterwards is
+    // told, once.
+    void theEventsFirstNewsIsNoChange()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        // Posted before anyone listens: counted, never told as a change.
+        db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        for (int i = 1; i <= 2; ++i) {
+            db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (:ID, "
+                       "'DUPONT', 'RUE', 1, 1)",
+                       {{"ID", i}});
+            QVERIFY(home.ctx.CommitChanges());
+        }
+        fb::EventWatch watch({changeEvent("CLIENT"), changeEvent("VEHICULE")});
+        QStringList told;
+        connect(&watch, &fb::EventWatch::posted, this, [&](const QStringList& names) { told << names; });
+        QVERIFY2(watch.listen(db), qPrintable(watch.lastError()));
+        QTest::qWait(500);
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(", ")));
+
+        fb::Database other;
+        other.attach(home.ctx.connectParams(home.dbPath()));
+        other.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, CACHER) VALUES (1, 'RENAULT', 'CLIO', 0)");
+        other.commit();
+        QTRY_COMPARE(told, QStringList{changeEvent("VEHICULE")});
     }
 
     void onlyTransactionsWithWritesStayOpen()

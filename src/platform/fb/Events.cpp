@@ -136,6 +136,7 @@ bool EventWatch::listen(Database& db)
     stop();
     m_db = &db;
     m_counts.assign(size_t(m_names.size()), 0);
+    m_counted = false;
     return arm();
 }
 
@@ -174,13 +175,17 @@ bool EventWatch::arm()
 void EventWatch::told(quint64 generation, const std::vector<quint32>& counts)
 {
     if (generation != m_generation) return;
+    // The first news after listening comes at once with the counts so far (every name in it, even
+    // one never posted): it is where changes are counted from, not a change.
+    const bool first = !m_counted;
+    m_counted = true;
     QStringList changed;
     for (size_t i = 0; i < counts.size() && i < m_counts.size(); ++i)
         if (counts[i] != m_counts[i]) changed << m_names[qsizetype(i)];
     m_counts = counts;
     m_counts.resize(size_t(m_names.size()), 0);
     arm(); // for the next ones: one wait is told once
-    if (!changed.isEmpty()) emit posted(changed);
+    if (!first && !changed.isEmpty()) emit posted(changed);
 }
 
 } // namespace fb

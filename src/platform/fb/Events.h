@@ -39,6 +39,7 @@ private:
     std::unique_ptr<Database::EventWait> m_wait;
     std::vector<quint32> m_counts;
     quint64 m_generation = 0;
+    bool m_counted = false; // the counts so far are known (the first news came)
     QString m_lastError;
 };
 
