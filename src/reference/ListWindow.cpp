@@ -141,6 +141,12 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     model = new fb::ResultModel(this);
     m_readTimer = new QTimer(this);
     connect(m_readTimer, &QTimer::timeout, this, [this] { readMore(ReadSliceMs); });
+    m_paintWait = new QTimer(this);
+    m_paintWait->setSingleShot(true);
+    m_paintWait->setInterval(500);
+    connect(m_paintWait, &QTimer::timeout, this, [this] {
+        if (m_reader) m_readTimer->start(0);
+    });
     std::vector<fb::ResultModel::ViewColumn> view;
     for (const auto& c : m_cfg.columns)
         view.push_back(
@@ -214,6 +220,7 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
             print->click();
     });
     grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
 
     // A change committed on any workstation to what the list shows appears in it, its current
     // row and scroll kept.
@@ -306,6 +313,7 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
     m_keptPlace.reset();
     m_reader.reset(); // a reading under way is given up
     m_readTimer->stop();
+    m_paintWait->stop();
     fb::ResultSet read;
     try {
         BusyCursor cursor;
@@ -324,7 +332,16 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
     m_readInModel = false;
     refilter();
     if (locateKey) locate(*locateKey);
-    if (m_reader) m_readTimer->start(0);
+    readBehindOncePainted();
+}
+
+void ListWindow::readBehindOncePainted()
+{
+    // The clerk sees the first rows before anything more is read: the slices that read the rest
+    // would otherwise run ahead of the window's first paint.
+    if (!m_reader) return;
+    m_paintWait->start();
+    grid->viewport()->update();
 }
 
 void ListWindow::readMore(int budgetMs)
@@ -610,6 +627,13 @@ void ListWindow::keyPressEvent(QKeyEvent* event)
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid->viewport() && event->type() == QEvent::Paint && m_paintWait->isActive()) {
+        m_paintWait->stop();
+        // Once this paint is on the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (m_reader) m_readTimer->start(0);
+        });
+    }
     // A letter or a digit typed in the list starts a search with it.
     if (watched == grid && searchBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

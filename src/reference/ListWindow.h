@@ -209,6 +209,10 @@ private:
     // at a time between the clerk's clicks and keys.
     std::unique_ptr<fb::Database::Reader> m_reader;
     QTimer* m_readTimer = nullptr;
+    // The reading behind waits for the list's first rows to be painted (or this long at most, for
+    // a window that is not painted).
+    QTimer* m_paintWait = nullptr;
+    void readBehindOncePainted();
     void readMore(int budgetMs);
     void appendRead(fb::Rows more);
     void readFailed(const fb::FbError& e);

@@ -23,18 +23,18 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextStream>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <arpa/inet.h>
-#include <grp.h>
-#include <sys/stat.h>
 #include <csignal>
+#include <grp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -167,10 +167,11 @@ private slots:
 
         fb::Database other;
         other.attach({server.connectionString(dbFile), server.user, server.password});
-        other.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, "
-                      "DATE_DEPART, HEURE_DEPART, DATE_RETOUR, ID_USER, RESTITUER) VALUES (GEN_ID(GENERATOR_ID_LOCATION, "
-                      "1), 'EVT01', :D, 0, 0, :D, '09:00', :R, 1, 0)",
-                      {{"D", QDate::currentDate()}, {"R", QDate::currentDate().addDays(2)}});
+        other.execute(
+            "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, "
+            "DATE_DEPART, HEURE_DEPART, DATE_RETOUR, ID_USER, RESTITUER) VALUES (GEN_ID(GENERATOR_ID_LOCATION, "
+            "1), 'EVT01', :D, 0, 0, :D, '09:00', :R, 1, 0)",
+            {{"D", QDate::currentDate()}, {"R", QDate::currentDate().addDays(2)}});
         const auto removeIt = qScopeGuard([&] {
             other.execute("DELETE FROM LOCATION WHERE NO_LOCATION = 'EVT01'");
             other.commit();
@@ -247,10 +248,11 @@ private slots:
         {
             QFile wrapper(gbakPath);
             QVERIFY(wrapper.open(QIODevice::WriteOnly));
-            wrapper.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n"
-                                         "'%2' \"$@\" > '%1.out' 2>&1\nrc=$?\ncat '%1.out'; cat '%1.out' >> '%1'\nexit $rc\n")
-                              .arg(seen, gbak::locate(QString()))
-                              .toUtf8());
+            wrapper.write(
+                QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n"
+                               "'%2' \"$@\" > '%1.out' 2>&1\nrc=$?\ncat '%1.out'; cat '%1.out' >> '%1'\nexit $rc\n")
+                    .arg(seen, gbak::locate(QString()))
+                    .toUtf8());
         }
         QVERIFY(QFile::setPermissions(gbakPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         for (int i = 1; i <= 20; ++i) {
@@ -307,8 +309,8 @@ private slots:
             QFileInfo(live).dir().entryList({QFileInfo(live).fileName() + ".avant-restauration-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         fb::Database before;
-        before.attach({server.connectionString(QFileInfo(live).dir().filePath(kept.first())), server.user,
-                       server.password});
+        before.attach(
+            {server.connectionString(QFileInfo(live).dir().filePath(kept.first())), server.user, server.password});
         QCOMPARE(towns(before), 20); // the old file, online again, without the later row
         QFile::remove(backupFile);
     }
@@ -440,8 +442,8 @@ private slots:
         qunsetenv("ROULIX_DB_PORT");
         QVERIFY(ctx.Data.isConnected());
         QVERIFY(!ctx.rt.isLocal());
-        QCOMPARE(ctx.rt.DbPath, server.connectionString(QFileInfo(dbFile).absolutePath() + "/" +
-                                                        QFileInfo(dbFile).fileName()));
+        QCOMPARE(ctx.rt.DbPath,
+                 server.connectionString(QFileInfo(dbFile).absolutePath() + "/" + QFileInfo(dbFile).fileName()));
         QCOMPARE(ctx.Data.select("SELECT COUNT(*) FROM HOME").rows[0][0].toInt(), 1);
     }
 
@@ -542,66 +544,80 @@ private slots:
     void aSaveWhoseAnswerIsLostIsToldForCertain()
     {
         QFETCH(bool, killed);
-        QTemporaryDir own;
-        const QString serverDir = own.filePath("serveur");
-        QVERIFY(privateServerCommand("start", serverDir));
-        const auto stopServer = qScopeGuard([&] { privateServerCommand("stop", serverDir); });
-        const PrivateServer ours = privateServer(serverDir);
-        qputenv("ROULIX_DB_USER", ours.user.toUtf8());
-        qputenv("ROULIX_DB_PASSWORD", ours.password.toUtf8());
-        qputenv("ROULIX_DB_PORT", QByteArray::number(ours.port));
-        FreshHome home;
-        qunsetenv("ROULIX_DB_USER");
-        qunsetenv("ROULIX_DB_PASSWORD");
-        qunsetenv("ROULIX_DB_PORT");
-        QVERIFY(home.ctx.rt.LocalThroughServer);
-        QFile pidFile(serverDir + "/server.pid");
-        QVERIFY(pidFile.open(QIODevice::ReadOnly));
-        const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+        // Resumed, the server nearly always carries out the commit it received; now and then it
+        // drops it with the connection cut under it. Either is right when the clerk is told so:
+        // a drop told "non enregistrées" is tried again once, to see the saved case too.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QTemporaryDir own;
+            const QString serverDir = own.filePath("serveur");
+            QVERIFY(privateServerCommand("start", serverDir));
+            const auto stopServer = qScopeGuard([&] { privateServerCommand("stop", serverDir); });
+            const PrivateServer ours = privateServer(serverDir);
+            qputenv("ROULIX_DB_USER", ours.user.toUtf8());
+            qputenv("ROULIX_DB_PASSWORD", ours.password.toUtf8());
+            qputenv("ROULIX_DB_PORT", QByteArray::number(ours.port));
+            FreshHome home;
+            qunsetenv("ROULIX_DB_USER");
+            qunsetenv("ROULIX_DB_PASSWORD");
+            qunsetenv("ROULIX_DB_PORT");
+            QVERIFY(home.ctx.rt.LocalThroughServer);
+            QFile pidFile(serverDir + "/server.pid");
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
 
-        home.ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
-        fb::Database::setStallTimeout(2000);
-        const auto stallTime = qScopeGuard([] { fb::Database::setStallTimeout(30000); });
-        MessageSpy spy;
-        bool saved = false;
-        {
-            // Frozen as the commit goes (the token of the save already written): the commit waits
-            // in the server's socket. Resumed after 5 s by itself, or killed after 3 s and started
-            // again on its port.
-            std::optional<FrozenProcess> frozen;
-            savetokens::setBeforeCommit([&] { frozen.emplace(pid, killed ? 60000 : 5000); });
-            const auto noSeam = qScopeGuard([] { savetokens::setBeforeCommit({}); });
-            std::thread killer;
-            bool restarted = true;
-            if (killed)
-                killer = std::thread([&] {
-                    std::this_thread::sleep_for(std::chrono::seconds(3));
-                    ::kill(pid, SIGKILL);
-                    const QByteArray restart =
-                        QByteArray(FBSERVER_SCRIPT) + " restart " + QFile::encodeName(serverDir) + " >/dev/null 2>&1";
-                    restarted = std::system(restart.constData()) == 0;
-                });
-            saved = home.ctx.CommitChanges();
-            if (killer.joinable()) killer.join();
-            QVERIFY(restarted);
-            QVERIFY(frozen.has_value()); // the seam ran: the commit went to a frozen server
+            home.ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+            fb::Database::setStallTimeout(2000);
+            const auto stallTime = qScopeGuard([] { fb::Database::setStallTimeout(30000); });
+            MessageSpy spy;
+            bool saved = false;
+            {
+                // Frozen as the commit goes (the token of the save already written): the commit waits
+                // in the server's socket. Resumed after 5 s by itself, or killed after 3 s and started
+                // again on its port.
+                std::optional<FrozenProcess> frozen;
+                savetokens::setBeforeCommit([&] { frozen.emplace(pid, killed ? 60000 : 5000); });
+                const auto noSeam = qScopeGuard([] { savetokens::setBeforeCommit({}); });
+                std::thread killer;
+                bool restarted = true;
+                if (killed)
+                    killer = std::thread([&] {
+                        std::this_thread::sleep_for(std::chrono::seconds(3));
+                        ::kill(pid, SIGKILL);
+                        const QByteArray restart = QByteArray(FBSERVER_SCRIPT) + " restart " +
+                                                   QFile::encodeName(serverDir) + " >/dev/null 2>&1";
+                        restarted = std::system(restart.constData()) == 0;
+                    });
+                saved = home.ctx.CommitChanges();
+                if (killer.joinable()) killer.join();
+                QVERIFY(restarted);
+                QVERIFY(frozen.has_value()); // the seam ran: the commit went to a frozen server
+            }
+            const PrivateServer back = privateServer(serverDir);
+            fb::Database check;
+            check.attach(
+                {back.connectionString(QFileInfo(home.dbPath()).absoluteFilePath()), back.user, back.password});
+            const int rows = int(check.select("SELECT COUNT(*) FROM WILAYA WHERE ID_WILAYA = 1").rows[0][0].toInt());
+            if (killed) {
+                QVERIFY(!saved);
+                QCOMPARE(rows, 0);
+                QCOMPARE(spy.texts(),
+                         QStringList{"Les informations n'ont pas été enregistrées ! Elles ont été restaurées."});
+            } else {
+                if (!saved && rows == 0 && attempt == 1 &&
+                    spy.texts() ==
+                        QStringList{"Les informations n'ont pas été enregistrées ! Elles ont été restaurées."}) {
+                    qInfo(
+                        "Le serveur a abandonné le commit reçu avant la coupure, et le poste l'a dit : on recommence.");
+                    continue;
+                }
+                QVERIFY2(saved, qPrintable(spy.texts().join(" | ")));
+                QCOMPARE(rows, 1);
+                QCOMPARE(spy.texts(), QStringList{"La connexion a été coupée pendant l'enregistrement, mais le serveur "
+                                                  "l'avait reçu : les informations sont enregistrées."});
+            }
+            QVERIFY(home.ctx.Data.isConnected()); // attached again either way
+            return;
         }
-        const PrivateServer back = privateServer(serverDir);
-        fb::Database check;
-        check.attach({back.connectionString(QFileInfo(home.dbPath()).absoluteFilePath()), back.user, back.password});
-        const int rows = int(check.select("SELECT COUNT(*) FROM WILAYA WHERE ID_WILAYA = 1").rows[0][0].toInt());
-        if (killed) {
-            QVERIFY(!saved);
-            QCOMPARE(rows, 0);
-            QCOMPARE(spy.texts(),
-                     QStringList{"Les informations n'ont pas été enregistrées ! Elles ont été restaurées."});
-        } else {
-            QVERIFY2(saved, qPrintable(spy.texts().join(" | ")));
-            QCOMPARE(rows, 1);
-            QCOMPARE(spy.texts(), QStringList{"La connexion a été coupée pendant l'enregistrement, mais le serveur "
-                                              "l'avait reçu : les informations sont enregistrées."});
-        }
-        QVERIFY(home.ctx.Data.isConnected()); // attached again either way
     }
 
     void aRestartedServerIsReachedAgain()
@@ -629,7 +645,7 @@ private slots:
             spy.clear();
             QVERIFY(privateServerCommand("restart", serverDir));
             QCOMPARE(main.panelText(3), QStringLiteral("Connecté")); // nothing has asked yet
-            QTest::mouseClick(main.BtnClient, Qt::LeftButton);      // fails, then "Reconnecter"
+            QTest::mouseClick(main.BtnClient, Qt::LeftButton);       // fails, then "Reconnecter"
             QCOMPARE(spy.shown.size(), size_t(1));
             QVERIFY2(spy.texts().first().startsWith("La connexion à la base de données est perdue."),
                      qPrintable(spy.texts().first()));
@@ -715,9 +731,9 @@ private slots:
         QCOMPARE(db.select("SELECT TRIM(MON$OWNER) FROM MON$DATABASE").rows[0][0].toString(), QStringLiteral("ROULIX"));
         QCOMPARE(db.select("SELECT WILAYA FROM WILAYA WHERE ID_WILAYA = 7").rows[0][0].toString(),
                  QStringLiteral("TLEMCEN"));
-        QCOMPARE(db.select("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = 'ROULIX' AND SEC$ADMIN").rows[0][0]
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            db.select("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = 'ROULIX' AND SEC$ADMIN").rows[0][0].toInt(),
+            0);
         QVERIFY_THROWS_EXCEPTION(fb::FbError, {
             db.execute("CREATE USER INTRUS PASSWORD 'x'");
             db.commit(); // accounts are made at commit

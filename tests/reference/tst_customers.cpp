@@ -26,6 +26,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // Two towns and four customers; KACI has a contract.
@@ -60,9 +63,44 @@ void fillMandatory(FrmAjoutClient& d, const QString& name)
 
 } // namespace
 
+// Calls `seen` at the first paint of the watched widget.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(std::function<void()> seen) : m_seen(std::move(seen)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_seen) std::exchange(m_seen, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
 class TstCustomers : public QObject {
     Q_OBJECT
 private slots:
+    // A long list paints its first rows before it reads any more; the rest comes behind.
+    void theFirstRowsArePaintedBeforeTheRest()
+    {
+        FreshHome home;
+        home.ctx.Data.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+        home.ctx.Data.runTyped("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                               "INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) "
+                               "VALUES (:I, 'CLIENT ' || :I, 'RUE', 1, 1); I = I + 1; END END",
+                               fb::TypedSql::Any, nullptr);
+        QVERIFY(home.ctx.CommitChanges());
+        FrmClient w(home.ctx);
+        int atFirstPaint = -1;
+        FirstPaint spy([&] { atFirstPaint = w.model->rowCount(); });
+        w.grid->viewport()->installEventFilter(&spy);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(atFirstPaint >= 0);
+        QVERIFY2(atFirstPaint > 0 && atFirstPaint < 3000, qPrintable(QString::number(atFirstPaint)));
+        QVERIFY2(atFirstPaint <= 200, qPrintable(QString::number(atFirstPaint)));
+        QTRY_COMPARE(w.model->rowCount(), 3000);
+    }
     void dateChecks_data()
     {
         QTest::addColumn<QDate>("birth");
