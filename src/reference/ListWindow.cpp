@@ -7,6 +7,7 @@
 #include "core/Changes.h"
 #include "core/DbErrors.h"
 #include "platform/report/Report.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/Messages.h"
@@ -119,8 +120,15 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
         magnifier->setObjectName(QStringLiteral("btnPath"));
         magnifier->setIcon(artwork::toolIcon(artwork::Tool::Search));
         magnifier->setAutoRaise(true);
+        magnifier->setToolTip(QStringLiteral("Rechercher (Ctrl+F)"));
         searchBox = new QLineEdit(strip);
         searchBox->setObjectName(m_cfg.searchName);
+        // Its prompt is shown as grey text in it, not as a label: named for a screen reader.
+        QString searchName = !m_cfg.searchLabel.isEmpty() ? m_cfg.searchLabel : m_cfg.placeholder;
+        while (searchName.endsWith(QLatin1Char('.')) || searchName.endsWith(QLatin1Char(':')))
+            searchName.chop(1);
+        searchBox->setAccessibleName(searchName.trimmed().isEmpty() ? QStringLiteral("Rechercher")
+                                                                    : searchName.trimmed());
         QFont f(report::familyFor(QStringLiteral("Tahoma")));
         f.setPixelSize(16);
         searchBox->setFont(f);
@@ -262,6 +270,9 @@ void ListWindow::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         FormShow();
+        // Named for a screen reader once laid out: the search box and filters after their labels,
+        // the icon buttons after their hints.
+        QTimer::singleShot(0, this, [this] { accessible::nameFromScreen(this); });
     }
 }
 

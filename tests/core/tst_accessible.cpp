@@ -1,11 +1,14 @@
 #include "core/FrmAccueil.h"
 #include "finance/FrmAjoutDepense.h"
+#include "finance/FrmCaisse.h"
 #include "reference/FormParts.h"
 #include "reference/FrmAjoutClient.h"
 #include "reference/FrmAjoutVehicule.h"
+#include "reference/FrmClient.h"
 #include "rentals/FrmAjoutLocation.h"
 #include "rentals/FrmAjoutReservation.h"
 #include "rentals/FrmEtatVehicule.h"
+#include "rentals/FrmLocation.h"
 #include "rentals/FrmReservation.h"
 #include "support/TestSupport.h"
 
@@ -149,6 +152,18 @@ private slots:
         {
             FrmEtatVehicule d(home.ctx, 1, condition::Moment::Return);
             look(d, "état");
+        }
+        {
+            FrmClient list(home.ctx);
+            look(list, "clients");
+        }
+        {
+            FrmLocation list(home.ctx);
+            look(list, "locations");
+        }
+        {
+            FrmCaisse list(home.ctx);
+            look(list, "bilan");
         }
         {
             FrmReservation planning(home.ctx);

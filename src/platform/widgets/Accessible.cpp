@@ -145,7 +145,17 @@ void nameFromScreen(QWidget* window)
                 }
             }
         }
-        if (!best) continue;
+        if (!best) {
+            // No label: a box that says what to type ("Rechercher un Client…") is named so.
+            if (auto* edit = qobject_cast<QLineEdit*>(field.widget); edit && !edit->placeholderText().isEmpty()) {
+                QString hint = edit->placeholderText().trimmed();
+                if (hint.endsWith(QChar(0x2026))) hint.chop(1);
+                while (hint.endsWith(QLatin1Char('.')))
+                    hint.chop(1);
+                edit->setAccessibleName(hint);
+            }
+            continue;
+        }
         auto* label = static_cast<QLabel*>(best->widget);
         if (!label->buddy() && label->parentWidget() == field.widget->parentWidget()) {
             label->setBuddy(field.widget);
