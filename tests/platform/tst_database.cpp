@@ -175,6 +175,16 @@ private slots:
         other.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, CACHER) VALUES (1, 'RENAULT', 'CLIO', 0)");
         other.commit();
         QTRY_COMPARE(told, QStringList{changeEvent("VEHICULE")});
+
+        // Listening again after a reconnection: what was posted while away cannot be counted (the
+        // counts start again with the connection), so every name is told once.
+        told.clear();
+        watch.stop();
+        other.execute("UPDATE CLIENT SET NOM_CLIENT = 'KACI' WHERE ID_CLIENT = 1");
+        other.commit();
+        db.reattach();
+        QVERIFY2(watch.listen(db), qPrintable(watch.lastError()));
+        QTRY_COMPARE(told, (QStringList{changeEvent("CLIENT"), changeEvent("VEHICULE")}));
     }
 
     void onlyTransactionsWithWritesStayOpen()

@@ -136,6 +136,11 @@ bool EventWatch::listen(Database& db)
     stop();
     m_db = &db;
     m_counts.assign(size_t(m_names.size()), 0);
+    // The counts start again with each connection: listening again (a connection made again)
+    // cannot tell what was posted while it was away, so its first news is told as a change of
+    // every name, for what follows to read itself again.
+    m_catchUp = m_listened;
+    m_listened = true;
     m_counted = false;
     return arm();
 }
@@ -175,9 +180,10 @@ bool EventWatch::arm()
 void EventWatch::told(quint64 generation, const std::vector<quint32>& counts)
 {
     if (generation != m_generation) return;
-    // The first news after listening comes at once with the counts so far (every name in it, even
-    // one never posted): it is where changes are counted from, not a change.
-    const bool first = !m_counted;
+    // The first news after listening comes at once with every name in it (the connection's counts
+    // start at one): it is where changes are counted from, not a change, unless this is a
+    // connection made again.
+    const bool first = !m_counted && !m_catchUp;
     m_counted = true;
     QStringList changed;
     for (size_t i = 0; i < counts.size() && i < m_counts.size(); ++i)

@@ -19,7 +19,8 @@ public:
     explicit EventWatch(const QStringList& names, QObject* parent = nullptr);
     ~EventWatch() override;
 
-    // Listens on `db`'s present connection (call again after a reconnection). False when the
+    // Listens on `db`'s present connection (call again after a reconnection: every name is then
+    // told once, since what was posted while it was away cannot be known). False when the
     // connection or the server would not; the reason is then in lastError().
     bool listen(Database& db);
     void stop();
@@ -39,7 +40,9 @@ private:
     std::unique_ptr<Database::EventWait> m_wait;
     std::vector<quint32> m_counts;
     quint64 m_generation = 0;
-    bool m_counted = false; // the counts so far are known (the first news came)
+    bool m_counted = false;  // the first news on this connection came
+    bool m_listened = false; // listened before, on an earlier connection
+    bool m_catchUp = false;  // this connection's first news is told as a change of every name
     QString m_lastError;
 };
 
