@@ -19,27 +19,28 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QToolBar>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QComboBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <firebird/Interface.h>
 #include <functional>
-#include <csignal>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -161,6 +162,7 @@ struct Line {
     std::string note;
 };
 std::vector<Line> table;
+bool scale = false; // --scale: the agency grown to a million customers as well
 QString only; // when given on the command line: the measures whose name holds it, the others skipped
 
 void measure(const char* name, const char* goal, const std::function<void()>& ours, const std::function<void()>& floor,
@@ -183,7 +185,11 @@ QString customersBlock(int from, int to)
     return QStringLiteral(
                "EXECUTE BLOCK AS DECLARE I INT = %1; BEGIN WHILE (I <= %2) DO BEGIN INSERT INTO CLIENT (ID_CLIENT, "
                "NOM_CLIENT, ADRESSE_CLIENT, TEL_CLIENT, MOB_CLIENT, DATENAIS, LIEUNAIS, NPIECE, PIECE, DATEP, DAIRA, "
-               "DATE_C_CLIENT, ID_USER, EMAIL, COMMUNE, ID_WILAYA) VALUES (:I, 'BENMOHAMED ABDELKADER ' || :I, "
+               "DATE_C_CLIENT, ID_USER, EMAIL, COMMUNE, ID_WILAYA) VALUES (:I, DECODE(MOD(:I, 13), 0, 'BENMOHAMED', 1, "
+               "'BOUZID', 2, 'KACI', 3, 'HADDAD', 4, 'MEZIANE', 5, 'SAADI', 6, 'BELKACEM', 7, 'CHERIF', 8, 'ÉMIR', 9, "
+               "'ZERROUKI', 10, 'AMRANI', 11, 'TOUATI', 'DJEBBAR') || ' ' || DECODE(MOD(:I / 13, 7), 0, 'ABDELKADER', "
+               "1, "
+               "'AMINA', 2, 'YACINE', 3, 'NADIA', 4, 'SAMIR', 5, 'LEILA', 'OMAR') || ' ' || :I, "
                "'CITE DES 1200 LOGEMENTS BT ' || MOD(:I, 90) || ' N ' || MOD(:I, 40), '041' || LPAD(:I, 6, '0'), "
                "'0550' || LPAD(:I, 6, '0'), '12/05/1980', 'ORAN', '1234' || :I, 'Permis de conduire', '03/02/2015', "
                "'BIR EL DJIR', CURRENT_DATE, 1, 'client' || :I || '@exemple.dz', 'ES SENIA', 1 + MOD(:I, 58)); "
@@ -566,7 +572,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // roulix_bench --slow-link [MS]: through a delaying proxy to a private server (25 ms each way).
     if (argc > 1 && QByteArray(argv[1]) == "--slow-link") return slowLink(argc > 2 ? QByteArray(argv[2]).toInt() : 25);
-    if (argc > 1) only = QString::fromLocal8Bit(argv[1]);
+    // roulix_bench --scale [WORD]: also the agency grown to a million customers.
+    int arg = 1;
+    if (argc > arg && QByteArray(argv[arg]) == "--scale") {
+        scale = true;
+        ++arg;
+    }
+    if (argc > arg) only = QString::fromLocal8Bit(argv[arg]);
     QTemporaryDir dir;
     // ROULIX_BENCH_KEEP=1 keeps the folder (database, PDFs) to be looked at afterwards.
     if (qEnvironmentVariableIsSet("ROULIX_BENCH_KEEP")) {
@@ -853,12 +865,46 @@ int main(int argc, char** argv)
             attach.fetch(QStringLiteral("SELECT * FROM USERS\nWHERE  ETAT ='Actif'"));
         });
 
+    // A name searched as it is typed, a key at a time: from the key to the first matches in the
+    // list (what was read behind for the key before is given up).
+    auto searchKeys = [&](const char* name) {
+        if (!wanted(name)) return;
+        FrmClient w(ctx);
+        w.show();
+        w.activateWindow();
+        QApplication::processEvents();
+        std::vector<double> runs;
+        for (int round = 0; round < 3; ++round) {
+            w.searchBox->setFocus();
+            w.searchBox->clear();
+            QApplication::processEvents();
+            for (const QChar key : QStringLiteral("BOUZID NADIA 12"))
+                runs.push_back(timed([&] {
+                    w.searchBox->insert(QString(key));
+                    QApplication::processEvents();
+                }));
+        }
+        absolute(name, "<= 100 ms", runs);
+    };
+    searchKeys("search, a key, 32 767 customers");
+
     // The agency grown: 100 000 customers and 100 000 contracts.
     if (wanted("100 000")) {
         std::fprintf(stderr, "100 000 customers and contracts...\n");
         run(ctx.Data, today, {customersBlock(32768, 100000), contractsBlock(32768, 100000)});
         measure("customer list, 100 000 rows", "<= 1.2", customerWindow, [&] { raw.fetch(customersSql); });
         contractList("contract list, 100 000 contracts");
+        searchKeys("search, a key, 100 000 customers");
+    }
+    // At scale (roulix_bench --scale): a million customers and 300 000 contracts.
+    if (scale) {
+        std::fprintf(stderr, "1 000 000 customers and 300 000 contracts...\n");
+        for (int from = 100001; from <= 1000000; from += 100000)
+            run(ctx.Data, today, {customersBlock(from, from + 99999)});
+        run(ctx.Data, today, {contractsBlock(100001, 300000)});
+        searchKeys("search, a key, 1 000 000 customers");
+        measure("customer list, 1 000 000 rows", "<= 1.2", customerWindow, [&] { raw.fetch(customersSql); });
+        contractList("contract list, 300 000 contracts");
     }
 
     std::printf("%-42s %10s %10s %7s %9s\n", "measure (median of 5, ms; min)", "ROULIX", "floor", "ratio", "goal");

@@ -31,12 +31,14 @@ launch() {
   export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
   nohup "$server" >"$dir/server.out" 2>&1 &
   echo $! > "$dir/server.pid"
-  for _ in $(seq 1 100); do
+  # Up to 30 s on a loaded machine; a server that has ended is not waited for.
+  for _ in $(seq 1 300); do
     if port_in_use "$1"; then break; fi
+    kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || break
     sleep 0.1
   done
   if ! port_in_use "$1"; then
-    echo "the private Firebird server did not start:" >&2
+    echo "the private Firebird server did not start (process $(cat "$dir/server.pid") $(kill -0 "$(cat "$dir/server.pid")" 2>/dev/null && echo running || echo ended)):" >&2
     cat "$dir/server.out" "$dir/security.log" >&2 || true
     exit 1
   fi

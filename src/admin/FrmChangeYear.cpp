@@ -2,9 +2,10 @@
 
 #include "core/AppContext.h"
 #include "core/Backups.h"
-#include "core/Login.h"
 #include "core/DbErrors.h"
+#include "core/Login.h"
 #include "core/Startup.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Messages.h"
 
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,6 +26,7 @@ FrmChangeYear::FrmChangeYear(AppContext& ctx, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmChangeYear"));
     setWindowTitle(QStringLiteral("Changer l'année"));
+    accessible::nameWhenShown(this);
     CmbAnnee = new QComboBox(this);
     CmbAnnee->setObjectName(QStringLiteral("CmbAnnee"));
     CmbAnnee->setEditable(true);
@@ -36,6 +39,7 @@ FrmChangeYear::FrmChangeYear(AppContext& ctx, QWidget* parent) : QDialog(parent)
     UpDown1->setRange(0, 2050);
     UpDown1->setFixedWidth(18); // the arrows only, beside the year
     UpDown1->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    UpDown1->setAccessibleName(QStringLiteral("Année suivante ou précédente"));
     BtnConnexion = new QPushButton(this);
     BtnConnexion->setObjectName(QStringLiteral("BtnConnexion"));
     BtnConnexion->setVisible(false);
@@ -47,6 +51,10 @@ FrmChangeYear::FrmChangeYear(AppContext& ctx, QWidget* parent) : QDialog(parent)
 
     auto* year = new QHBoxLayout;
     year->setSpacing(0);
+    auto* caption = new QLabel(QStringLiteral("&Année :"), this);
+    caption->setBuddy(CmbAnnee);
+    year->addWidget(caption);
+    year->addSpacing(6);
     year->addWidget(CmbAnnee, 1);
     year->addWidget(UpDown1);
     auto* buttons = new QHBoxLayout;

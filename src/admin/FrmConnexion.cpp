@@ -5,6 +5,7 @@
 #include "core/InstallSettings.h"
 #include "core/Startup.h"
 #include "platform/fb/ServerProbe.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/Messages.h"
@@ -40,6 +41,7 @@ FrmConnexion::FrmConnexion(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 {
     setObjectName(QStringLiteral("FrmConnexion"));
     setWindowTitle(QStringLiteral("Connexion"));
+    accessible::nameWhenShown(this);
     cmbServer = new QComboBox(this);
     cmbServer->setObjectName(QStringLiteral("cmbServer"));
     cmbServer->addItems({QStringLiteral("Local"), QStringLiteral("Distant")});

@@ -3,6 +3,7 @@
 #include "core/Columns.h"
 #include "core/DbErrors.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/Messages.h"
@@ -69,6 +70,7 @@ FrmParametre::FrmParametre(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 {
     setObjectName(QStringLiteral("FrmParametre"));
     setWindowTitle(QStringLiteral("Paramètres.."));
+    accessible::nameWhenShown(this);
     resize(560, 520);
 
     PageControl1 = new QTabWidget(this);

@@ -46,7 +46,7 @@ ListConfig usersConfig()
 FrmUtilisateur::FrmUtilisateur(AppContext& ctx, QWidget* parent) : ListWindow(ctx, usersConfig(), parent)
 {
     // Accounts are never deleted (contracts and expenses name their author): they are retired.
-    deleteButton->disconnect();
+    disconnect(deleteButton, &QToolButton::clicked, nullptr, nullptr); // its other links (the destroyed signal) stay
     connect(deleteButton, &QToolButton::clicked, this, [this] {
         messages::information(this, QStringLiteral("Un utilisateur n'est jamais supprimé : pour lui retirer l'accès, "
                                                    "choisissez « Désactiver » dans le menu de sa ligne (clic droit)."));

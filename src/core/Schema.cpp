@@ -473,6 +473,9 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         {{R"(CREATE TABLE ROULIX_JETON (POSTE VARCHAR(40) NOT NULL PRIMARY KEY, JETON VARCHAR(40), LE TIMESTAMP))",
           true},
          {nullptr, true, grantAgencyRights}},
+        // The search by name (accents and case aside) reads only the names that start with what is
+        // typed, however many customers there are.
+        {{R"(CREATE INDEX INDEX_CLIENT_NOM_AI ON CLIENT COMPUTED BY (NOM_CLIENT COLLATE UNICODE_CI_AI))", true}},
     };
     return groups;
 }

@@ -22,6 +22,13 @@ bool has(const QString& name)
     return openers().contains(name);
 }
 
+QStringList names()
+{
+    QStringList all = openers().keys();
+    all.sort();
+    return all;
+}
+
 bool open(const QString& name, AppContext& ctx, QWidget* parent)
 {
     auto it = openers().constFind(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class AppContext;
@@ -18,5 +19,7 @@ void registerOpener(const QString& name, Opener opener);
 // Runs the opener of `name`; false when none is registered.
 bool open(const QString& name, AppContext& ctx, QWidget* parent);
 bool has(const QString& name);
+// Every name registered, in alphabetical order.
+QStringList names();
 
 } // namespace windows

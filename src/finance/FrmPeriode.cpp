@@ -1,5 +1,6 @@
 #include "FrmPeriode.h"
 
+#include "platform/widgets/Accessible.h"
 #include "reference/FormParts.h"
 
 #include <QDateEdit>
@@ -15,6 +16,7 @@ FrmPeriode::FrmPeriode(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
 {
     setObjectName(QStringLiteral("FrmPeriode"));
     setWindowTitle(QStringLiteral("Période"));
+    accessible::nameWhenShown(this);
     setFixedSize(287, 184);
     setAutoFillBackground(true);
     QPalette sky = palette();

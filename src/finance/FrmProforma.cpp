@@ -138,7 +138,7 @@ FrmProforma::FrmProforma(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     // This month on opening, unless the whole period was the last choice.
     period->setOn(m_ctx.PeriodKind != QLatin1String("Totale"));
 
-    deleteButton->disconnect();
+    disconnect(deleteButton, &QToolButton::clicked, nullptr, nullptr); // its other links (the destroyed signal) stay
     connect(deleteButton, &QToolButton::clicked, this, &FrmProforma::deleteProforma);
 }
 

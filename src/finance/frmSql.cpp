@@ -3,6 +3,7 @@
 #include "core/DbErrors.h"
 #include "platform/fb/SqlText.h"
 #include "platform/report/FrmPreview.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/Messages.h"
@@ -149,6 +150,7 @@ frmSql::frmSql(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmSql"));
     setWindowTitle(QStringLiteral("SQL"));
+    accessible::nameWhenShown(this);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     resize(611, 480);
@@ -156,6 +158,7 @@ frmSql::frmSql(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setAccessibleName(QStringLiteral("Requête SQL"));
     Memo1->viewport()->installEventFilter(this);
     auto button = [this](const QString& name, const QString& text) {
         auto* b = new QPushButton(text, this);

@@ -624,11 +624,15 @@ void ListWindow::addToSearchStrip(QWidget* widget)
 
 void ListWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Enter and Escape mean nothing in a list window (a dialog would close on Escape).
+    // Enter and Escape mean nothing in a list window (a dialog would close on Escape), except in a
+    // list opened to choose, where Enter (in the grid or after typing a search) chooses the row.
     switch (event->key()) {
-    case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!T->text().isEmpty() && grid->currentIndex().isValid()) doubleClicked();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
         event->accept();
         return;
     default:

@@ -42,6 +42,8 @@ FrmDisponibles::FrmDisponibles(AppContext& ctx, QWidget* parent) : QDialog(paren
     };
     DtpHeureDu = time(QStringLiteral("DtpHeureDu"));
     DtpHeureAu = time(QStringLiteral("DtpHeureAu"));
+    DtpHeureDu->setAccessibleName(QStringLiteral("Heure du début"));
+    DtpHeureAu->setAccessibleName(QStringLiteral("Heure de la fin"));
     CmbType = new QComboBox(this);
     CmbType->setObjectName(QStringLiteral("CmbType"));
     CmbType->addItems({QStringLiteral("Tous"), QStringLiteral("Lourd"), QStringLiteral("Léger")});

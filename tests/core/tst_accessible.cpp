@@ -1,44 +1,43 @@
+#include "admin/FrmAjoutUtilisateur.h"
+#include "admin/Register.h"
 #include "core/FrmAccueil.h"
+#include "core/Windows.h"
 #include "finance/FrmAjoutDepense.h"
+#include "finance/FrmAjoutFamilleDepense.h"
+#include "finance/FrmAjoutTiers.h"
 #include "finance/FrmCaisse.h"
+#include "finance/FrmPeriode.h"
+#include "finance/Register.h"
 #include "reference/FormParts.h"
+#include "reference/FrmAjoutChauffeur.h"
 #include "reference/FrmAjoutClient.h"
 #include "reference/FrmAjoutVehicule.h"
+#include "reference/FrmAjoutWilaya.h"
 #include "reference/FrmClient.h"
+#include "reference/FrmHistorique.h"
+#include "reference/Register.h"
 #include "rentals/FrmAjoutLocation.h"
 #include "rentals/FrmAjoutReservation.h"
 #include "rentals/FrmEtatVehicule.h"
 #include "rentals/FrmLocation.h"
 #include "rentals/FrmReservation.h"
+#include "rentals/Register.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
-
-void seed(AppContext& ctx)
-{
-    auto& db = ctx.Data;
-    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
-    db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (1, 'DUPONT', "
-               "'RUE DES OLIVIERS', 1, 1)");
-    db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, TARIF, CACHER) VALUES (1, "
-               "'RENAULT', 'CLIO', '01234-119-16', 12000, 2500, 0)");
-    db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
-               "HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, CAUTION, KM_DEPART, KM_ARRIVEE, "
-               "RESTITUER, REGLER, ID_USER) VALUES (1, '0001', DATE '2026-12-01', 1, 1, DATE '2026-12-01', TIME "
-               "'09:00:00', DATE '2026-12-04', TIME '18:00:00', 3, 2500, 7500, 20000, 12000, 12480, 1, 1, 1)");
-    db.execute("SET GENERATOR GENERATOR_ID_LOCATION TO 1");
-    QVERIFY(ctx.CommitChanges());
-}
 
 bool isField(QWidget* w)
 {
@@ -93,6 +92,22 @@ QStringList unnamed(QWidget* window)
     return faults;
 }
 
+// The window's unnamed fields and buttons, and whether it shows whole on a 1024×768 screen under
+// a title bar and above a task bar. One line each, after the window's title.
+QStringList faultsOf(QWidget* w, const QString& title)
+{
+    QStringList faults;
+    for (const QString& f : unnamed(w))
+        faults << title + " : " + f;
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    if (least.width() > 1024 || least.height() > 768 - 30 - 40)
+        faults << QStringLiteral("%1 : ne tient pas sur un écran de 1024×768 (%2×%3 au moins)")
+                      .arg(title)
+                      .arg(least.width())
+                      .arg(least.height());
+    return faults;
+}
+
 } // namespace
 
 class TstAccessible : public QObject {
@@ -102,22 +117,14 @@ private slots:
     void everyFieldAndButtonHasItsOwnName()
     {
         FreshHome home;
-        seed(home.ctx);
+        QVERIFY(seedReturnedContracts(home.ctx));
         MessageSpy spy;
         QStringList faults;
         auto look = [&](QWidget& w, const QString& title) {
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QCoreApplication::processEvents();
-            for (const QString& f : unnamed(&w))
-                faults << title + " : " + f;
-            // On a 1024×768 screen, under a title bar and above a task bar, the window shows whole.
-            const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
-            if (least.width() > 1024 || least.height() > 768 - 30 - 40)
-                faults << QStringLiteral("%1 : ne tient pas sur un écran de 1024×768 (%2×%3 au moins)")
-                              .arg(title)
-                              .arg(least.width())
-                              .arg(least.height());
+            faults << faultsOf(&w, title);
         };
         {
             FrmAccueil main(home.home());
@@ -183,6 +190,91 @@ private slots:
         for (const QString& f : faults)
             qWarning("%s", qPrintable(f));
         QVERIFY2(faults.isEmpty(), "fields or buttons a screen reader cannot name (listed above)");
+    }
+
+    // Every window the menus open, as the menus open it (modal, over the main window), and the
+    // dialogs opened from the lists: named throughout and fitting a small screen.
+    void everyWindowOfTheMenusIsNamedAndFits()
+    {
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        MessageSpy spy;
+        registerReferenceWindows();
+        registerRentalWindows();
+        registerFinanceWindows();
+        registerAdminWindows();
+        QStringList faults;
+        const QStringList names = windows::names();
+        QVERIFY(names.size() >= 18);
+        for (const QString& name : names) {
+            if (name == QLatin1String("Sauvegarder")) continue; // an action: a folder chooser, then the backup
+            bool seen = false;
+            int shownFor = 0;
+            QTimer poll;
+            poll.setInterval(20);
+            connect(&poll, &QTimer::timeout, [&] {
+                QWidget* w = QApplication::activeModalWidget();
+                if (!w || !w->isVisible()) return;
+                if (++shownFor < 5) return; // its first show's work (names, reading behind) done
+                poll.stop();
+                seen = true;
+                faults << faultsOf(w, name);
+                w->close();
+            });
+            poll.start();
+            QTimer giveUp;
+            giveUp.setSingleShot(true);
+            connect(&giveUp, &QTimer::timeout, [&] {
+                if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            });
+            giveUp.start(10000);
+            QVERIFY(windows::open(name, home.ctx, nullptr));
+            if (!seen) faults << name + " : ne s'est pas ouverte";
+        }
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+        home.ctx.EditMode = "I";
+        auto look = [&](QWidget& w, const QString& title) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCoreApplication::processEvents();
+            faults << faultsOf(&w, title);
+        };
+        {
+            FrmAjoutWilaya d(home.ctx);
+            look(d, "ville");
+        }
+        {
+            FrmAjoutTiers d(home.ctx, nullptr);
+            look(d, "tiers");
+        }
+        {
+            FrmAjoutFamilleDepense d(home.ctx, nullptr);
+            look(d, "famille de dépenses");
+        }
+        {
+            FrmAjoutUtilisateur d(home.ctx, nullptr);
+            look(d, "utilisateur");
+        }
+        {
+            FrmAjoutChauffeur d(home.ctx, 1, [](qint64) {});
+            look(d, "chauffeur");
+        }
+        {
+            FrmHistorique d(home.ctx, 1);
+            look(d, "historique");
+        }
+        {
+            FrmPeriode d(home.ctx);
+            look(d, "période");
+        }
+        {
+            FrmEtatVehicule d(home.ctx, 2, condition::Moment::Departure);
+            look(d, "état de départ");
+        }
+        for (const QString& f : faults)
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), "windows a screen reader cannot read or a small screen cannot show (listed above)");
     }
 };
 

@@ -235,10 +235,11 @@ private slots:
         QStringList indices;
         for (const auto& row : idx.rows)
             indices << row[0].toString();
-        QCOMPARE(indices, QStringList({"INDEX_CLIENT", "INDEX_CLIENT_DESC", "INDEX_LOCATION", "INDEX_LOCATION_DEPART",
-                                       "INDEX_LOCATION_NON_RENDU", "INDEX_LOCATION_NO_DESC", "INDEX_LOCATION_RETOUR",
-                                       "INDEX_LOCATION_VEHICULE", "INDEX_RESERVATION_DEPART",
-                                       "INDEX_RESERVATION_RETOUR", "INDEX_RESERVATION_VEHICULE", "PK_ETAT_MARQUE", "PK_ETAT_PHOTO", "PK_ETAT_VEHICULE", "PK_VEHICULE"}));
+        QCOMPARE(indices, QStringList({"INDEX_CLIENT", "INDEX_CLIENT_DESC", "INDEX_CLIENT_NOM_AI", "INDEX_LOCATION",
+                                       "INDEX_LOCATION_DEPART", "INDEX_LOCATION_NON_RENDU", "INDEX_LOCATION_NO_DESC",
+                                       "INDEX_LOCATION_RETOUR", "INDEX_LOCATION_VEHICULE", "INDEX_RESERVATION_DEPART",
+                                       "INDEX_RESERVATION_RETOUR", "INDEX_RESERVATION_VEHICULE", "PK_ETAT_MARQUE",
+                                       "PK_ETAT_PHOTO", "PK_ETAT_VEHICULE", "PK_VEHICULE"}));
         // The triggers that tell the other workstations of a change, one per table followed.
         QStringList triggers;
         for (const auto& row : db.select("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "

@@ -202,6 +202,10 @@ private slots:
         w.searchBox->clear();
         QTest::keyClicks(w.searchBox, "elod");
         QCOMPARE(columnTexts(w, 1), QStringList({"élodie", "ÉLODIE"}));
+        // The names are read through their accent-free index, not row by row (a million customers
+        // would take seconds a key).
+        const QString plan = home.ctx.Data.planOf(w.sql());
+        QVERIFY2(plan.contains(QStringLiteral("INDEX (INDEX_CLIENT_NOM_AI)")), qPrintable(plan));
 
         // Past the 60 characters of a name: nothing is found, and nothing goes wrong.
         w.searchBox->clear();
@@ -244,19 +248,31 @@ private slots:
         QLineEdit* edId = caller.edId;
         QLabel* idClient = caller.idClient;
         QLineEdit* edNom = caller.edNom;
-        for (const bool byKey : {false, true}) { // a double click, or F2 for the keyboard
+        // A double click; F2 or Entrée on the row; a few letters typed, then Entrée in the search box.
+        enum Way { DoubleClick, F2, EnterOnRow, TypedThenEnter };
+        for (const Way way : {DoubleClick, F2, EnterOnRow, TypedThenEnter}) {
             caller.clear();
             FrmClient w(home.ctx, &caller.dialog);
             w.T->setText("Réservation");
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QVERIFY(w.locate(2));
-            if (byKey) {
-                w.activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(&w));
-                QTest::keyClick(w.grid, Qt::Key_F2);
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (way == TypedThenEnter) {
+                w.grid->setFocus();
+                QTest::keyClick(w.grid, Qt::Key_B); // a letter in the grid starts the search
+                QVERIFY(w.searchBox->hasFocus());
+                QTest::keyClicks(w.searchBox, "OU");
+                QTRY_COMPARE(w.current("NOM_CLIENT").toString(), QStringLiteral("BOUZID"));
+                QTest::keyClick(w.searchBox, Qt::Key_Return);
             } else {
-                doubleClickRow(w, w.currentRow());
+                QVERIFY(w.locate(2));
+                if (way == F2)
+                    QTest::keyClick(w.grid, Qt::Key_F2);
+                else if (way == EnterOnRow)
+                    QTest::keyClick(w.grid, Qt::Key_Return);
+                else
+                    doubleClickRow(w, w.currentRow());
             }
             QVERIFY(!w.isVisible());
             QCOMPARE(w.result(), int(QDialog::Accepted));

@@ -29,27 +29,6 @@ using condition::Sheet;
 
 namespace {
 
-// Customer DUPONT, the CLIO, contract 0001 (deposit 20 000, out from 12 000 km, back at 12 480)
-// and contract 0002 of the same customer, without sheets.
-void seed(AppContext& ctx)
-{
-    auto& db = ctx.Data;
-    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
-    db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (1, 'DUPONT', "
-               "'RUE DES OLIVIERS', 1, 1)");
-    db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, TARIF, CACHER) VALUES (1, "
-               "'RENAULT', 'CLIO', '01234-119-16', 12000, 2500, 0)");
-    for (int id : {1, 2})
-        db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
-                   "HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, CAUTION, KM_DEPART, "
-                   "KM_ARRIVEE, RESTITUER, REGLER, ID_USER) VALUES (:ID, :NO, DATE '2026-12-01', 1, 1, DATE "
-                   "'2026-12-01', TIME '09:00:00', DATE '2026-12-04', TIME '18:00:00', 3, 2500, 7500, 20000, 12000, "
-                   "12480, 1, 1, 1)",
-                   {{"ID", id}, {"NO", QStringLiteral("000%1").arg(id)}});
-    db.execute("SET GENERATOR GENERATOR_ID_LOCATION TO 2");
-    QVERIFY(ctx.CommitChanges());
-}
-
 // A camera-sized picture of noise (it compresses badly, as photos do).
 QByteArray bigPhoto(int w, int h)
 {
@@ -175,7 +154,7 @@ private slots:
     void savedAndReadBack()
     {
         FreshHome home;
-        seed(home.ctx);
+        QVERIFY(seedReturnedContracts(home.ctx));
         auto& db = home.ctx.Data;
         Sheet d = departureSheet();
         QString error;
@@ -213,7 +192,7 @@ private slots:
     void marksFromTheKeyboard()
     {
         FreshHome home;
-        seed(home.ctx);
+        QVERIFY(seedReturnedContracts(home.ctx));
         MessageSpy spy;
         FrmEtatVehicule w(home.ctx, 2, Moment::Departure);
         QVERIFY(w.loaded());
@@ -251,7 +230,7 @@ private slots:
     void returnDialog()
     {
         FreshHome home;
-        seed(home.ctx);
+        QVERIFY(seedReturnedContracts(home.ctx));
         condition::write(home.ctx.Data, 1, Moment::Departure, departureSheet(), "MANAGER");
         QVERIFY(home.ctx.CommitChanges());
         MessageSpy spy;
@@ -320,7 +299,7 @@ private slots:
     void printedSheets()
     {
         FreshHome home;
-        seed(home.ctx);
+        QVERIFY(seedReturnedContracts(home.ctx));
         auto& db = home.ctx.Data;
         QString error;
         recordBothSheets(db, {{"Bris", QPointF(0.7, 0.95), "feu arrière droit"}},
@@ -366,7 +345,7 @@ private slots:
     void longestTexts()
     {
         FreshHome home;
-        seed(home.ctx);
+        QVERIFY(seedReturnedContracts(home.ctx));
         auto& db = home.ctx.Data;
         db.execute("UPDATE CLIENT SET NOM_CLIENT = :N, ADRESSE_CLIENT = :A WHERE ID_CLIENT = 1",
                    {{"N", QString(60, 'W')}, {"A", QString(60, 'M')}});
@@ -407,7 +386,7 @@ private slots:
     void fromTheListAndHistory()
     {
         FreshHome home;
-        seed(home.ctx);
+        QVERIFY(seedReturnedContracts(home.ctx));
         auto& db = home.ctx.Data;
         recordBothSheets(db, {{"Bris", QPointF(0.7, 0.95), "feu arrière droit"}, {"Rayure", QPointF(0.1, 0.5), "bas de caisse"}});
         QVERIFY(home.ctx.CommitChanges());

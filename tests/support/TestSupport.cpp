@@ -78,6 +78,26 @@ bool logInAsManager(FrmAccueil& main)
     return main.isLoggedIn();
 }
 
+bool seedReturnedContracts(AppContext& ctx)
+{
+    auto& db = ctx.Data;
+    db.execute("INSERT INTO WILAYA (ID_WILAYA, WILAYA) VALUES (1, 'ORAN')");
+    db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_WILAYA, ID_USER) VALUES (1, 'DUPONT', "
+               "'RUE DES OLIVIERS', 1, 1)");
+    db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, TARIF, CACHER) VALUES (1, "
+               "'RENAULT', 'CLIO', '01234-119-16', 12000, 2500, 0)");
+    for (int id : {1, 2})
+        db.execute(
+            "INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
+            "HEURE_DEPART, DATE_RETOUR, HEURE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, CAUTION, KM_DEPART, "
+            "KM_ARRIVEE, RESTITUER, REGLER, ID_USER) VALUES (:ID, :NO, DATE '2026-12-01', 1, 1, DATE "
+            "'2026-12-01', TIME '09:00:00', DATE '2026-12-04', TIME '18:00:00', 3, 2500, 7500, 20000, 12000, "
+            "12480, 1, 1, 1)",
+            {{"ID", id}, {"NO", QStringLiteral("000%1").arg(id)}});
+    db.execute("SET GENERATOR GENERATOR_ID_LOCATION TO 2");
+    return ctx.CommitChanges();
+}
+
 void saveScreenshot(QWidget& widget, const QString& name)
 {
     const QString dir = qEnvironmentVariable("ROULIX_SCREENSHOTS");

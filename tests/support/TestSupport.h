@@ -60,6 +60,11 @@ class QProcess;
 // MANAGER (no password) logs in on the main window's login panel; true when logged in.
 bool logInAsManager(FrmAccueil& main);
 
+// Customer DUPONT of ORAN, the CLIO (01234-119-16, 12 000 km), and contracts 0001 and 0002 of
+// DUPONT on the CLIO, returned and paid (deposit 20 000, out from 12 000 km, back at 12 480),
+// without condition sheets. False when the commit failed.
+bool seedReturnedContracts(AppContext& ctx);
+
 // Saves a picture of the widget when ROULIX_SCREENSHOTS names a folder (to look at the windows).
 void saveScreenshot(QWidget& widget, const QString& name);
 

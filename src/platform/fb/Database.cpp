@@ -148,17 +148,31 @@ void Database::Impl::close()
     }
 }
 
-Database::StatementKind Database::Impl::kindOf(const QString& sql)
+void Database::Impl::prepareOnly(const QString& sql, const std::function<void(IStatement*, Status&)>& look)
 {
     requireConnection();
     const PositionalSql ps = isPsqlBody(sql) ? PositionalSql{sql, {}} : toPositional(sql);
     ITransaction* prepareIn = tra ? tra : readTransaction();
-    unsigned type = 0;
     watched([&] {
         Status st;
         Ref<IStatement> stmt(att->prepare(&st, prepareIn, 0, ps.sql.toUtf8().constData(), SQL_DIALECT_V6, 0));
-        type = stmt->getType(&st);
+        look(stmt.get(), st);
     });
+}
+
+QString Database::Impl::planOf(const QString& sql)
+{
+    QString plan;
+    prepareOnly(sql, [&](IStatement* stmt, Status& st) {
+        if (const char* text = stmt->getPlan(&st, false)) plan = QString::fromUtf8(text).trimmed();
+    });
+    return plan;
+}
+
+Database::StatementKind Database::Impl::kindOf(const QString& sql)
+{
+    unsigned type = 0;
+    prepareOnly(sql, [&](IStatement* stmt, Status& st) { type = stmt->getType(&st); });
     switch (type) {
     case isc_info_sql_stmt_select:
     case isc_info_sql_stmt_select_for_upd:
@@ -392,6 +406,11 @@ ResultSet Database::selectLocked(const QString& sql, const Params& params)
 Database::StatementKind Database::kindOf(const QString& sql)
 {
     return d->kindOf(sql);
+}
+
+QString Database::planOf(const QString& sql)
+{
+    return d->planOf(sql);
 }
 
 Database::Changes Database::pendingChanges()

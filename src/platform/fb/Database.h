@@ -106,6 +106,8 @@ public:
     // does not prepare. SQL as a user typed it (see TypedSql).
     enum class StatementKind { Select, Change, Schema, Commit, Rollback, Other };
     StatementKind kindOf(const QString& sql);
+    // The engine's plan for a statement (PLAN (CLIENT INDEX (...))), once prepared; nothing runs.
+    QString planOf(const QString& sql);
     // Rows the open write transaction has inserted, updated and deleted so far (triggers'
     // included), as the engine counts them; zeros when none is open.
     struct Changes {

@@ -8,6 +8,7 @@
 #include "StatementCache.h"
 #include "Watchdog.h"
 
+#include <functional>
 #include <type_traits>
 
 namespace fb {
@@ -70,6 +71,9 @@ struct Database::Impl {
     void close();
 
     Database::StatementKind kindOf(const QString& sql);
+    QString planOf(const QString& sql);
+    // Prepares `sql` (nothing runs) and lets `look` read the statement.
+    void prepareOnly(const QString& sql, const std::function<void(Firebird::IStatement*, Status&)>& look);
     // Runs a statement. Outside a write transaction a SELECT runs in the kept read transaction
     // (unless `keptReads` is false: it then runs in a transaction of its own, ended with it); any
     // other statement starts the write transaction, which stays open until commit or rollback.

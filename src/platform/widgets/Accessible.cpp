@@ -1,5 +1,7 @@
 #include "Accessible.h"
 
+#include "FirstShow.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -146,14 +148,17 @@ void nameFromScreen(QWidget* window)
             }
         }
         if (!best) {
-            // No label: a box that says what to type ("Rechercher un Client…") is named so.
-            if (auto* edit = qobject_cast<QLineEdit*>(field.widget); edit && !edit->placeholderText().isEmpty()) {
-                QString hint = edit->placeholderText().trimmed();
-                if (hint.endsWith(QChar(0x2026))) hint.chop(1);
-                while (hint.endsWith(QLatin1Char('.')))
-                    hint.chop(1);
-                edit->setAccessibleName(hint);
-            }
+            // No label: a box that says what to type ("Rechercher un Client…") is named so, else a
+            // field by its hint ("Tarif/Jour maximal (0 : sans maximum)" → "Tarif/Jour maximal").
+            QString hint;
+            if (auto* edit = qobject_cast<QLineEdit*>(field.widget); edit && !edit->placeholderText().isEmpty())
+                hint = edit->placeholderText().trimmed();
+            else
+                hint = field.widget->toolTip().section(QLatin1String(" ("), 0, 0).trimmed();
+            if (hint.endsWith(QChar(0x2026))) hint.chop(1);
+            while (hint.endsWith(QLatin1Char('.')))
+                hint.chop(1);
+            if (!hint.isEmpty()) field.widget->setAccessibleName(hint);
             continue;
         }
         auto* label = static_cast<QLabel*>(best->widget);
@@ -163,6 +168,11 @@ void nameFromScreen(QWidget* window)
         }
         field.widget->setAccessibleName(nameOf(label->text()));
     }
+}
+
+void nameWhenShown(QWidget* window)
+{
+    afterFirstShow(window, [window] { nameFromScreen(window); });
 }
 
 } // namespace accessible

@@ -13,6 +13,8 @@ namespace accessible {
 // window gave itself is kept; a label that only joins two fields ("à", "*", "=") names nothing.
 // Call once the window is laid out.
 void nameFromScreen(QWidget* window);
+// The same, once the window is first shown.
+void nameWhenShown(QWidget* window);
 
 // The text of a label as a name: without its shortcut mark, its closing colon, its line breaks.
 QString nameOf(const QString& caption);

@@ -1,6 +1,7 @@
 #include "TabOrder.h"
 
 #include "Accessible.h"
+#include "FirstShow.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -169,29 +170,13 @@ void focusFirstField(QWidget* dialog)
         }
 }
 
-namespace {
-class FirstShow : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            auto* dialog = static_cast<QWidget*>(parent());
-            QTimer::singleShot(0, dialog, [dialog] {
-                followScreen(dialog);
-                focusFirstField(dialog);
-                accessible::nameFromScreen(dialog);
-            });
-            deleteLater();
-        }
-        return false;
-    }
-};
-} // namespace
-
 void arrangeWhenShown(QWidget* dialog)
 {
-    dialog->installEventFilter(new FirstShow(dialog));
+    afterFirstShow(dialog, [dialog] {
+        followScreen(dialog);
+        focusFirstField(dialog);
+        accessible::nameFromScreen(dialog);
+    });
 }
 
 } // namespace taborder
