@@ -4,29 +4,27 @@
 // Run: build/bench/roulix_bench
 #include "core/AppContext.h"
 #include "core/FrmAccueil.h"
+#include "core/Passwords.h"
 #include "core/Startup.h"
 #include "finance/FrmCaisse.h"
 #include "platform/report/Pages.h"
 #include "platform/report/Report.h"
+#include "platform/widgets/Messages.h"
 #include "reference/FrmClient.h"
 #include "reference/FrmRptListClient.h"
-#include "rentals/FrmLocation.h"
 #include "rentals/Availability.h"
-#include "rentals/DayBoard.h"
 #include "rentals/Contracts.h"
+#include "rentals/DayBoard.h"
+#include "rentals/FrmLocation.h"
 #include "rentals/FrmReservation.h"
-#include "platform/widgets/Messages.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -35,7 +33,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QToolBar>
+#include <QTreeWidget>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -165,17 +163,50 @@ std::vector<Line> table;
 bool scale = false; // --scale: the agency grown to a million customers as well
 QString only; // when given on the command line: the measures whose name holds it, the others skipped
 
-void measure(const char* name, const char* goal, const std::function<void()>& ours, const std::function<void()>& floor,
-             const std::string& note = {})
+// Ours and the floor in turn, five times each; each run says its own time (ms).
+void measureReported(const char* name, const char* goal, const std::function<double()>& ours,
+                     const std::function<double()>& floor, const std::string& note = {})
 {
     if (!only.isEmpty() && !QString::fromUtf8(name).contains(only)) return;
     std::vector<double> a, b;
     for (int i = 0; i < 5; ++i) {
-        a.push_back(timed(ours));
-        b.push_back(timed(floor));
+        a.push_back(ours());
+        b.push_back(floor());
     }
     table.push_back({name, goal, stat(a), stat(b), note});
     std::fprintf(stderr, "  %s done\n", name);
+}
+
+void measure(const char* name, const char* goal, const std::function<void()>& ours, const std::function<void()>& floor,
+             const std::string& note = {})
+{
+    measureReported(
+        name, goal, [&] { return timed(ours); }, [&] { return timed(floor); }, note);
+}
+
+// A whole process, from its start to its first window's first paint (it says "peint" on its
+// output then), in ms; -1 when it never said so.
+double firstPaintOf(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ROULIX_TELL_FIRST_PAINT"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel); // what goes wrong is seen
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    double ms = -1;
+    while (ms < 0) {
+        if (p.canReadLine()) {
+            if (p.readLine().trimmed() == "peint") ms = double(t.nsecsElapsed()) / 1e6;
+        } else if (!p.waitForReadyRead(20000)) {
+            p.kill();
+            break;
+        }
+    }
+    p.waitForFinished(20000);
+    return ms;
 }
 
 // Customers and contracts numbered from..to: names, addresses and the other texts at the lengths
@@ -353,22 +384,40 @@ bool wanted(const char* name)
     return only.isEmpty() || QString::fromUtf8(name).contains(only);
 }
 
-// The day board's statements, as the floor fetches them.
-QStringList boardStatements(const QDate& day)
+// The event loop run until `viewport` is painted by the window's own paint, as a clerk sees it
+// (nothing forced), 10 s at most. Call it just after the window's show().
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* viewport) : m_viewport(viewport) { viewport->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_viewport && event->type() == QEvent::Paint) m_painted = true;
+        return false;
+    }
+    bool painted() const { return m_painted; }
+
+private:
+    QWidget* m_viewport;
+    bool m_painted = false;
+};
+void untilPainted(QWidget* viewport)
 {
-    const QString d = day.toString(QStringLiteral("yyyy-MM-dd")), t = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString rows = QStringLiteral(
-        "SELECT A.%1 AS ID, A.%2 AS NUMERO, A.%3 AS HEURE, A.DATE_RETOUR, B.NOM_CLIENT, C.MARQUE, C.MODEL, C.MATRICULE "
-        "FROM %4 A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C ON A.ID_VEHICULE = "
-        "C.ID_VEHICULE WHERE ");
-    const QString contracts = rows.arg("ID_LOCATION", "NO_LOCATION", "HEURE_DEPART", "LOCATION");
-    const QString returns = rows.arg("ID_LOCATION", "NO_LOCATION", "HEURE_RETOUR", "LOCATION");
-    const QString bookings = rows.arg("ID_RESERVATION", "NO_RESERVATION", "HEURE_DEPART", "RESERVATION");
-    return {bookings + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(d),
-            contracts + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(d),
-            returns + QStringLiteral("A.DATE_RETOUR = DATE '%1' AND COALESCE(A.RESTITUER, 0) = 0 ORDER BY 3, 2").arg(d),
-            returns + QStringLiteral("A.DATE_RETOUR + 0 < DATE '%1' AND COALESCE(A.RESTITUER, 0) = 0 ORDER BY 4, 2").arg(t),
-            bookings + QStringLiteral("A.DATE_DEPART = DATE '%1' ORDER BY 3, 2").arg(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))};
+    FirstPaint spy(viewport);
+    QElapsedTimer t;
+    t.start();
+    while (!spy.painted() && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    viewport->removeEventFilter(&spy);
+}
+
+// The day board's one statement, as the floor fetches it.
+QString boardStatement(const QDate& day)
+{
+    const auto literal = [](const QDate& d) { return QStringLiteral("DATE '%1'").arg(d.toString(Qt::ISODate)); };
+    return QString(DayBoard::daySql())
+        .replace(QStringLiteral(":D2"), literal(day.addDays(1)))
+        .replace(QStringLiteral(":D"), literal(day))
+        .replace(QStringLiteral(":T"), literal(QDate::currentDate()));
 }
 
 // The slow-link mode: a private Firebird server on a loopback port, reached through the
@@ -464,6 +513,15 @@ int slowLink(int delayMs)
         lines.push_back({"start-up to the login panel", "<= 600 ms", runs, startTurns, 0});
         std::fprintf(stderr, "  start-up done\n");
     }
+    // The manager's password set, as an agency has it: its check (argon2id) is part of the wait.
+    const QString managerPassword = QStringLiteral("Comptoir-2026");
+    {
+        fb::Database admin;
+        admin.attach({through, user, password});
+        admin.execute(QStringLiteral("UPDATE USERS SET PW = :PW WHERE IDENTIFIANT = 'MANAGER'"),
+                      {{QStringLiteral("PW"), passwords::hash(managerPassword)}});
+        admin.commit();
+    }
     {
         std::vector<double> runs;
         qint64 loginTurns = 0;
@@ -473,18 +531,20 @@ int slowLink(int delayMs)
             main.show();
             QApplication::processEvents();
             main.CmbUtilisateur->setEditText(QStringLiteral("MANAGER"));
+            main.EdMotPass->setText(managerPassword);
             const int boardReads = board->reads();
             const qint64 before = turns();
             runs.push_back(timed([&] {
                 main.BitBtn3->click();
                 QApplication::processEvents();
-                // Usable: the board of the day read.
+                // Usable: the board of the day read and painted.
                 while (board->reads() == boardReads)
                     QApplication::processEvents(QEventLoop::AllEvents, 5);
+                untilPainted(board->LstDeparts->viewport());
             }));
             loginTurns = turns() - before;
         }
-        lines.push_back({"login to the main window and its board", "<= 1000 ms", runs, loginTurns, 0});
+        lines.push_back({"login (real password) to the board painted", "<= 800 ms", runs, loginTurns, 0});
     }
 
     AppContext ctx;
@@ -503,8 +563,7 @@ int slowLink(int delayMs)
         add(first, "<= 500 ms", [&] {
             open = make();
             open->show();
-            QApplication::processEvents();
-            open->grid->viewport()->repaint();
+            untilPainted(open->grid->viewport());
         });
         open.reset();
         const size_t at = add(whole, "<= 1.2 x API", [&] {
@@ -527,7 +586,7 @@ int slowLink(int delayMs)
         FrmReservation planning(ctx);
         planning.resize(1280, 800);
         planning.show();
-        QApplication::processEvents();
+        untilPainted(planning.StGrid->viewport());
     });
     int saved = 0;
     add("saving a contract", "<= 500 ms", [&] {
@@ -604,8 +663,7 @@ int main(int argc, char** argv)
             [&] {
                 FrmLocation w(ctx);
                 w.show();
-                QApplication::processEvents();
-                w.grid->viewport()->repaint();
+                untilPainted(w.grid->viewport());
                 while (w.reading()) // every row in
                     QApplication::processEvents();
             },
@@ -619,10 +677,8 @@ int main(int argc, char** argv)
         DayBoard board(ctx);
         board.showDay(today);
         // As a contract's or booking's event reads it: the vehicle alerts unchanged.
-        measure(name, "<= 5 ms", [&] { board.reload(false); }, [&] {
-            for (const QString& sql : boardStatements(today))
-                raw.fetch(sql);
-        });
+        measure(
+            name, "<= 5 ms", [&] { board.reload(false); }, [&] { raw.fetch(boardStatement(today)); });
     };
     contractList("contract list, 8 000 contracts");
     boardRefresh("day board refresh, 8 000 contracts");
@@ -635,8 +691,7 @@ int main(int argc, char** argv)
     auto customerWindow = [&] {
         FrmClient w(ctx);
         w.show();
-        QApplication::processEvents();
-        w.grid->viewport()->repaint();
+        untilPainted(w.grid->viewport());
         while (w.reading()) // every row in
             QApplication::processEvents();
     };
@@ -734,8 +789,7 @@ int main(int argc, char** argv)
                 FrmReservation planning(ctx);
                 planning.resize(1280, 800);
                 planning.show();
-                QApplication::processEvents();
-                planning.StGrid->repaint();
+                untilPainted(planning.StGrid->viewport());
             },
             [&] {
                 // What the planning shows: the fleet in its rows and the bookings of the days.
@@ -774,8 +828,7 @@ int main(int argc, char** argv)
         [&] {
             FrmCaisse w(ctx);
             w.show();
-            QApplication::processEvents();
-            w.grid->viewport()->repaint();
+            untilPainted(w.grid->viewport());
         },
         [&] {
             raw.fetch(balanceSql);
@@ -831,7 +884,7 @@ int main(int argc, char** argv)
         report::PageGenerator generator(*listing);
         layoutOnly = timed([&] { generator.runToEnd(); });
     }
-    // Where the start-up's time goes: the settings and the connection, then the main window.
+    // Where the start-up's time goes: the settings and the connection.
     std::vector<double> startupRuns;
     for (int i = 0; i < 5; ++i)
         startupRuns.push_back(timed([&] {
@@ -841,29 +894,29 @@ int main(int argc, char** argv)
         }));
     const double startupOnly = stat(startupRuns).median;
 
-    // Start-up to the login panel at zero pace, beside a minimal Qt program that shows a main
-    // window with a menu bar, a tool bar and a calendar, attaches and runs the login's SELECT.
-    measure(
-        "start-up to the login panel", "<= 1.2",
-        [&] {
-            FrmAccueil main(home);
-            main.show();
-            QApplication::processEvents();
-        },
-        [&] {
-            QMainWindow w;
-            for (const char* menu : {"Fichier", "Outils", "Aide ?"})
-                w.menuBar()->addMenu(QString::fromUtf8(menu));
-            QToolBar* bar = w.addToolBar(QStringLiteral("Outils"));
-            for (const char* tool : {"Véhicules", "Clients", "Proformas", "Réservations", "Contrats", "Dépenses", "Bilan"})
-                bar->addAction(QString::fromUtf8(tool));
-            w.setCentralWidget(new QCalendarWidget);
-            w.resize(1024, 700);
-            w.show();
-            QApplication::processEvents();
-            Raw attach(dbFile);
-            attach.fetch(QStringLiteral("SELECT * FROM USERS\nWHERE  ETAT ='Actif'"));
-        });
+    // Start-up as a clerk waits for it: the program started to its login panel painted, beside a
+    // minimal Qt program that shows a main window with a menu bar, a tool bar and a calendar,
+    // attaches and runs the login's SELECT (both whole processes, the engine loaded by each).
+    // A program folder of their own: the agency's file is held open here, and an engine of
+    // another process may not open it beside this one.
+    if (wanted("start-up to the login panel")) {
+        const QString startHome = dir.filePath(QStringLiteral("demarrage")) + QLatin1Char('/');
+        QDir().mkpath(startHome);
+        QString startFile;
+        {
+            AppContext maker;
+            maker.rt.AppDir = startHome;
+            StartUp(maker);
+            startFile = maker.rt.DbPath;
+            maker.Data.detach();
+        }
+        measureReported(
+            "start-up to the login panel (process)", "<= 1.2",
+            [&] {
+                return firstPaintOf(QStringLiteral(ROULIX_BINARY), {QStringLiteral("--home"), startHome});
+            },
+            [&] { return firstPaintOf(QStringLiteral(MINIMAL_START_BINARY), {startFile}); });
+    }
 
     // A name searched as it is typed, a key at a time: from the key to the first matches in the
     // list (what was read behind for the key before is given up).
@@ -924,8 +977,5 @@ int main(int argc, char** argv)
                 "customer listing: page 1 shown (ms)", firstPage, "", "", "p. 1", pagesWhenFirstShown, pages);
     std::printf("%-42s %10.1f\n", "  of the PDF, the pages laid out (ms)", layoutOnly);
     std::printf("%-42s %10.1f\n", "  of the start-up, settings + connection", startupOnly);
-    for (const Line& l : table)
-        if (l.measure == "start-up to the login panel")
-            std::printf("%-42s %10.1f\n", "  of the start-up, the main window", l.ours.median - startupOnly);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/widgets/DropDowns.h"
 #include "platform/widgets/FocusHighlight.h"
 #include "platform/widgets/Messages.h"
+#include "platform/widgets/Pace.h"
 #include "reference/Register.h"
 #include "rentals/DayBoard.h"
 #include "rentals/Register.h"
@@ -27,6 +28,25 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+
+namespace {
+// For the benchmark (ROULIX_TELL_FIRST_PAINT set): "peint" on the output once the login panel is
+// first painted, then the end.
+class TellFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            std::printf("peint\n");
+            std::fflush(stdout);
+            parent()->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); // no close question
+        }
+        return false;
+    }
+};
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -92,7 +112,8 @@ int main(int argc, char* argv[])
     registerFinanceWindows();
     registerAdminWindows();
 
-    {
+    // The splash shows for its paced moment; at full speed (no pacing) nobody would see it.
+    if (pace::scale() > 0) {
         FrmSplash splash;
         splash.run();
     }
@@ -106,6 +127,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     DayBoard::install(main);
+    if (qEnvironmentVariableIsSet("ROULIX_TELL_FIRST_PAINT")) main.installEventFilter(new TellFirstPaint(&main));
     main.show();
     // A new database was just made: the user is told so (a first start that ended silently
     // looked like a crash) and goes on to the login panel.

@@ -103,6 +103,11 @@ QTreeWidget* section(QWidget* parent, QGridLayout* grid, int row, int column, in
 
 } // namespace
 
+const QString& DayBoard::daySql()
+{
+    return DaySql;
+}
+
 DayBoard::DayBoard(AppContext& ctx, QWidget* parent) : QFrame(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("PnlJour"));

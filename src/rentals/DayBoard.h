@@ -32,6 +32,8 @@ public:
     void deskShown(const QDate& selected);
     // How many times the board was read (for the tests and the benchmark).
     int reads() const { return m_reads; }
+    // The day's one statement (parameters D: the day, T: today, D2: the next day).
+    static const QString& daySql();
 
     QLabel* LJour;
     // One line per contract or booking: its kind and number, customer, vehicle, time (or delay).
