@@ -532,8 +532,8 @@ void FrmAccueil::BitBtn3Click()
                 pace.failures = ++m_failedLogins;
                 m_lastFailedLogin.start();
             }
-        } else if (pace.account) {
-            clearLoginFailures(m_ctx, name);
+        } else if (pace.account && pace.failures > 0) {
+            clearLoginFailures(m_ctx, name); // over a slow link, a statement less for most logins
         }
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
@@ -574,7 +574,9 @@ void FrmAccueil::BitBtn3Click()
         a->setEnabled(admin);
 
     try {
-        if (m_ctx.ServerDate() != formats::date(QDate::currentDate()))
+        // The server's date came with the account's row (one round trip less).
+        const QString serverDate = pace.serverDate.isValid() ? formats::date(pace.serverDate) : m_ctx.ServerDate();
+        if (serverDate != formats::date(QDate::currentDate()))
             messages::information(
                 this, QStringLiteral("Information,La date de ce poste est différente de celle de serveur !"));
     } catch (const fb::FbError&) {

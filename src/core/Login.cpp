@@ -16,12 +16,13 @@ LoginPace loginPace(AppContext& ctx, const QString& name)
 {
     LoginPace pace;
     const fb::ResultSet rs = ctx.Data.select(
-        QStringLiteral("SELECT COALESCE(ECHECS, 0), DATEDIFF(MILLISECOND FROM DERNIER_ECHEC TO CURRENT_TIMESTAMP) "
-                       "FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
+        QStringLiteral("SELECT COALESCE(ECHECS, 0), DATEDIFF(MILLISECOND FROM DERNIER_ECHEC TO CURRENT_TIMESTAMP), "
+                       "CURRENT_DATE FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
         {{QStringLiteral("IDENTIFIANT"), name.trimmed()}});
     if (rs.isEmpty()) return pace;
     pace.account = true;
     pace.failures = int(rs.rows[0][0].toInt());
+    pace.serverDate = rs.rows[0][2].toDate();
     if (pace.failures > 0 && !rs.rows[0][1].isNull()) {
         const qint64 left = qint64(loginDelaySeconds(pace.failures)) * 1000 - rs.rows[0][1].toInt();
         // A clock put back does not make the wait endless.

@@ -2,6 +2,7 @@
 
 #include "platform/fb/Database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@ struct LoginPace {
     bool account = false; // the name is a user's (else nothing is kept for it)
     int failures = 0;
     int secondsLeft = 0; // before the next try is checked
+    QDate serverDate;    // the server's date, read with the account (none when no account)
 };
 LoginPace loginPace(AppContext& ctx, const QString& name);
 // One more wrong password for the account; the count now.
