@@ -524,7 +524,7 @@ void FrmAccueil::BitBtn3Click()
             EdMotPass->clear();
             return;
         }
-        login = checkLogin(m_ctx, name, EdMotPass->text(), this);
+        login = checkLogin(m_ctx, name, EdMotPass->text(), this, pace.account ? &pace.user : nullptr);
         if (!login.accepted) {
             if (pace.account) {
                 pace.failures = noteLoginFailure(m_ctx, name);

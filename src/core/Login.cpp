@@ -15,16 +15,20 @@ int loginDelaySeconds(int failures)
 LoginPace loginPace(AppContext& ctx, const QString& name)
 {
     LoginPace pace;
+    // The account's whole row comes with its pace (the login then reads nothing more of it).
     const fb::ResultSet rs = ctx.Data.select(
-        QStringLiteral("SELECT COALESCE(ECHECS, 0), DATEDIFF(MILLISECOND FROM DERNIER_ECHEC TO CURRENT_TIMESTAMP), "
-                       "CURRENT_DATE FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
+        QStringLiteral("SELECT ") + columns::of(QStringLiteral("USERS")) +
+            QStringLiteral(", DATEDIFF(MILLISECOND FROM DERNIER_ECHEC TO CURRENT_TIMESTAMP) AS DEPUIS_ECHEC, "
+                           "CURRENT_DATE AS DATE_SERVEUR FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
         {{QStringLiteral("IDENTIFIANT"), name.trimmed()}});
     if (rs.isEmpty()) return pace;
     pace.account = true;
-    pace.failures = int(rs.rows[0][0].toInt());
-    pace.serverDate = rs.rows[0][2].toDate();
-    if (pace.failures > 0 && !rs.rows[0][1].isNull()) {
-        const qint64 left = qint64(loginDelaySeconds(pace.failures)) * 1000 - rs.rows[0][1].toInt();
+    pace.user = rs;
+    pace.failures = int(rs.value(0, QStringLiteral("ECHECS")).toInt());
+    pace.serverDate = rs.value(0, QStringLiteral("DATE_SERVEUR")).toDate();
+    const fb::Value since = rs.value(0, QStringLiteral("DEPUIS_ECHEC"));
+    if (pace.failures > 0 && !since.isNull()) {
+        const qint64 left = qint64(loginDelaySeconds(pace.failures)) * 1000 - since.toInt();
         // A clock put back does not make the wait endless.
         pace.secondsLeft = int(std::clamp<qint64>((left + 999) / 1000, 0, loginDelaySeconds(pace.failures)));
     }
@@ -73,12 +77,14 @@ QStringList activeUsers(AppContext& ctx)
     return out;
 }
 
-LoginResult checkLogin(AppContext& ctx, const QString& name, const QString& typed, QWidget* parent)
+LoginResult checkLogin(AppContext& ctx, const QString& name, const QString& typed, QWidget* parent,
+                       const fb::ResultSet* userRow)
 {
     LoginResult result;
-    result.user = ctx.Data.select(QStringLiteral("SELECT ") + columns::of(QStringLiteral("USERS")) +
-                                      QStringLiteral(" FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
-                                  {{QStringLiteral("IDENTIFIANT"), name.trimmed()}});
+    result.user = userRow ? *userRow
+                          : ctx.Data.select(QStringLiteral("SELECT ") + columns::of(QStringLiteral("USERS")) +
+                                                QStringLiteral(" FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
+                                            {{QStringLiteral("IDENTIFIANT"), name.trimmed()}});
     const bool exists = !result.user.isEmpty();
     if (exists) {
         result.userId = int(result.user.value(0, QStringLiteral("ID_USER")).toInt());

@@ -23,6 +23,7 @@ struct LoginPace {
     int failures = 0;
     int secondsLeft = 0; // before the next try is checked
     QDate serverDate;    // the server's date, read with the account (none when no account)
+    fb::ResultSet user;  // the account's USERS row, read at the same time (empty when no account)
 };
 LoginPace loginPace(AppContext& ctx, const QString& name);
 // One more wrong password for the account; the count now.
@@ -46,4 +47,6 @@ struct LoginResult {
 // hash, or, for a clear password of an older release, equals it (and is rewritten as a hash at
 // once). An empty stored password matches an empty typed one. Otherwise the master password, when
 // the installation sets one, lets the typed name in whatever its state.
-LoginResult checkLogin(AppContext& ctx, const QString& name, const QString& typed, QWidget* parent = nullptr);
+// `userRow`, when given, is the account's row as just read (by loginPace): not read again.
+LoginResult checkLogin(AppContext& ctx, const QString& name, const QString& typed, QWidget* parent = nullptr,
+                       const fb::ResultSet* userRow = nullptr);

@@ -86,22 +86,23 @@ qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const
     return db.select(sql, alertParams(alert, limits, today)).rows[0][0].toInt();
 }
 
-std::array<qint64, 4> countAlerts(fb::Database& db, const Thresholds& limits, const QDate& today, bool visibleOnly)
+std::array<qint64, 4> countAlerts(fb::Database& db, const QDate& today, bool visibleOnly)
 {
-    // One pass over the fleet; each alert's parameter under a name of its own.
-    const Alert alerts[] = {Alert::Insurance, Alert::Inspection, Alert::OilChange, Alert::Chain};
-    QStringList sums;
-    fb::Params params;
-    for (int i = 0; i < 4; ++i) {
-        const QString name = QStringLiteral("A%1").arg(i);
-        sums << QStringLiteral("COALESCE(SUM(IIF(%1, 1, 0)), 0)")
-                    .arg(condition(alerts[i]).replace(QLatin1Char(':') + parameter(alerts[i]), QLatin1Char(':') + name));
-        params.emplace_back(name, alertParams(alerts[i], limits, today).front().second);
-    }
-    const fb::ResultSet rs = db.select(QStringLiteral("SELECT %1 FROM VEHICULE%2")
-                                           .arg(sums.join(QStringLiteral(", ")),
-                                                visibleOnly ? QStringLiteral(" WHERE CACHER = 0") : QString()),
-                                       params);
+    // As readThresholds() reads them (a missing value counts as 0, the whole part kept), beside
+    // the fleet; one aggregate row even without a vehicle or without the HOME row.
+    const QString days = QStringLiteral("DATEADD(CAST(TRUNC(COALESCE(H.%1, 0)) AS INTEGER) DAY TO CAST(:T AS DATE))");
+    const QString km = QStringLiteral("CAST(TRUNC(COALESCE(H.%1, 0)) AS BIGINT)");
+    const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(IIF(V.DATE_F_ASSUR < %1, 1, 0)), 0), "
+                       "COALESCE(SUM(IIF(V.CONTROLE < %2, 1, 0)), 0), "
+                       "COALESCE(SUM(IIF(V.PROCH_ENTRE - V.KILOMETRAGE < %3, 1, 0)), 0), "
+                       "COALESCE(SUM(IIF(V.CHAINE - V.KILOMETRAGE < %4, 1, 0)), 0) "
+                       "FROM RDB$DATABASE D LEFT JOIN (SELECT FIRST 1 ALERT_ASS, ALERT_TECH, ALERT_VIDANGE, "
+                       "ALERT_CHAINE FROM HOME) H ON 1 = 1 CROSS JOIN VEHICULE V%5")
+            .arg(days.arg(QStringLiteral("ALERT_ASS")), days.arg(QStringLiteral("ALERT_TECH")),
+                 km.arg(QStringLiteral("ALERT_VIDANGE")), km.arg(QStringLiteral("ALERT_CHAINE")),
+                 visibleOnly ? QStringLiteral(" WHERE V.CACHER = 0") : QString());
+    const fb::ResultSet rs = db.select(sql, {{QStringLiteral("T"), today}});
     std::array<qint64, 4> counts{};
     for (size_t i = 0; i < 4; ++i)
         counts[i] = rs.rows[0][i].toInt();

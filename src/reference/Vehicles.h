@@ -33,7 +33,8 @@ fb::Params alertParams(Alert alert, const Thresholds& limits, const QDate& today
 // How many vehicles an alert lists: hidden ones too, or, `visibleOnly`, what the list shows when
 // it opens on that alert. Throws on a database error.
 // The four alerts (insurance, inspection, oil change, chain) counted in one pass over the fleet.
-std::array<qint64, 4> countAlerts(fb::Database& db, const Thresholds& limits, const QDate& today, bool visibleOnly);
+// The agency's thresholds (HOME) are read in the same statement: one round trip.
+std::array<qint64, 4> countAlerts(fb::Database& db, const QDate& today, bool visibleOnly);
 qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const QDate& today,
                   bool visibleOnly = false);
 

@@ -271,7 +271,7 @@ void DayBoard::reload(bool recountAlerts)
         // The alerts, counted as the vehicle list shows them when a line opens it: again only
         // when a vehicle or the thresholds changed, or the day did.
         if (recountAlerts || !m_alerts || m_alertsDay != today()) {
-            m_alerts = vehicles::countAlerts(db, vehicles::readThresholds(db), today(), true);
+            m_alerts = vehicles::countAlerts(db, today(), true);
             m_alertsDay = today();
         }
         const std::pair<vehicles::Alert, const char*> alerts[] = {{vehicles::Alert::Insurance, "Assurance"},

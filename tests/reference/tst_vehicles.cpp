@@ -3,6 +3,7 @@
 #include "reference/FrmAjoutVehicule.h"
 #include "reference/FrmImage.h"
 #include "reference/FrmVehicule.h"
+#include "reference/Vehicles.h"
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
@@ -149,6 +150,39 @@ private slots:
         w.BtnTous->click();
         QCOMPARE(w.panelText(0), QStringLiteral("3 Véhicule(s)"));
         QVERIFY(spy.shown.empty());
+    }
+
+    // The day board counts the four alerts in one statement that reads the thresholds too: the
+    // same figures as each alert's own count, whatever the thresholds (fractions, where rounding
+    // instead of keeping the whole part would count one more; none at all).
+    void boardCountsMatchEachAlertsCount()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        const char* settings[] = {"ALERT_ASS = 15, ALERT_TECH = 15, ALERT_VIDANGE = 500, ALERT_CHAINE = 5000",
+                                  "ALERT_ASS = 20.75, ALERT_TECH = 5.5, ALERT_VIDANGE = 1000.5, ALERT_CHAINE = 10000.5",
+                                  "ALERT_ASS = NULL, ALERT_TECH = NULL, ALERT_VIDANGE = NULL, ALERT_CHAINE = NULL"};
+        const vehicles::Alert alerts[] = {vehicles::Alert::Insurance, vehicles::Alert::Inspection,
+                                          vehicles::Alert::OilChange, vehicles::Alert::Chain};
+        qint64 total = 0;
+        for (const char* set : settings) {
+            db.execute(QStringLiteral("UPDATE HOME SET ") + QLatin1String(set));
+            const vehicles::Thresholds limits = vehicles::readThresholds(db);
+            for (const bool visibleOnly : {false, true}) {
+                const std::array<qint64, 4> counts = vehicles::countAlerts(db, today, visibleOnly);
+                for (size_t i = 0; i < 4; ++i) {
+                    QCOMPARE(counts[i], vehicles::countAlert(db, alerts[i], limits, today, visibleOnly));
+                    total += counts[i];
+                }
+            }
+        }
+        QVERIFY(total > 0); // the fixture has vehicles in alert
+        // The second thresholds: PEUGEOT's insurance (20 days ahead) and oil change (1 000 km ahead)
+        // are not yet in alert with 20.75 days and 1 000.5 km.
+        db.execute(QStringLiteral("UPDATE HOME SET ") + QLatin1String(settings[1]));
+        QCOMPARE(vehicles::countAlerts(db, today, false)[0], 2);
+        QCOMPARE(vehicles::countAlerts(db, today, false)[2], 2);
     }
 
     void rowColoursFollowTheOpenContracts()
