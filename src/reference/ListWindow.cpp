@@ -229,6 +229,9 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     });
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
+    // Named for a screen reader once laid out: the search box and filters after their labels,
+    // the icon buttons after their hints.
+    accessible::nameWhenShown(this);
 
     // A change committed on any workstation to what the list shows appears in it, its current
     // row and scroll kept.
@@ -270,9 +273,6 @@ void ListWindow::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         FormShow();
-        // Named for a screen reader once laid out: the search box and filters after their labels,
-        // the icon buttons after their hints.
-        QTimer::singleShot(0, this, [this] { accessible::nameFromScreen(this); });
     }
 }
 

@@ -108,6 +108,15 @@ QStringList faultsOf(QWidget* w, const QString& title)
     return faults;
 }
 
+// The window shown as a clerk opens it, then faultsOf() it.
+QStringList shownFaults(QWidget& w, const QString& title)
+{
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return {title + QStringLiteral(" : ne s'est pas montrée")};
+    QCoreApplication::processEvents();
+    return faultsOf(&w, title);
+}
+
 } // namespace
 
 class TstAccessible : public QObject {
@@ -120,12 +129,7 @@ private slots:
         QVERIFY(seedReturnedContracts(home.ctx));
         MessageSpy spy;
         QStringList faults;
-        auto look = [&](QWidget& w, const QString& title) {
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCoreApplication::processEvents();
-            faults << faultsOf(&w, title);
-        };
+        auto look = [&](QWidget& w, const QString& title) { faults << shownFaults(w, title); };
         {
             FrmAccueil main(home.home());
             look(main, "fenêtre principale (identification)");
@@ -234,12 +238,7 @@ private slots:
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
         home.ctx.EditMode = "I";
-        auto look = [&](QWidget& w, const QString& title) {
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCoreApplication::processEvents();
-            faults << faultsOf(&w, title);
-        };
+        auto look = [&](QWidget& w, const QString& title) { faults << shownFaults(w, title); };
         {
             FrmAjoutWilaya d(home.ctx);
             look(d, "ville");
