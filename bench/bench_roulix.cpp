@@ -94,7 +94,14 @@ public:
     size_t fetch(const QString& sql, size_t* bytes = nullptr)
     {
         ThrowStatusWrapper st(m_master->getStatus());
-        ITransaction* tra = m_att->startTransaction(&st, 0, nullptr);
+        // The kind of transaction the program reads in (read committed, read only): a snapshot
+        // fetches faster, but the workstations must see each other's commits.
+        IXpbBuilder* tpb = m_master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st, isc_tpb_read);
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, isc_tpb_rec_version);
+        ITransaction* tra = m_att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        tpb->dispose();
         const std::string text = sql.toStdString();
         IStatement* stmt = m_att->prepare(&st, tra, 0, text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata* meta = stmt->getOutputMetadata(&st);
@@ -695,7 +702,7 @@ int main(int argc, char** argv)
         while (w.reading()) // every row in
             QApplication::processEvents();
     };
-    measure("customer list, 32 767 rows", "<= 1.2", customerWindow, [&] { raw.fetch(customersSql); });
+    measure("customer list, 32 767 rows", "<= 1.15", customerWindow, [&] { raw.fetch(customersSql); });
     // Of which the rows read through the program's database layer.
     measure(
         "  of which the rows read", "", [&] { ctx.Data.select(customersSql); }, [&] { raw.fetch(customersSql); });
@@ -783,15 +790,21 @@ int main(int argc, char** argv)
                 "RESERVATION A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT WHERE A.DATE_RETOUR > DATE '%1' AND "
                 "A.DATE_DEPART + 0 <= DATE '%2' ORDER BY A.DATE_DEPART, A.ID_RESERVATION")
                 .arg(d1, d2);
-        measure(
+        // Opened and painted; its closing afterwards is not part of the wait.
+        measureReported(
             "planning opened, fifteen days", "<= 1.5",
             [&] {
-                FrmReservation planning(ctx);
-                planning.resize(1280, 800);
-                planning.show();
-                untilPainted(planning.StGrid->viewport());
+                std::unique_ptr<FrmReservation> planning;
+                const double ms = timed([&] {
+                    planning = std::make_unique<FrmReservation>(ctx);
+                    planning->resize(1280, 800);
+                    planning->show();
+                    untilPainted(planning->StGrid->viewport());
+                });
+                std::fprintf(stderr, "  closed in %.1f ms\n", timed([&] { planning.reset(); }));
+                return ms;
             },
-            [&] {
+            [&] { return timed([&] {
                 // What the planning shows: the fleet in its rows and the bookings of the days.
                 raw.fetch(
                     QStringLiteral("SELECT ID_VEHICULE , MARQUE, MODEL, TARIF\nFROM VEHICULE\nORDER BY MARQUE ASC, "
@@ -804,7 +817,7 @@ int main(int argc, char** argv)
                                          "DATE '%2' AND (A.DATE_RETOUR + 0 > DATE '%1' OR A.DATE_RETOUR <= DATE '%1') "
                                          "ORDER BY A.DATE_DEPART, A.ID_LOCATION")
                               .arg(d1, d2));
-            });
+            }); });
     }
 
     // The vehicles free for a week from tomorrow: one statement over 2 000 vehicles, 20 000
@@ -867,7 +880,7 @@ int main(int argc, char** argv)
     // The program prints the rows its list already holds: the floor draws the same texts, and
     // fetches nothing either.
     measure(
-        "customer listing written as PDF", "<= 1.2",
+        "customer listing written as PDF", "<= 1.15",
         [&] {
             auto listing = FrmRptListClient(customers);
             report::PageGenerator generator(*listing);
@@ -945,7 +958,7 @@ int main(int argc, char** argv)
     if (wanted("100 000")) {
         std::fprintf(stderr, "100 000 customers and contracts...\n");
         run(ctx.Data, today, {customersBlock(32768, 100000), contractsBlock(32768, 100000)});
-        measure("customer list, 100 000 rows", "<= 1.2", customerWindow, [&] { raw.fetch(customersSql); });
+        measure("customer list, 100 000 rows", "<= 1.15", customerWindow, [&] { raw.fetch(customersSql); });
         contractList("contract list, 100 000 contracts");
         searchKeys("search, a key, 100 000 customers");
     }
@@ -956,7 +969,7 @@ int main(int argc, char** argv)
             run(ctx.Data, today, {customersBlock(from, from + 99999)});
         run(ctx.Data, today, {contractsBlock(100001, 300000)});
         searchKeys("search, a key, 1 000 000 customers");
-        measure("customer list, 1 000 000 rows", "<= 1.2", customerWindow, [&] { raw.fetch(customersSql); });
+        measure("customer list, 1 000 000 rows", "<= 1.15", customerWindow, [&] { raw.fetch(customersSql); });
         contractList("contract list, 300 000 contracts");
     }
 

@@ -396,7 +396,7 @@ void ListWindow::appendRead(fb::Rows more)
         if (rowPasses(batch, r)) kept.push_back(size_t(r));
     if (m_readInModel) {
         if (kept.size() == size_t(batch.rowCount())) {
-            model->appendRows(batch.rows);
+            model->appendRows(std::move(batch.rows));
             return;
         }
         m_read = model->result(); // from now on the rows read are kept apart from those shown

@@ -17,14 +17,15 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QStyleOptionHeader>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
 
 namespace {
 
@@ -37,24 +38,61 @@ const QColor Stripe(230, 230, 230);
 
 namespace {
 
-// A vertical header that paints the captions it holds, the table keeping none.
-class CaptionHeader : public QHeaderView {
+// A header painting its sections itself, flat in one colour with a thin border: a style sheet
+// would put the whole grid under the style sheet engine, whose measuring and painting of the
+// sections cost more than the planning's statements. The vertical one holds the vehicles'
+// captions (the table keeps none); the horizontal one reads the days from the table.
+class FlatHeader : public QHeaderView {
 public:
-    using QHeaderView::QHeaderView;
+    FlatHeader(Qt::Orientation orientation, const QColor& background, bool bold, QWidget* parent)
+        : QHeaderView(orientation, parent), m_background(background)
+    {
+        QFont f = font();
+        f.setBold(bold);
+        setFont(f);
+    }
     QStringList captions;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
         if (!rect.isValid()) return;
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = rect;
-        opt.section = logicalIndex;
-        opt.text = logicalIndex < captions.size() ? captions[logicalIndex] : QString();
-        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        if (selectionModel() && selectionModel()->currentIndex().row() == logicalIndex) opt.state |= QStyle::State_On;
-        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        const bool current =
+            selectionModel() &&
+            (orientation() == Qt::Vertical ? selectionModel()->currentIndex().row()
+                                           : selectionModel()->currentIndex().column()) == logicalIndex;
+        painter->fillRect(rect, current ? m_background.darker(125) : m_background);
+        painter->setPen(QColor(0xc0, 0xc0, 0xc0));
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->setPen(Qt::black);
+        const QString text = orientation() == Qt::Vertical
+                                 ? (logicalIndex < captions.size() ? captions[logicalIndex] : QString())
+                                 : model()->headerData(logicalIndex, orientation()).toString();
+        painter->drawText(rect.adjusted(4, 0, -4, 0),
+                          (orientation() == Qt::Vertical ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, text);
+    }
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        // Only the days' captions (two lines) set the header's height; a vehicle's row is fixed.
+        if (orientation() == Qt::Vertical) return {width(), defaultSectionSize()};
+        const QString text = model()->headerData(logicalIndex, orientation()).toString();
+        const QSize size = fontMetrics().size(0, text);
+        return {size.width() + 8, size.height() + 8};
+    }
+
+private:
+    QColor m_background;
+};
+
+// The days' cells hold nothing: only the chosen one is drawn (its highlight and focus), the
+// stripes by the view and the bars by the grid.
+class DayCell : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+            QStyledItemDelegate::paint(painter, option, index);
     }
 };
 
@@ -62,7 +100,9 @@ protected:
 
 PlanningGrid::PlanningGrid(QWidget* parent) : QTableWidget(parent)
 {
-    setVerticalHeader(new CaptionHeader(Qt::Vertical, this));
+    setHorizontalHeader(new FlatHeader(Qt::Horizontal, Qt::yellow, false, this));
+    setVerticalHeader(new FlatHeader(Qt::Vertical, QColor(0, 128, 192), true, this));
+    setItemDelegate(new DayCell(this));
     setObjectName(QStringLiteral("StGrid"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false); // Tab leaves the planning; the arrows move in it
@@ -74,10 +114,6 @@ PlanningGrid::PlanningGrid(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->setDefaultSectionSize(25);
     verticalHeader()->setSectionsMovable(false);
     verticalHeader()->setFixedWidth(180);
-    horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: yellow; color: black; border: 1px solid #c0c0c0; }"));
-    verticalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: rgb(0, 128, 192); color: black; "
-                                                   "font-weight: bold; border: 1px solid #c0c0c0; }"));
     // Striped rows: white, then light grey.
     setAlternatingRowColors(true);
     QPalette pal = palette();
@@ -88,13 +124,13 @@ PlanningGrid::PlanningGrid(QWidget* parent) : QTableWidget(parent)
 
 void PlanningGrid::setRowCaptions(const QStringList& captions)
 {
-    static_cast<CaptionHeader*>(verticalHeader())->captions = captions;
+    static_cast<FlatHeader*>(verticalHeader())->captions = captions;
     verticalHeader()->viewport()->update();
 }
 
 QString PlanningGrid::rowCaption(int row) const
 {
-    const QStringList& captions = static_cast<CaptionHeader*>(verticalHeader())->captions;
+    const QStringList& captions = static_cast<FlatHeader*>(verticalHeader())->captions;
     return row >= 0 && row < captions.size() ? captions[row] : QString();
 }
 
@@ -174,13 +210,24 @@ FrmReservation::FrmReservation(AppContext& ctx, QWidget* parent) : QDialog(paren
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     resize(1280, 600);
-    setStyleSheet(QStringLiteral("FrmReservation { background: rgb(211, 211, 211); }"));
+    // Colours by palette, not style sheet (see FlatHeader).
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(211, 211, 211));
+    setPalette(grey);
+    setAutoFillBackground(true);
 
     auto* header = new QLabel(QStringLiteral("Planning des réservations"), this);
     header->setObjectName(QStringLiteral("Panel1"));
     header->setFixedHeight(34);
     header->setAlignment(Qt::AlignCenter);
-    header->setStyleSheet(QStringLiteral("background: rgb(255, 60, 60); color: white; font-size: 14pt;"));
+    QPalette red = header->palette();
+    red.setColor(QPalette::Window, QColor(255, 60, 60));
+    red.setColor(QPalette::WindowText, Qt::white);
+    header->setPalette(red);
+    header->setAutoFillBackground(true);
+    QFont big = header->font();
+    big.setPointSize(14);
+    header->setFont(big);
     T = new QLabel(QStringLiteral("Réservation"), this);
     T->setObjectName(QStringLiteral("T"));
     T->hide();
@@ -338,7 +385,6 @@ void FrmReservation::build()
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
     }
-    // The cells are painted from `cells`; only the captions are items, made again when they change.
     StGrid->setRowCount(int(m_vehicles.size()));
     StGrid->setColumnCount(Days);
     QStringList captions;

@@ -360,6 +360,26 @@ private slots:
             QVERIFY(copied[size_t(i) + 2][1] == Value(QString::number(i)));
         QCOMPARE(copied[7002][2].toString().size(), 200000);
 
+        // Sets put one after the other: a large one hands its blocks over, a small one is copied;
+        // rows written afterwards go on after both, and the sets given away are left empty.
+        fb::Rows joined;
+        joined.push_back({Value(QStringLiteral("premier"))});
+        fb::Rows large = copied, small;
+        small.push_back({Value(42), Value(QStringLiteral("petit"))});
+        joined.append(std::move(large));
+        joined.append(std::move(small));
+        for (int i = 0; i < 5000; ++i)
+            joined.push_back({Value(QString(30, QLatin1Char('a' + i % 26)))});
+        QVERIFY(large.empty() && small.empty());
+        QCOMPARE(joined.size(), size_t(1 + 20002 + 1 + 5000));
+        QCOMPARE(joined[0][0].toString(), QStringLiteral("premier"));
+        QCOMPARE(joined[1].values(), values);
+        QVERIFY(joined[3 + 1234][1] == Value(QStringLiteral("1234")));
+        QCOMPARE(joined[20003][1].toString(), QStringLiteral("petit"));
+        for (int i = 0; i < 5000; ++i)
+            QVERIFY(joined[20004 + size_t(i)][0] == Value(QString(30, QLatin1Char('a' + i % 26))));
+        QCOMPARE(copied.size(), size_t(20002)); // the copy handed over was its own
+
         // The same kinds as the database sends them.
         FreshHome home;
         const fb::ResultSet rs = home.ctx.Data.select(

@@ -32,6 +32,14 @@ void ResultModel::appendRows(const Rows& rows, const std::vector<size_t>* which)
     endInsertRows();
 }
 
+void ResultModel::appendRows(Rows&& rows)
+{
+    if (rows.empty()) return;
+    beginInsertRows({}, m_rs.rowCount(), m_rs.rowCount() + int(rows.size()) - 1);
+    m_rs.rows.append(std::move(rows));
+    endInsertRows();
+}
+
 void ResultModel::mapView()
 {
     m_map.clear();

@@ -29,6 +29,7 @@ public:
     void setResult(ResultSet rs);
     // More rows of the same columns at the end (those of `which` only, when given).
     void appendRows(const Rows& rows, const std::vector<size_t>* which = nullptr);
+    void appendRows(Rows&& rows); // every row, taken over rather than copied
     const ResultSet& result() const { return m_rs; }
     // Column of the result set behind a grid column (-1 for a calculated column).
     int sourceColumn(int gridColumn) const;

@@ -227,6 +227,31 @@ void Rows::appendFrom(const Rows& other, size_t row)
     put(from.begin, from.size);
 }
 
+void Rows::append(Rows&& other)
+{
+    if (other.empty()) return;
+    if (empty()) {
+        *this = std::move(other);
+        return;
+    }
+    size_t bytes = 0;
+    for (const auto& b : other.m_rows)
+        bytes += b.size;
+    if (bytes < 16 * 1024) {
+        for (size_t r = 0; r < other.size(); ++r)
+            appendFrom(other, r);
+        other.clear();
+        return;
+    }
+    m_rows.insert(m_rows.end(), other.m_rows.begin(), other.m_rows.end());
+    for (auto& b : other.m_blocks)
+        m_blocks.push_back(std::move(b));
+    // The rows written next go on in the other set's last block.
+    m_free = other.m_free;
+    m_limit = other.m_limit;
+    other.clear();
+}
+
 char* Rows::room(size_t n)
 {
     Span& row = m_rows.back();

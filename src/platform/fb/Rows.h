@@ -76,6 +76,9 @@ public:
     void push_back(std::initializer_list<Value> row) { push_back(std::vector<Value>(row)); }
     // A row of another set, copied as it is held.
     void appendFrom(const Rows& other, size_t row);
+    // Every row of another set at the end; a set of some size hands its blocks over, nothing
+    // copied (a small one is copied, so that slices of a few rows do not each keep a block).
+    void append(Rows&& other);
 
     // A row written value by value, in its columns' order (the database's fetch writes this way).
     void beginRow() { m_rows.push_back({m_free, 0}); }
