@@ -8,8 +8,6 @@
 
 namespace numbering {
 
-namespace {
-
 bool isConflict(const fb::FbError& e)
 {
     switch (e.gdsCode()) {
@@ -22,6 +20,8 @@ bool isConflict(const fb::FbError& e)
         return false;
     }
 }
+
+namespace {
 
 // The rows of `table` whose number is `number`: the same text, or, for a number made of digits,
 // the same value whatever the zeros in front ("99" is "0099"). Names of tables and columns come

@@ -26,6 +26,10 @@ QString numberProblem(const QString& number, const QStringList& accepted);
 
 enum class SaveOutcome { Saved, NumberTaken };
 
+// The refusal a write gets when another workstation's transaction holds the same row (a lock
+// or update conflict, a deadlock, the lock wait run out): worth trying again once it has ended.
+bool isConflict(const fb::FbError& e);
+
 // Runs `write` unless another row of `table` (its key different from `key`) already holds
 // `number` (by its value, for a number of digits: "99" is "0099"), without committing. Every workstation's check and
 // write go one at a time (the company profile row is the lock, held until the caller commits or rolls back), so two

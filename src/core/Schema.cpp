@@ -476,6 +476,39 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         // The search by name (accents and case aside) reads only the names that start with what is
         // typed, however many customers there are.
         {{R"(CREATE INDEX INDEX_CLIENT_NOM_AI ON CLIENT COMPUTED BY (NOM_CLIENT COLLATE UNICODE_CI_AI))", true}},
+        // Every sum received or paid back, never changed nor deleted (a reversal names the first),
+        // and the stamp duty's scales with their dates of effect.
+        {{R"(CREATE TABLE RECU (
+  ID_RECU INTEGER NOT NULL,
+  NO_RECU VARCHAR(15) NOT NULL,
+  LE TIMESTAMP NOT NULL,
+  ID_LOCATION INTEGER,
+  GENRE SMALLINT NOT NULL,
+  MODE SMALLINT NOT NULL,
+  MONTANT "CURRENCY" NOT NULL,
+  TIMBRE "CURRENCY" NOT NULL,
+  BANQUE "SMALL CHAR",
+  PIECE "SMALL CHAR",
+  ANNULE INTEGER,
+  MOTIF VARCHAR(200),
+  ID_USER INTEGER,
+  POSTE VARCHAR(40),
+  CONSTRAINT PK_RECU PRIMARY KEY (ID_RECU)
+))",
+          true},
+         {R"(CREATE SEQUENCE GENERATOR_ID_RECU)", true},
+         {R"(CREATE INDEX INDEX_RECU_LOCATION ON RECU (ID_LOCATION))", true},
+         {R"(CREATE INDEX INDEX_RECU_LE ON RECU (LE))", true},
+         {R"(CREATE TABLE TIMBRE_BAREME (
+  DATE_EFFET DATE NOT NULL,
+  SEUIL "CURRENCY" NOT NULL,
+  INCLUS SMALLINT NOT NULL,
+  TAUX "CURRENCY" NOT NULL,
+  MINIMUM "CURRENCY" NOT NULL,
+  CONSTRAINT PK_TIMBRE_BAREME PRIMARY KEY (DATE_EFFET, SEUIL)
+))",
+          true},
+         {nullptr, true, grantAgencyRights}},
     };
     return groups;
 }

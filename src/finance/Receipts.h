@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace fb {
+class Database;
+}
+
+// Every sum received or paid back at the counter, kept as a receipt (RECU) that is never changed
+// nor deleted: a mistake is put right by a reversing receipt that names the first. What a
+// contract still owes follows from its receipts.
+namespace receipts {
+
+// RECU.GENRE.
+enum Kind { Payment = 0, DepositReceived = 1, DepositReturned = 2, DepositKept = 3 };
+// RECU.MODE: the numbers of the contract's payment modes ("Terme" is no way of paying), and the card.
+enum Mode { Cash = 0, Cheque = 2, Transfer = 3, Card = 4 };
+QString kindText(int kind); // "paiement", "caution reçue", "caution rendue", "caution retenue"
+QString modeText(int mode); // "Espèces", "Chèque", "Virement", "Carte"
+
+// The stamp duty on a cash sum: the first band whose lower bound the sum reaches (or passes, when
+// the bound is not included), searched from the highest; its rate in percent of the sum, and never
+// less than its minimum. None on 0 or less, nor on another mode than cash.
+struct StampBand {
+    Money from;
+    bool fromIncluded = true;
+    Money rate;    // percent
+    Money minimum; // the least duty in this band
+};
+// The bands in force from `effective` on, until the next scale's date.
+struct StampScale {
+    QDate effective;
+    std::vector<StampBand> bands;
+};
+// The rule until a finance law changes it: 5.00 below 300.00, 1 % from 300.00, 1.5 % above
+// 30 000.00, 2 % above 100 000.00.
+StampScale defaultScale();
+// The duty on `base` received in cash on `day`, by the scale in force that day (the latest whose
+// date is on or before it; the earliest for a day before them all; the default with none).
+Money stampDuty(const std::vector<StampScale>& scales, const QDate& day, Money base);
+// The scales the agency typed (TIMBRE_BAREME), oldest first; the default when there are none.
+std::vector<StampScale> readScales(fb::Database& db);
+// Replaces the stored scales (in db's transaction, uncommitted). A scale without bands, two of one
+// date or a band's rate below 0 is refused (fb::FbError with the reason in French).
+void writeScales(fb::Database& db, const std::vector<StampScale>& scales);
+
+struct Receipt {
+    qint64 id = 0;
+    QString number; // its own number, given when it is recorded
+    QDateTime at;   // invalid: the server's time when it is recorded
+    qint64 contract = 0;
+    int kind = Payment;
+    int mode = Cash;
+    Money amount; // what is credited (a reversal: the first's, negated); the stamp duty comes on top
+    Money stamp;  // set when it is recorded: a cash payment carries the duty of its amount
+    QString bank, document;
+    qint64 reverses = 0; // the receipt this one puts right
+    QString reason;
+    int user = 0;
+    QString workstation;
+};
+
+// Where a contract stands: what it owes (its total with tax, less the stamp duty its receipts
+// carry), what was paid toward it (payments, and deposits kept against its charges), the rest, and
+// the deposit still held.
+struct Standing {
+    Money due, paid, remaining, depositHeld;
+};
+Standing standingOf(fb::Database& db, qint64 contract);
+
+// Records a receipt on its contract in db's transaction, left open for the caller's commit. The
+// contract's row is locked first, so that a second workstation receiving at the same moment waits
+// and then sees this receipt: a payment above what remains, or a deposit given back or kept beyond
+// what is held, is refused unless `beyondAllowed`. The contract's "Réglé" (REGLER) follows: 1
+// once nothing remains. Gives the receipt its id, number, time and stamp duty. Throws fb::FbError
+// (a French reason; nothing is then left written).
+enum class Outcome { Recorded, Beyond };
+Outcome record(fb::Database& db, Receipt& r, bool beyondAllowed = false);
+// A receipt put right: a new one of the same kind and mode, amount and duty negated, naming the
+// first. A receipt already put right, or itself a reversal, is refused.
+Receipt reverse(fb::Database& db, qint64 receipt, int user, const QString& workstation, const QString& reason);
+// The receipts of a contract, oldest first.
+std::vector<Receipt> ofContract(fb::Database& db, qint64 contract);
+
+} // namespace receipts

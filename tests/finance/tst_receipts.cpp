@@ -1,0 +1,285 @@
+// Receipts: the stamp duty's scale, what a contract owes as sums come in and are put right, the
+// deposit held apart, and two workstations receiving on one contract at once.
+#include "finance/Receipts.h"
+#include "rentals/ContractRules.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+#include <atomic>
+#include <future>
+
+using receipts::Receipt;
+
+namespace {
+
+Money m(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// Customer 1, vehicle 1 and contract 1: TTC `ttc`, of which stamp duty `stamp`, deposit 20 000.
+void seedContract(fb::Database& db, const char* ttc, const char* stamp = "0", int mode = 1)
+{
+    db.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER) VALUES (1, 'DUPONT', 'ORAN', 1)");
+    db.execute("INSERT INTO VEHICULE (ID_VEHICULE, MARQUE, MODEL, KILOMETRAGE, TARIF, CACHER) VALUES (1, 'RENAULT', "
+               "'CLIO', 12000, 2500, 0)");
+    db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, DATE_DEPART, "
+               "DATE_RETOUR, NBRE_JOUR, TARIF, MONTANT_HT, MONTANT_TTC, TIMBRE, CAUTION, MODE, RESTITUER, REGLER, "
+               "ID_USER) VALUES (1, '0001', DATE '2027-01-02', 1, 1, DATE '2027-01-02', DATE '2027-01-05', 3, 2500, "
+               ":TTC, :TTC, :TIMBRE, 20000, :MODE, 0, 0, 1)",
+               {{"TTC", m(ttc)}, {"TIMBRE", m(stamp)}, {"MODE", mode}});
+    db.commit();
+}
+
+Receipt sum(int kind, int mode, const char* amount, const QDateTime& at = QDateTime(QDate(2027, 1, 2), QTime(10, 0)))
+{
+    Receipt r;
+    r.contract = 1;
+    r.kind = kind;
+    r.mode = mode;
+    r.amount = m(amount);
+    r.at = at;
+    r.user = 1;
+    r.workstation = QStringLiteral("COMPTOIR");
+    return r;
+}
+
+qint64 paidFlag(fb::Database& db)
+{
+    return db.select("SELECT REGLER FROM LOCATION WHERE ID_LOCATION = 1").rows[0][0].toInt();
+}
+
+} // namespace
+
+class TstReceipts : public QObject {
+    Q_OBJECT
+private slots:
+    // The default scale is the contract's own rule at every band's edges; a scale typed with a
+    // date of effect holds from that day on, the earlier one before it.
+    void stampDutyFollowsTheScaleOfTheDay_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("before");   // 28/02/2027, the default rule
+        QTest::addColumn<QString>("fromLaw");  // 01/03/2027 on: 10.00 at least, 0.5 %; 1 % from 50 000.00
+        for (const auto& [base, before, after] :
+             std::vector<std::tuple<const char*, const char*, const char*>>{{"0", "0", "0"},
+                                                                             {"0.01", "5", "10"},
+                                                                             {"299.99", "5", "10"},
+                                                                             {"300", "3", "10"},
+                                                                             {"2000", "20", "10"},
+                                                                             {"2000.10", "20", "10.00"},
+                                                                             {"2100", "21", "10.50"},
+                                                                             {"30000", "300", "150"},
+                                                                             {"30000.01", "450", "150"},
+                                                                             {"49999.99", "750", "250"},
+                                                                             {"50000", "750", "500"},
+                                                                             {"100000", "1500", "1000"},
+                                                                             {"100000.01", "2000", "1000"}})
+            QTest::newRow(base) << base << before << after;
+    }
+    void stampDutyFollowsTheScaleOfTheDay()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, before);
+        QFETCH(QString, fromLaw);
+        const Money b = *Money::parse(base);
+        const std::vector<receipts::StampScale> none;
+        QCOMPARE(receipts::stampDuty(none, QDate(2027, 1, 2), b), contracts::stampDuty(b, contracts::Cash));
+        const std::vector<receipts::StampScale> scales{
+            receipts::defaultScale(),
+            {QDate(2027, 3, 1), {{Money(), false, m("0.5"), m("10")}, {m("50000"), true, m("1"), Money()}}}};
+        QCOMPARE(receipts::stampDuty(scales, QDate(2027, 2, 28), b), *Money::parse(before));
+        QCOMPARE(receipts::stampDuty(scales, QDate(2027, 3, 1), b), *Money::parse(fromLaw));
+        QCOMPARE(receipts::stampDuty(scales, QDate(2030, 1, 1), b), *Money::parse(fromLaw));
+    }
+
+    // The scales are kept in the database and read back as typed; what makes no sense is refused
+    // and leaves the stored scales as they were; receipts use the scale of their own date.
+    void scalesAreStoredAndUsedByReceipts()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        QCOMPARE(receipts::readScales(db).size(), size_t(1)); // none typed: the default
+        const std::vector<receipts::StampScale> typed{
+            receipts::defaultScale(), {QDate(2027, 3, 1), {{Money(), false, m("0.5"), m("10")}}}};
+        receipts::writeScales(db, typed);
+        db.commit();
+        const auto back = receipts::readScales(db);
+        QCOMPARE(back.size(), size_t(2));
+        QCOMPARE(back[1].effective, QDate(2027, 3, 1));
+        QCOMPARE(back[0].bands.size(), size_t(4));
+        QCOMPARE(back[0].bands[1].fromIncluded, true);
+        QCOMPARE(back[0].bands[2].rate, m("1.5"));
+        for (const auto& bad :
+             std::vector<std::vector<receipts::StampScale>>{{{QDate(2027, 4, 1), {}}},
+                                                            {typed[1], typed[1]},
+                                                            {{QDate(2027, 4, 1), {{Money(), false, m("-1"), Money()}}}}}) {
+            QVERIFY_THROWS_EXCEPTION(fb::FbError, receipts::writeScales(db, bad));
+            db.rollback();
+        }
+        QCOMPARE(receipts::readScales(db).size(), size_t(2));
+
+        seedContract(db, "10000");
+        Receipt feb = sum(receipts::Payment, receipts::Cash, "2100", QDateTime(QDate(2027, 2, 28), QTime(18, 0)));
+        Receipt mar = sum(receipts::Payment, receipts::Cash, "2100", QDateTime(QDate(2027, 3, 1), QTime(8, 0)));
+        QCOMPARE(receipts::record(db, feb), receipts::Outcome::Recorded);
+        QCOMPARE(receipts::record(db, mar), receipts::Outcome::Recorded);
+        db.commit();
+        QCOMPARE(feb.stamp, m("21"));
+        QCOMPARE(mar.stamp, m("10.50"));
+    }
+
+    // Partial payments in several modes, each cash one with its own stamp duty; a payment above
+    // what remains asks first; a reversal brings the sum back; "Réglé" follows the money.
+    void whatIsOwedFollowsTheReceipts()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        seedContract(db, "10000"); // "Terme": no stamp duty on the contract itself
+        Receipt cash = sum(receipts::Payment, receipts::Cash, "3000");
+        Receipt cheque = sum(receipts::Payment, receipts::Cheque, "2000");
+        cheque.bank = QStringLiteral("BNA");
+        cheque.document = QStringLiteral("1234567");
+        Receipt small = sum(receipts::Payment, receipts::Cash, "200");
+        for (Receipt* r : {&cash, &cheque, &small})
+            QCOMPARE(receipts::record(db, *r), receipts::Outcome::Recorded);
+        db.commit();
+        QCOMPARE(cash.stamp, m("30"));  // 1 % of 3 000.00
+        QCOMPARE(cheque.stamp, Money()); // none but in cash
+        QCOMPARE(small.stamp, m("5"));  // below 300.00
+        QVERIFY(cash.number != cheque.number && !cash.number.isEmpty());
+        receipts::Standing s = receipts::standingOf(db, 1);
+        QCOMPARE(s.due, m("10000"));
+        QCOMPARE(s.paid, m("5200"));
+        QCOMPARE(s.remaining, m("4800"));
+        QCOMPARE(paidFlag(db), 0);
+
+        // Above what remains: asked, nothing written; allowed, recorded.
+        Receipt tooMuch = sum(receipts::Payment, receipts::Card, "4800.01");
+        QCOMPARE(receipts::record(db, tooMuch), receipts::Outcome::Beyond);
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(receipts::ofContract(db, 1).size(), size_t(3));
+        Receipt rest = sum(receipts::Payment, receipts::Card, "4800");
+        QCOMPARE(receipts::record(db, rest), receipts::Outcome::Recorded);
+        db.commit();
+        QCOMPARE(receipts::standingOf(db, 1).remaining, Money());
+        QCOMPARE(paidFlag(db), 1);
+
+        // The cheque bounced: put right by a receipt naming it, never by a change.
+        const Receipt back = receipts::reverse(db, cheque.id, 1, QStringLiteral("COMPTOIR"), QStringLiteral("impayé"));
+        db.commit();
+        QCOMPARE(back.amount, m("-2000"));
+        QCOMPARE(back.reverses, cheque.id);
+        QCOMPARE(receipts::standingOf(db, 1).remaining, m("2000"));
+        QCOMPARE(paidFlag(db), 0);
+        const auto all = receipts::ofContract(db, 1);
+        QCOMPARE(all.size(), size_t(5));
+        QCOMPARE(all[1].amount, m("2000")); // the first as it was
+        QCOMPARE(all[1].bank, QStringLiteral("BNA"));
+        // Once only, and never a reversal of a reversal.
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, receipts::reverse(db, cheque.id, 1, "COMPTOIR", "deux fois"));
+        db.rollback();
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, receipts::reverse(db, back.id, 1, "COMPTOIR", "encore"));
+        db.rollback();
+        // Nothing, or less than nothing, is no receipt.
+        Receipt zero = sum(receipts::Payment, receipts::Cash, "0");
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, receipts::record(db, zero));
+        QCOMPARE(receipts::ofContract(db, 1).size(), size_t(5));
+    }
+
+    // A contract paid at once in cash keeps the figures it has: its receipt carries the contract's
+    // own stamp duty and nothing remains.
+    void aContractPaidAtOnceInCashKeepsItsFigures()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        const contracts::Amounts a = contracts::amounts(m("10"), m("2500"), Money(), m("19"), contracts::Cash);
+        QCOMPARE(a.stamp, m("297.50")); // 1 % of 29 750.00
+        seedContract(db, qPrintable(a.ttc.toPlainString()), qPrintable(a.stamp.toPlainString()), contracts::Cash);
+        QCOMPARE(receipts::standingOf(db, 1).due, m("29750"));
+        Receipt whole = sum(receipts::Payment, receipts::Cash, "29750");
+        QCOMPARE(receipts::record(db, whole), receipts::Outcome::Recorded);
+        db.commit();
+        QCOMPARE(whole.stamp, a.stamp);
+        QCOMPARE(whole.amount + whole.stamp, a.ttc);
+        QCOMPARE(receipts::standingOf(db, 1).remaining, Money());
+        QCOMPARE(paidFlag(db), 1);
+    }
+
+    // The deposit is held apart: it pays nothing until part of it is kept against the charges,
+    // and no more can be given back or kept than is held.
+    void theDepositIsHeldApart()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        seedContract(db, "10000");
+        Receipt deposit = sum(receipts::DepositReceived, receipts::Cash, "20000");
+        QCOMPARE(receipts::record(db, deposit), receipts::Outcome::Recorded);
+        db.commit();
+        QCOMPARE(deposit.stamp, Money()); // held, not paid
+        receipts::Standing s = receipts::standingOf(db, 1);
+        QCOMPARE(s.depositHeld, m("20000"));
+        QCOMPARE(s.paid, Money());
+        QCOMPARE(s.remaining, m("10000"));
+
+        Receipt kept = sum(receipts::DepositKept, receipts::Cash, "4000");
+        kept.reason = QStringLiteral("rayure portière avant gauche");
+        Receipt given = sum(receipts::DepositReturned, receipts::Cash, "16000");
+        Receipt more = sum(receipts::DepositReturned, receipts::Cash, "0.01");
+        QCOMPARE(receipts::record(db, kept), receipts::Outcome::Recorded);
+        QCOMPARE(receipts::record(db, given), receipts::Outcome::Recorded);
+        db.commit();
+        QCOMPARE(receipts::record(db, more), receipts::Outcome::Beyond);
+        s = receipts::standingOf(db, 1);
+        QCOMPARE(s.depositHeld, Money());
+        QCOMPARE(s.paid, m("4000")); // the part kept is set against what is owed
+        QCOMPARE(s.remaining, m("6000"));
+        QCOMPARE(kept.stamp, Money());
+    }
+
+    // Two workstations take the whole rest of one contract at the same moment, through the
+    // private server: the second waits on the first, then sees its receipt and is asked; never
+    // more than the due without the question.
+    void twoWorkstationsNeverCollectTwice()
+    {
+        const PrivateServer server = privateServer();
+        QVERIFY2(server.port > 0, "the private Firebird server is not running");
+        QString file;
+        {
+            FreshHome home;
+            seedContract(home.ctx.Data, "10000");
+            home.ctx.Data.detach();
+            QTemporaryDir keep;
+            keep.setAutoRemove(false);
+            file = keep.path() + "/Base.FDB";
+            QVERIFY(QFile::copy(home.dbPath(), file));
+        }
+        fb::Database first, second;
+        first.attach({server.connectionString(file), server.user, server.password});
+        second.attach({server.connectionString(file), server.user, server.password});
+        Receipt a = sum(receipts::Payment, receipts::Card, "10000");
+        QCOMPARE(receipts::record(first, a), receipts::Outcome::Recorded); // not committed yet
+        std::atomic<bool> started{false};
+        auto other = std::async(std::launch::async, [&] {
+            started = true;
+            Receipt b = sum(receipts::Payment, receipts::Card, "10000");
+            const receipts::Outcome o = receipts::record(second, b);
+            if (second.inTransaction()) second.commit();
+            return o;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(started.load(), 5000);
+        QTest::qWait(300); // the other is waiting on the contract's row
+        QCOMPARE(other.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+        first.commit();
+        QCOMPARE(other.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        QCOMPARE(other.get(), receipts::Outcome::Beyond);
+        QCOMPARE(receipts::ofContract(first, 1).size(), size_t(1));
+        QCOMPARE(receipts::standingOf(first, 1).remaining, Money());
+        first.detach();
+        second.detach();
+        QFile::remove(file);
+    }
+};
+
+QTEST_MAIN(TstReceipts)
+#include "tst_receipts.moc"
