@@ -106,21 +106,31 @@ void writeScales(fb::Database& db, const std::vector<StampScale>& scales)
                         {QStringLiteral("MINIMUM"), b.minimum}});
 }
 
+QString remainingSql(const QString& alias)
+{
+    // Paid the old way ("Réglé" ticked with no receipt: an earlier release, or one still running
+    // on another workstation): nothing remains.
+    return QStringLiteral("CASE WHEN %1.REGLER = 1 AND NOT EXISTS (SELECT 1 FROM RECU R WHERE R.ID_LOCATION = "
+                          "%1.ID_LOCATION AND R.GENRE IN (0, 3)) THEN 0 ELSE COALESCE(%1.MONTANT_TTC, 0) - COALESCE(%1.TIMBRE, 0) - "
+                          "(SELECT COALESCE(SUM(R.MONTANT), 0) FROM RECU R WHERE R.ID_LOCATION = %1.ID_LOCATION AND "
+                          "R.GENRE IN (0, 3)) END")
+        .arg(alias);
+}
+
 Standing standingOf(fb::Database& db, qint64 contract)
 {
     const fb::ResultSet rs = db.select(
-        QStringLiteral("SELECT COALESCE(L.MONTANT_TTC, 0) - COALESCE(L.TIMBRE, 0), "
-                       "(SELECT COALESCE(SUM(R.MONTANT), 0) FROM RECU R WHERE R.ID_LOCATION = L.ID_LOCATION AND "
-                       "R.GENRE IN (0, 3)), "
+        QStringLiteral("SELECT COALESCE(L.MONTANT_TTC, 0) - COALESCE(L.TIMBRE, 0), %1, "
                        "(SELECT COALESCE(SUM(CASE R.GENRE WHEN 1 THEN R.MONTANT ELSE -R.MONTANT END), 0) FROM RECU R "
                        "WHERE R.ID_LOCATION = L.ID_LOCATION AND R.GENRE IN (1, 2, 3)) "
-                       "FROM LOCATION L WHERE L.ID_LOCATION = :ID_LOCATION"),
+                       "FROM LOCATION L WHERE L.ID_LOCATION = :ID_LOCATION")
+            .arg(remainingSql(QStringLiteral("L"))),
         {{QStringLiteral("ID_LOCATION"), contract}});
     if (rs.isEmpty()) throw fb::FbError(QStringLiteral("Ce contrat n'existe plus."));
     Standing s;
     s.due = rs.rows[0][0].toMoney();
-    s.paid = rs.rows[0][1].toMoney();
-    s.remaining = s.due - s.paid;
+    s.remaining = rs.rows[0][1].toMoney();
+    s.paid = s.due - s.remaining;
     s.depositHeld = rs.rows[0][2].toMoney();
     return s;
 }
@@ -191,9 +201,12 @@ void insert(fb::Database& db, Receipt& r)
 }
 
 // The contract's row locked against another workstation's receipt until this transaction ends;
-// a receipt committed meanwhile is then seen. Again after a conflict, as the numbering does.
+// a receipt committed meanwhile is then seen. Again after a conflict, as the numbering does, but
+// only when the transaction is the receipt's own: a caller's writes (the contract just saved) are
+// never rolled back under it.
 template <class F> auto lockedOn(fb::Database& db, qint64 contract, F&& work)
 {
+    const bool own = !db.inTransaction();
     for (int attempt = 1;; ++attempt) {
         QElapsedTimer waited;
         waited.start();
@@ -205,11 +218,14 @@ template <class F> auto lockedOn(fb::Database& db, qint64 contract, F&& work)
                 throw fb::FbError(QStringLiteral("Ce contrat n'existe plus."));
             return work();
         } catch (const fb::FbError& e) {
+            if (!own) throw;
             db.rollback();
             if (!numbering::isConflict(e) || attempt == 5 || waited.elapsed() > 3000) throw;
         }
     }
 }
+
+} // namespace
 
 void keepPaidInStep(fb::Database& db, qint64 contract)
 {
@@ -219,20 +235,19 @@ void keepPaidInStep(fb::Database& db, qint64 contract)
                 {QStringLiteral("ID_LOCATION"), contract}});
 }
 
-} // namespace
-
 Outcome record(fb::Database& db, Receipt& r, bool beyondAllowed)
 {
     if (r.amount <= Money()) throw fb::FbError(QStringLiteral("Le montant reçu doit être supérieur à zéro."));
     if (modeText(r.mode).isEmpty() || kindText(r.kind).isEmpty())
         throw fb::FbError(QStringLiteral("Le mode ou le genre du reçu est inconnu."));
     if (r.contract == 0) throw fb::FbError(QStringLiteral("Choisir un contrat SVP!"));
+    const bool own = !db.inTransaction();
     return lockedOn(db, r.contract, [&] {
         const Standing s = standingOf(db, r.contract);
         const bool beyond = (r.kind == Payment && r.amount > s.remaining) ||
                             ((r.kind == DepositReturned || r.kind == DepositKept) && r.amount > s.depositHeld);
         if (beyond && !beyondAllowed) {
-            db.rollback();
+            if (own) db.rollback(); // nothing written: no lock kept either
             return Outcome::Beyond;
         }
         r.reverses = 0;

@@ -72,8 +72,12 @@ struct Standing {
     Money due, paid, remaining, depositHeld;
 };
 Standing standingOf(fb::Database& db, qint64 contract);
+// What remains to be paid of the LOCATION row named `alias`, as an SQL expression (for lists).
+// A contract ticked "Réglé" without any payment receipt was paid before receipts were kept: nothing.
+QString remainingSql(const QString& alias);
 
-// Records a receipt on its contract in db's transaction, left open for the caller's commit. The
+// Records a receipt on its contract in db's transaction, left open for the caller's commit (and
+// with the caller's own writes, when one is open: those are never rolled back here). The
 // contract's row is locked first, so that a second workstation receiving at the same moment waits
 // and then sees this receipt: a payment above what remains, or a deposit given back or kept beyond
 // what is held, is refused unless `beyondAllowed`. The contract's "Réglé" (REGLER) follows: 1
@@ -81,6 +85,9 @@ Standing standingOf(fb::Database& db, qint64 contract);
 // (a French reason; nothing is then left written).
 enum class Outcome { Recorded, Beyond };
 Outcome record(fb::Database& db, Receipt& r, bool beyondAllowed = false);
+// "Réglé" (LOCATION.REGLER) set from the money: 1 once nothing remains of a contract that owes
+// something, else 0. In db's transaction, uncommitted.
+void keepPaidInStep(fb::Database& db, qint64 contract);
 // A receipt put right: a new one of the same kind and mode, amount and duty negated, naming the
 // first. A receipt already put right, or itself a reversal, is refused.
 Receipt reverse(fb::Database& db, qint64 receipt, int user, const QString& workstation, const QString& reason);

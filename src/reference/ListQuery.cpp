@@ -4,21 +4,38 @@ namespace listquery {
 
 namespace {
 const QString OrderBy = QStringLiteral("ORDER BY ");
+
+// Where `word` stands in the statement itself, not inside a subquery or a quoted text (a column
+// computed by a subquery has a WHERE of its own); -1 when it does not.
+int topLevel(const QString& sql, const QString& word)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (quoted) continue;
+        if (c == QLatin1Char('(')) ++depth;
+        if (c == QLatin1Char(')')) --depth;
+        if (depth == 0 && sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
 } // namespace
 
 QString withCondition(const QString& baseSql, const QString& condition)
 {
-    const int order = int(baseSql.indexOf(OrderBy, 0, Qt::CaseInsensitive));
+    const int order = topLevel(baseSql, OrderBy);
     QString head = (order < 0 ? baseSql : baseSql.left(order)).trimmed();
     const QString tail = order < 0 ? QString() : baseSql.mid(order).trimmed();
-    const bool hasWhere = head.contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive);
+    const bool hasWhere = topLevel(head, QStringLiteral(" WHERE ")) >= 0;
     head += (hasWhere ? QStringLiteral(" AND (") : QStringLiteral(" WHERE (")) + condition + QLatin1Char(')');
     return tail.isEmpty() ? head : head + QLatin1Char(' ') + tail;
 }
 
 QString sortedBy(const QString& sql, const QString& field)
 {
-    const int order = int(sql.indexOf(OrderBy));
+    const int order = topLevel(sql, OrderBy);
     if (order < 0) return sql;
     const QString current = sql.mid(order + OrderBy.size(), 60).trimmed().toUpper();
     const QString clause = current == field.toUpper() ? field + QStringLiteral(" DESCENDING") : field;

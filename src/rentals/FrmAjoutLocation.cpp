@@ -1,5 +1,7 @@
 #include "FrmAjoutLocation.h"
 
+#include "finance/Receipts.h"
+
 #include "FrmDisponibles.h"
 #include "FrmReservation.h"
 #include "Reservations.h"
@@ -25,6 +27,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSysInfo>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -136,6 +140,11 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
+    // What remains to be paid, in the status bar: the panels keep their size whatever the sum.
+    LReste = new QLabel(status);
+    LReste->setObjectName(QStringLiteral("LReste"));
+    status->addPermanentWidget(LReste);
+    showTotal(m_ttc);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(6, 0, 6, 0);
     v->addWidget(band);
@@ -371,6 +380,10 @@ void FrmAjoutLocation::showTotal(Money ttc)
     m_ttc = ttc;
     LMontant->setText(amountText(ttc));
     fitTotal();
+    // The stamp duty comes with each cash receipt: what is owed is the total without it.
+    if (!LReste) return; // still being built
+    const Money remaining = m_paidBeforeReceipts ? Money() : ttc - PbTimbre->value() - m_paidSoFar;
+    LReste->setText(QStringLiteral("Reste à payer : ") + amountText(remaining));
 }
 
 void FrmAjoutLocation::fitTotal()
@@ -469,6 +482,17 @@ void FrmAjoutLocation::prepareModify(const fb::ResultSet& rs, int row)
     PbKmPlus->setValue(money("KM_PLUS"));
     PbMontantKmPlus->setValue((money("KM_PLUS") * money("PRIXKM_PLUS")).rounded(2));
     PbTimbre->setValue(money("TIMBRE"));
+    try {
+        const receipts::Standing standing = receipts::standingOf(m_ctx.Data, m_id);
+        m_paidSoFar = standing.paid;
+        const std::vector<receipts::Receipt> received = receipts::ofContract(m_ctx.Data, m_id);
+        m_paidBeforeReceipts = value("REGLER").toInt() == 1 &&
+                               std::none_of(received.begin(), received.end(), [](const receipts::Receipt& r) {
+                                   return r.kind == receipts::Payment || r.kind == receipts::DepositKept;
+                               });
+    } catch (const fb::FbError& e) {
+        showDatabaseError(this, e);
+    }
     showTotal(money("MONTANT_TTC"));
     ChRestituer->setChecked(value("RESTITUER").toInt() == 1);
     ChRegler->setChecked(value("REGLER").toInt() == 1);
@@ -690,9 +714,41 @@ contracts::Contract FrmAjoutLocation::contract() const
     c.bank = EdBanque->text().trimmed();
     c.cheque = EdPiece->text().trimmed();
     c.returned = ChRestituer->isChecked();
-    c.paid = ChRegler->isChecked();
+    // "Réglé" follows the money (settle()), but for a contract paid before receipts were kept.
+    c.paid = m_paidBeforeReceipts && ChRegler->isChecked();
     c.user = m_ctx.rt.CurrentUserId;
     return c;
+}
+
+bool FrmAjoutLocation::settle(const contracts::Contract& c)
+{
+    if (m_paidBeforeReceipts) return true; // saved as it always was
+    const receipts::Standing s = receipts::standingOf(m_ctx.Data, c.id);
+    if (ChRegler->isChecked() && s.remaining > Money()) {
+        // The one-click habit: the rest received now, in the contract's mode ("Terme" is no way of
+        // paying: cash then).
+        receipts::Receipt r;
+        r.contract = c.id;
+        r.kind = receipts::Payment;
+        r.mode = c.mode == contracts::Term ? receipts::Cash : c.mode;
+        r.amount = s.remaining;
+        r.bank = c.bank;
+        r.document = c.cheque;
+        r.user = m_ctx.rt.CurrentUserId;
+        r.workstation = QSysInfo::machineHostName();
+        if (messages::confirm(this, QStringLiteral("Il reste %1 à payer sur ce contrat.\nEnregistrer le reçu de ce "
+                                                   "reste (%2) ?")
+                                        .arg(amountText(s.remaining), receipts::modeText(r.mode))) &&
+            receipts::record(m_ctx.Data, r) == receipts::Outcome::Beyond) {
+            // Another workstation received on it meanwhile: the clerk looks again.
+            m_ctx.Data.rollback();
+            messages::information(this, QStringLiteral("Un autre poste vient d'enregistrer un paiement sur ce contrat : "
+                                                       "rien n'a été enregistré, vérifiez le reste à payer."));
+            return false;
+        }
+    }
+    receipts::keepPaidInStep(m_ctx.Data, c.id);
+    return true;
 }
 
 void FrmAjoutLocation::BitBtn4Click()
@@ -764,6 +820,7 @@ void FrmAjoutLocation::BitBtn4Click()
             EdNo->setFocus();
             return;
         }
+        if (!settle(c)) return;
     } catch (const fb::FbError& e) {
         m_ctx.WriteRefused(e, this);
         return;

@@ -53,6 +53,7 @@ public:
     NumEdit *PbKmDepart, *PbKmAutorise, *PbJour1, *PbKmAutoriseTotal, *PbKmRetour, *PbKmPlus, *PbPrixKmPlus,
         *PbMontantKmPlus, *PbTarif, *PbJour, *PbSuppliment, *PBTva, *PbTimbre, *PbCaution;
     QLabel *LMontant, *IdClient, *IdVehicule, *LBanque, *LPiece;
+    QLabel* LReste = nullptr; // "Reste à payer : ...", in the status bar
     QComboBox* CmbMode;
     QCheckBox *ChRegler, *ChRestituer;
     QToolButton *btnLook, *btnClients, *BtnReservation, *BtnDisponibles;
@@ -78,6 +79,14 @@ private:
     AppContext& m_ctx;
     ListWindow* m_list;
     qint64 m_id = 0;
+    // What its receipts paid toward it so far; a contract ticked "Réglé" before receipts were kept
+    // owes nothing and is saved as before.
+    Money m_paidSoFar;
+    bool m_paidBeforeReceipts = false;
+    // After the contract's own write, in the same transaction: "Réglé" ticked with something still
+    // owed asks to record the rest; "Réglé" then follows the money. False when the clerk must look
+    // again (nothing was committed).
+    bool settle(const contracts::Contract& c);
     QString m_storedNumber;
     QString m_proposedNumber; // the number offered to a new contract, taken whatever its length
     QString m_storedPeriod;   // vehicle and dates as loaded: asked about again only when they change

@@ -5,6 +5,7 @@
 #include "FrmAjoutLocation.h"
 #include "FrmEtatVehicule.h"
 #include "core/DbErrors.h"
+#include "finance/Receipts.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/BusyCursor.h"
@@ -31,13 +32,14 @@ QString contractGoneText()
 }
 
 // The contracts with their customer, as the list and the contract dialog read them.
-const QString ContractsSelect = QStringLiteral(
-    "SELECT A.ID_LOCATION, A.ID_CLIENT, A.ID_VEHICULE, A.DATE_LOCATION, A.NO_LOCATION, A.DATE_DEPART, "
-    "A.HEURE_DEPART, A.DATE_RETOUR, A.KM_DEPART, A.KM_ARRIVEE, A.KM_AUTORISE, A.TVA, A.MONTANT_TVA, "
-    "A.MONTANT_TTC, A.HEURE_RETOUR, A.NBRE_JOUR, A.CAUTION, A.TARIF, A.MONTANT_HT, A.TIMBRE, A.MODE, A.BANQUE, "
-    "A.CHEQUE, A.SUPPLIMENT, A.KM_PLUS, A.PRIXKM_PLUS, A.TOTAL_KMAUTORISE, A.RESTITUER, A.REGLER, "
-    "B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS\n"
-    "FROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT=B.ID_CLIENT\n");
+const QString ContractsSelect =
+    QStringLiteral("SELECT A.ID_LOCATION, A.ID_CLIENT, A.ID_VEHICULE, A.DATE_LOCATION, A.NO_LOCATION, A.DATE_DEPART, "
+                   "A.HEURE_DEPART, A.DATE_RETOUR, A.KM_DEPART, A.KM_ARRIVEE, A.KM_AUTORISE, A.TVA, A.MONTANT_TVA, "
+                   "A.MONTANT_TTC, A.HEURE_RETOUR, A.NBRE_JOUR, A.CAUTION, A.TARIF, A.MONTANT_HT, A.TIMBRE, A.MODE, "
+                   "A.BANQUE, A.CHEQUE, A.SUPPLIMENT, A.KM_PLUS, A.PRIXKM_PLUS, A.TOTAL_KMAUTORISE, A.RESTITUER, "
+                   "A.REGLER, B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS, ") +
+    receipts::remainingSql(QStringLiteral("A")) +
+    QStringLiteral(" AS RESTE\nFROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT=B.ID_CLIENT\n");
 
 const QColor Late(Qt::red);
 const QColor InProgress(255, 165, 74);
@@ -57,6 +59,9 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
         const auto it = key.isNull() ? vehicles->cend() : vehicles->constFind(key.toInt());
         return it == vehicles->cend() ? QString() : it->caption();
     };
+    auto remaining = [](const fb::ResultSet& rs, int row) {
+        return rs.value(row, QStringLiteral("RESTE")).toMoney().toDisplayString();
+    };
     auto paid = [](const fb::ResultSet& rs, int row) {
         return rs.value(row, QStringLiteral("REGLER")).toInt() == 1 ? QStringLiteral("Oui") : QStringLiteral("Non");
     };
@@ -74,6 +79,7 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
         {QStringLiteral("MONTANT_TVA"), QStringLiteral("Total T.V.A"), 81},
         {QStringLiteral("TIMBRE"), QStringLiteral("Timbre"), 50},
         {QStringLiteral("MONTANT_TTC"), QStringLiteral("Total T.T.C"), 90},
+        {QString(), QStringLiteral("Reste à payer"), 90, false, remaining},
     };
     c.countLabel = QStringLiteral(" Location(s)");
     c.countPanel = 0;

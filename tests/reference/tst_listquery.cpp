@@ -16,6 +16,9 @@ private slots:
         QCOMPARE(listquery::sortedBy(descending, "ID_WILAYA"),
                  QStringLiteral("SELECT *  FROM WILAYA ORDER BY ID_WILAYA"));
         QCOMPARE(listquery::sortedBy("SELECT * FROM WILAYA", "WILAYA"), QStringLiteral("SELECT * FROM WILAYA"));
+        // A subquery's own order is left as it is.
+        QCOMPARE(listquery::sortedBy("SELECT (SELECT FIRST 1 N FROM R ORDER BY N) AS N FROM A ORDER BY A.ID", "N"),
+                 QStringLiteral("SELECT (SELECT FIRST 1 N FROM R ORDER BY N) AS N FROM A ORDER BY N"));
     }
 
     void conditionGoesBeforeTheOrder_data()
@@ -28,6 +31,11 @@ private slots:
                                << "SELECT * FROM CLIENT C WHERE C.ID_WILAYA = :W AND (C) ORDER BY NOM_CLIENT";
         QTest::newRow("no order") << "SELECT * FROM TIERS"
                                   << "SELECT * FROM TIERS WHERE (C)";
+        // A column computed by a subquery: its WHERE and ORDER BY are its own, not the list's.
+        QTest::newRow("subquery") << "SELECT A.ID, (SELECT FIRST 1 R.N FROM R WHERE R.ID = A.ID ORDER BY R.N) AS N, "
+                                     "'( WHERE ' AS T FROM A ORDER BY A.ID DESC"
+                                  << "SELECT A.ID, (SELECT FIRST 1 R.N FROM R WHERE R.ID = A.ID ORDER BY R.N) AS N, "
+                                     "'( WHERE ' AS T FROM A WHERE (C) ORDER BY A.ID DESC";
     }
     void conditionGoesBeforeTheOrder()
     {

@@ -3,6 +3,7 @@
 #include "reference/FrmClient.h"
 #include "reference/FrmVehicule.h"
 #include "rentals/Contracts.h"
+#include "finance/Receipts.h"
 #include "rentals/FrmAjoutLocation.h"
 #include "rentals/FrmLocation.h"
 #include "rentals/Reservations.h"
@@ -613,17 +614,28 @@ private slots:
             QCOMPARE(spy.texts(), QStringList{"Ce numéro est déja attribué !"});
             QCOMPARE(c->EdNo->text(), QStringLiteral("0003")); // its own number back
             spy.clear();
+            QCOMPARE(c->LReste->text(), QStringLiteral("Reste à payer : 5 000.00 DA"));
             c->ChRegler->click();
             saveScreenshot(*c, "contrat-modification");
+            // "Réglé" ticked with all still owed: the rest is recorded as received, in cash for a
+            // contract "à terme".
+            spy.answers = {true};
             c->BitBtn4->click();
             checked = true;
         });
         w.updateButton->click();
         QVERIFY(checked);
-        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(spy.texts(), QStringList{"Il reste 5 000.00 DA à payer sur ce contrat.\nEnregistrer le reçu de ce reste "
+                                          "(Espèces) ?"});
         const fb::ResultSet c = stored(home.ctx, "0003");
         QCOMPARE(c.value(0, "KM_ARRIVEE").toMoney(), m("13100"));
         QCOMPARE(c.value(0, "REGLER").toInt(), 1);
+        const auto received = receipts::ofContract(home.ctx.Data, c.value(0, "ID_LOCATION").toInt());
+        QCOMPARE(received.size(), size_t(1));
+        QCOMPARE(received[0].amount, m("5000"));
+        QCOMPARE(received[0].mode, int(receipts::Cash));
+        QCOMPARE(received[0].stamp, m("50")); // 1 % of what came in cash
+        QCOMPARE(w.current("RESTE").toMoney(), Money());
         QCOMPARE(w.current("NO_LOCATION").toString(), QStringLiteral("0003"));
         // Neither its return mileage nor its returned state changed: the odometer stays.
         QCOMPARE(odometerOf(home.ctx.Data, 1), m("12000"));
