@@ -250,6 +250,17 @@ QString contractsBlock(int from, int to)
         .arg(to);
 }
 
+// A payment received on each contract from `from` to `to` (cash, its stamp duty beside it).
+QString receiptsBlock(int from, int to)
+{
+    return QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = %1; BEGIN WHILE (I <= %2) DO BEGIN INSERT INTO RECU "
+                          "(ID_RECU, NO_RECU, LE, ID_LOCATION, GENRE, MODE, MONTANT, TIMBRE, ID_USER, POSTE) VALUES (:I, "
+                          "LPAD(:I, 6, '0'), DATEADD(-MOD(:I, 365) DAY TO TIMESTAMP '@D 10:00:00'), :I, 0, 0, 8925, "
+                          "89.25, 1, 'BANC'); I = I + 1; END END")
+        .arg(from)
+        .arg(to);
+}
+
 void run(fb::Database& db, const QDate& today, const QStringList& blocks)
 {
     const QString y = today.toString(QStringLiteral("yyyy-MM-dd"));
@@ -954,10 +965,11 @@ int main(int argc, char** argv)
     };
     searchKeys("search, a key, 32 767 customers");
 
-    // The agency grown: 100 000 customers and 100 000 contracts.
+    // The agency grown: 100 000 customers, 100 000 contracts and 100 000 receipts.
     if (wanted("100 000")) {
         std::fprintf(stderr, "100 000 customers and contracts...\n");
-        run(ctx.Data, today, {customersBlock(32768, 100000), contractsBlock(32768, 100000)});
+        // With a receipt on each contract: the list's "Reste à payer" reads them.
+        run(ctx.Data, today, {customersBlock(32768, 100000), contractsBlock(32768, 100000), receiptsBlock(1, 100000)});
         measure("customer list, 100 000 rows", "<= 1.15", customerWindow, [&] { raw.fetch(customersSql); });
         contractList("contract list, 100 000 contracts");
         searchKeys("search, a key, 100 000 customers");

@@ -5,6 +5,7 @@
 #include "FrmAjoutLocation.h"
 #include "FrmEtatVehicule.h"
 #include "core/DbErrors.h"
+#include "finance/FrmEncaissement.h"
 #include "finance/Receipts.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/report/Report.h"
@@ -125,6 +126,13 @@ FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     BtnEtatRetour = addToolButton(QStringLiteral("BtnEtatRetour"), QStringLiteral("État retour"),
                                   QStringLiteral("État du véhicule au retour et retenue sur la caution (Ctrl+R)"),
                                   style()->standardIcon(QStyle::SP_ArrowDown));
+    // The contract's money at the counter: what remains, its receipts, a payment or the deposit.
+    BtnEncaisser = addToolButton(QStringLiteral("BtnEncaisser"), QStringLiteral("Encaisser"),
+                                 QStringLiteral("Paiements, caution et reçus du contrat (Ctrl+E)"),
+                                 style()->standardIcon(QStyle::SP_DialogApplyButton));
+    connect(BtnEncaisser, &QToolButton::clicked, this, &FrmLocation::openCounter);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, BtnEncaisser,
+            &QToolButton::click);
     connect(BtnEtatDepart, &QToolButton::clicked, this, [this] { openSheet(condition::Moment::Departure); });
     connect(BtnEtatRetour, &QToolButton::clicked, this, [this] { openSheet(condition::Moment::Return); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, BtnEtatDepart,
@@ -415,6 +423,18 @@ void FrmLocation::Ficheretour1Click()
                                      QStringLiteral("N° Contrat : ") + contractNumber(p));
         },
         true);
+}
+
+void FrmLocation::openCounter()
+{
+    if (model->rowCount() == 0 || currentRow() < 0) return;
+    const fb::Value key = current(QStringLiteral("ID_LOCATION"));
+    if (key.isNull()) return;
+    {
+        FrmEncaissement counter(m_ctx, key.toInt(), this);
+        counter.exec();
+    }
+    refreshKeepingPlace(); // its rest and "Réglé" as they now stand
 }
 
 void FrmLocation::openSheet(condition::Moment moment)

@@ -32,7 +32,7 @@ public:
         QString caption() const { return make + QStringLiteral(" - ") + model; }
     };
 
-    QToolButton *Imprimer, *btnPath, *SpeedButton1, *BtnEtatDepart, *BtnEtatRetour;
+    QToolButton *Imprimer, *btnPath, *SpeedButton1, *BtnEtatDepart, *BtnEtatRetour, *BtnEncaisser;
     QLabel *Label9, *Label10, *Label2;
     QDateEdit *Datedebut, *Datefin;
     PeriodFrame* period;
@@ -50,6 +50,7 @@ public:
     void Ficheretour1Click(); // the return sheet: both states, the new marks, the deposit kept
     // The condition sheet of the current contract at departure or at return.
     void openSheet(condition::Moment moment);
+    void openCounter(); // "Encaisser": the current contract's money at the counter
     void Facture1Click();
     void Bondelivraison1Click();
     void Listedeslocations1Click();

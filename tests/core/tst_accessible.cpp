@@ -12,6 +12,7 @@
 #include "reference/FrmAjoutChauffeur.h"
 #include "reference/FrmAjoutClient.h"
 #include "reference/FrmAjoutVehicule.h"
+#include "finance/FrmEncaissement.h"
 #include "reference/FrmAjoutWilaya.h"
 #include "reference/FrmClient.h"
 #include "reference/FrmHistorique.h"
@@ -270,6 +271,10 @@ private slots:
         {
             FrmEtatVehicule d(home.ctx, 2, condition::Moment::Departure);
             look(d, "état de départ");
+        }
+        {
+            FrmEncaissement d(home.ctx, 2);
+            look(d, "encaissement");
         }
         for (const QString& f : faults)
             qWarning("%s", qPrintable(f));

@@ -1,9 +1,16 @@
 // Receipts: the stamp duty's scale, what a contract owes as sums come in and are put right, the
 // deposit held apart, and two workstations receiving on one contract at once.
+#include "finance/FrmEncaissement.h"
 #include "finance/Receipts.h"
+#include "platform/widgets/NumEdit.h"
 #include "rentals/ContractRules.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 #include <atomic>
 #include <future>
@@ -42,6 +49,15 @@ Receipt sum(int kind, int mode, const char* amount, const QDateTime& at = QDateT
     r.user = 1;
     r.workstation = QStringLiteral("COMPTOIR");
     return r;
+}
+
+// Typed as a clerk types it, then Entrée (the edit reads what was typed).
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 qint64 paidFlag(fb::Database& db)
@@ -235,6 +251,60 @@ private slots:
         QCOMPARE(s.paid, m("4000")); // the part kept is set against what is owed
         QCOMPARE(s.remaining, m("6000"));
         QCOMPARE(kept.stamp, Money());
+    }
+
+    // At the counter, by keys: the rest proposed, part of it typed and recorded; more than
+    // remains asks first; a receipt chosen is put right; a deposit kept needs its reason.
+    void theCounterRecordsAndPutsRight()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        seedContract(db, "10000");
+        home.ctx.rt.CurrentUserId = 1;
+        MessageSpy spy;
+        FrmEncaissement w(home.ctx, 1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(w.LSituation->text().contains(QStringLiteral("Reste à payer : 10 000.00 DA")),
+                 qPrintable(w.LSituation->text()));
+        QCOMPARE(w.PbMontant->value(), m("10000")); // the rest proposed
+        typeInto(w.PbMontant, "3000");
+        w.CmbMode->setFocus();
+        QTest::keyClick(w.CmbMode, Qt::Key_Down); // Chèque
+        typeInto(w.EdPiece, "1234567");
+        w.BtnEnregistrer->click();
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        QCOMPARE(w.GrdRecus->rowCount(), 1);
+        QCOMPARE(w.GrdRecus->item(0, 3)->text(), QStringLiteral("Chèque"));
+        QCOMPARE(w.standing().remaining, m("7000"));
+        QCOMPARE(w.PbMontant->value(), m("7000"));
+
+        // More than remains: asked; "Non" records nothing, "Oui" records it.
+        typeInto(w.PbMontant, "8000");
+        spy.answers = {false};
+        w.BtnEnregistrer->click();
+        QCOMPARE(spy.texts(), QStringList{"Ce montant dépasse ce qui reste à payer (7 000.00 DA). Enregistrer quand "
+                                          "même ?"});
+        QCOMPARE(receipts::ofContract(db, 1).size(), size_t(1));
+        spy.clear();
+
+        // The cheque put right: a receipt naming it; what remains comes back.
+        w.GrdRecus->selectRow(0);
+        spy.answers = {true};
+        w.BtnAnnulerRecu->click();
+        QCOMPARE(spy.shown.size(), size_t(1));
+        QCOMPARE(w.GrdRecus->rowCount(), 2);
+        QCOMPARE(w.GrdRecus->item(1, 7)->text(), w.GrdRecus->item(0, 0)->text());
+        QCOMPARE(w.standing().remaining, m("10000"));
+        saveScreenshot(w, "encaissement");
+        spy.clear();
+
+        // A deposit kept says why.
+        w.CmbGenre->setCurrentIndex(3);
+        typeInto(w.PbMontant, "100");
+        w.BtnEnregistrer->click();
+        QCOMPARE(spy.texts(), QStringList{"Dites pourquoi la caution est retenue."});
+        QCOMPARE(receipts::ofContract(db, 1).size(), size_t(2));
     }
 
     // Two workstations take the whole rest of one contract at the same moment, through the

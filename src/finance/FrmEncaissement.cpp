@@ -1,0 +1,252 @@
+#include "FrmEncaissement.h"
+
+#include "core/DbErrors.h"
+#include "platform/widgets/Accessible.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/Messages.h"
+#include "platform/widgets/NumEdit.h"
+#include "reference/FormParts.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The modes offered, in the drop-down's order.
+const int Modes[] = {receipts::Cash, receipts::Cheque, receipts::Transfer, receipts::Card};
+
+QString da(Money m)
+{
+    return m.toDisplayString() + QStringLiteral(" DA");
+}
+
+} // namespace
+
+FrmEncaissement::FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_contract(contract)
+{
+    setObjectName(QStringLiteral("FrmEncaissement"));
+    setWindowTitle(QStringLiteral("Encaissement"));
+    resize(760, 520);
+
+    LSituation = new QLabel(this);
+    LSituation->setObjectName(QStringLiteral("LSituation"));
+    LSituation->setWordWrap(true);
+    QFont bold = LSituation->font();
+    bold.setBold(true);
+    LSituation->setFont(bold);
+
+    GrdRecus = new QTableWidget(0, 9, this);
+    GrdRecus->setObjectName(QStringLiteral("GrdRecus"));
+    GrdRecus->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Date"), QStringLiteral("Genre"),
+                                         QStringLiteral("Mode"), QStringLiteral("Montant"), QStringLiteral("Timbre"),
+                                         QStringLiteral("Pièce"), QStringLiteral("Annule"), QStringLiteral("Motif")});
+    GrdRecus->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrdRecus->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrdRecus->setSelectionMode(QAbstractItemView::SingleSelection);
+    GrdRecus->setTabKeyNavigation(false);
+    GrdRecus->verticalHeader()->setVisible(false);
+    GrdRecus->horizontalHeader()->setStretchLastSection(true);
+    GrdRecus->setAccessibleName(QStringLiteral("Reçus du contrat"));
+
+    CmbGenre = new QComboBox(this);
+    CmbGenre->setObjectName(QStringLiteral("CmbGenre"));
+    for (int k : {receipts::Payment, receipts::DepositReceived, receipts::DepositReturned, receipts::DepositKept}) {
+        QString text = receipts::kindText(k);
+        text[0] = text[0].toUpper();
+        CmbGenre->addItem(text, k);
+    }
+    CmbMode = new QComboBox(this);
+    CmbMode->setObjectName(QStringLiteral("CmbMode"));
+    for (int mode : Modes)
+        CmbMode->addItem(receipts::modeText(mode), mode);
+    PbMontant = namedNumber(this, QStringLiteral("PbMontant"), 2);
+    EdBanque = namedEdit(this, QStringLiteral("EdBanque"), 30);
+    EdPiece = namedEdit(this, QStringLiteral("EdPiece"), 30);
+    EdMotif = namedEdit(this, QStringLiteral("EdMotif"), 200);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Genre"), CmbGenre);
+    form->addRow(QStringLiteral("Mode"), CmbMode);
+    form->addRow(QStringLiteral("Montant"), PbMontant);
+    form->addRow(QStringLiteral("Banque"), EdBanque);
+    form->addRow(QStringLiteral("N° de pièce"), EdPiece);
+    form->addRow(QStringLiteral("Motif"), EdMotif);
+
+    BtnEnregistrer =
+        dialogButton(this, QStringLiteral("BtnEnregistrer"), QStringLiteral("Enregistrer le reçu"), QStyle::SP_DialogSaveButton);
+    BtnAnnulerRecu =
+        dialogButton(this, QStringLiteral("BtnAnnulerRecu"), QStringLiteral("Annuler le reçu choisi"), QStyle::SP_DialogResetButton);
+    BtnFermer = dialogButton(this, QStringLiteral("BtnFermer"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BtnAnnulerRecu);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnEnregistrer);
+    buttons->addWidget(BtnFermer);
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(LSituation);
+    v->addWidget(GrdRecus, 1);
+    v->addLayout(form);
+    v->addLayout(buttons);
+
+    connect(CmbGenre, &QComboBox::currentIndexChanged, this, &FrmEncaissement::kindChanged);
+    connect(BtnEnregistrer, &QPushButton::clicked, this, &FrmEncaissement::recordClick);
+    connect(BtnAnnulerRecu, &QPushButton::clicked, this, &FrmEncaissement::reverseClick);
+    connect(BtnFermer, &QPushButton::clicked, this, &QDialog::accept);
+    accessible::nameWhenShown(this);
+    reload();
+}
+
+int FrmEncaissement::modeOfIndex(int index) const
+{
+    return CmbMode->itemData(index).toInt();
+}
+
+bool FrmEncaissement::reload()
+{
+    try {
+        BusyCursor busy;
+        const fb::ResultSet rs = m_ctx.Data.select(
+            QStringLiteral("SELECT A.NO_LOCATION, A.CAUTION, B.NOM_CLIENT FROM LOCATION A LEFT JOIN CLIENT B ON "
+                           "A.ID_CLIENT = B.ID_CLIENT WHERE A.ID_LOCATION = :ID_LOCATION"),
+            {{QStringLiteral("ID_LOCATION"), m_contract}});
+        if (rs.isEmpty()) {
+            LSituation->setText(QStringLiteral("Ce contrat n'existe plus."));
+            BtnEnregistrer->setEnabled(false);
+            BtnAnnulerRecu->setEnabled(false);
+            return false;
+        }
+        m_deposit = rs.value(0, QStringLiteral("CAUTION")).toMoney();
+        m_standing = receipts::standingOf(m_ctx.Data, m_contract);
+        m_receipts = receipts::ofContract(m_ctx.Data, m_contract);
+        LSituation->setText(QStringLiteral("Contrat %1 — %2\nDû : %3    Payé : %4    Reste à payer : %5    Caution "
+                                           "tenue : %6")
+                                .arg(rs.value(0, QStringLiteral("NO_LOCATION")).toString().trimmed(),
+                                     rs.value(0, QStringLiteral("NOM_CLIENT")).toString().trimmed(),
+                                     da(m_standing.due), da(m_standing.paid), da(m_standing.remaining),
+                                     da(m_standing.depositHeld)));
+    } catch (const fb::FbError& e) {
+        showDatabaseError(this, e);
+        return false;
+    }
+    QHash<qint64, QString> numbers;
+    for (const auto& r : m_receipts)
+        numbers.insert(r.id, r.number);
+    GrdRecus->setRowCount(int(m_receipts.size()));
+    for (int i = 0; i < int(m_receipts.size()); ++i) {
+        const receipts::Receipt& r = m_receipts[size_t(i)];
+        const QStringList cells{r.number,
+                                r.at.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                                receipts::kindText(r.kind),
+                                receipts::modeText(r.mode),
+                                r.amount.toDisplayString(),
+                                r.stamp.toDisplayString(),
+                                (r.bank + QLatin1Char(' ') + r.document).trimmed(),
+                                r.reverses ? numbers.value(r.reverses) : QString(),
+                                r.reason};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == 4 || c == 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            GrdRecus->setItem(i, c, item);
+        }
+    }
+    GrdRecus->resizeColumnsToContents();
+    kindChanged();
+    return true;
+}
+
+void FrmEncaissement::kindChanged()
+{
+    // The sum proposed: what remains, the deposit not yet received, or the deposit held.
+    Money proposed;
+    switch (CmbGenre->currentData().toInt()) {
+    case receipts::Payment:
+        proposed = m_standing.remaining;
+        break;
+    case receipts::DepositReceived:
+        proposed = m_deposit - m_standing.depositHeld;
+        break;
+    default:
+        proposed = m_standing.depositHeld;
+    }
+    PbMontant->setValue(std::max(proposed, Money()));
+}
+
+void FrmEncaissement::recordClick()
+{
+    receipts::Receipt r;
+    r.contract = m_contract;
+    r.kind = CmbGenre->currentData().toInt();
+    r.mode = modeOfIndex(CmbMode->currentIndex());
+    r.amount = PbMontant->value();
+    r.bank = EdBanque->text();
+    r.document = EdPiece->text();
+    r.reason = EdMotif->text();
+    r.user = m_ctx.rt.CurrentUserId;
+    r.workstation = QSysInfo::machineHostName();
+    if (r.amount <= Money()) {
+        messages::information(this, QStringLiteral("Le montant reçu doit être supérieur à zéro."));
+        PbMontant->setFocus();
+        return;
+    }
+    if (r.kind == receipts::DepositKept && r.reason.trimmed().isEmpty()) {
+        messages::information(this, QStringLiteral("Dites pourquoi la caution est retenue."));
+        EdMotif->setFocus();
+        return;
+    }
+    try {
+        BusyCursor busy;
+        if (receipts::record(m_ctx.Data, r) == receipts::Outcome::Beyond) {
+            reload(); // what another workstation may have received meanwhile
+            const QString limit = r.kind == receipts::Payment
+                                      ? QStringLiteral("ce qui reste à payer (%1)").arg(da(m_standing.remaining))
+                                      : QStringLiteral("la caution tenue (%1)").arg(da(m_standing.depositHeld));
+            if (!messages::confirm(this, QStringLiteral("Ce montant dépasse %1. Enregistrer quand même ?").arg(limit)))
+                return;
+            receipts::record(m_ctx.Data, r, true);
+        }
+    } catch (const fb::FbError& e) {
+        m_ctx.WriteRefused(e, this);
+        reload();
+        return;
+    }
+    m_ctx.CommitChanges(this);
+    EdBanque->clear();
+    EdPiece->clear();
+    EdMotif->clear();
+    reload();
+}
+
+void FrmEncaissement::reverseClick()
+{
+    const int row = GrdRecus->currentRow();
+    if (row < 0 || row >= int(m_receipts.size())) {
+        messages::information(this, QStringLiteral("Choisissez le reçu à annuler."));
+        return;
+    }
+    const receipts::Receipt& first = m_receipts[size_t(row)];
+    if (!messages::confirm(this, QStringLiteral("Annuler le reçu %1 (%2, %3) par un reçu d'annulation ?")
+                                     .arg(first.number, receipts::kindText(first.kind), da(first.amount))))
+        return;
+    try {
+        BusyCursor busy;
+        receipts::reverse(m_ctx.Data, first.id, m_ctx.rt.CurrentUserId, QSysInfo::machineHostName(),
+                          EdMotif->text());
+    } catch (const fb::FbError& e) {
+        m_ctx.WriteRefused(e, this);
+        reload();
+        return;
+    }
+    m_ctx.CommitChanges(this);
+    EdMotif->clear();
+    reload();
+}

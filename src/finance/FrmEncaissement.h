@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Receipts.h"
+#include "core/AppContext.h"
+
+#include <QDialog>
+
+class NumEdit;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// The money of one contract at the counter: where it stands (owed, paid, what remains, the
+// deposit held), its receipts, and a new one recorded (a payment, a deposit received, given back
+// or kept) or one put right by a reversal.
+class FrmEncaissement : public QDialog {
+    Q_OBJECT
+public:
+    FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* parent = nullptr);
+
+    QLabel* LSituation;
+    QTableWidget* GrdRecus;
+    QComboBox *CmbGenre, *CmbMode;
+    NumEdit* PbMontant;
+    QLineEdit *EdBanque, *EdPiece, *EdMotif;
+    QPushButton *BtnEnregistrer, *BtnAnnulerRecu, *BtnFermer;
+
+    // Reads the contract's standing and receipts again; false when the contract is gone.
+    bool reload();
+    const receipts::Standing& standing() const { return m_standing; }
+
+private:
+    void kindChanged();
+    void recordClick();
+    void reverseClick();
+    int modeOfIndex(int index) const;
+
+    AppContext& m_ctx;
+    qint64 m_contract;
+    Money m_deposit; // the contract's CAUTION
+    receipts::Standing m_standing;
+    std::vector<receipts::Receipt> m_receipts;
+};
