@@ -509,6 +509,8 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
 ))",
           true},
          {nullptr, true, grantAgencyRights}},
+        // The day board reads the few contracts not paid, however long the history.
+        {{R"(CREATE INDEX INDEX_LOCATION_NON_REGLE ON LOCATION COMPUTED BY (COALESCE(REGLER, 0)))", true}},
     };
     return groups;
 }

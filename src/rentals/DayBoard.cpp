@@ -3,6 +3,7 @@
 #include "FrmAjoutReservation.h"
 #include "FrmLocation.h"
 #include "core/AppContext.h"
+#include "finance/Receipts.h"
 #include "core/Changes.h"
 #include "core/Schema.h"
 #include "core/DbErrors.h"
@@ -28,20 +29,24 @@ const int RefreshMinutes = 5;
 
 // The day's sections, in one statement (one round trip to a server): S says which section a row
 // is of. Each part keeps its own condition, so each still reaches its rows by its index.
-enum Section { DepartingBookings = 1, DepartingContracts, Returning, Late, TomorrowBookings };
+enum Section { DepartingBookings = 1, DepartingContracts, Returning, Late, TomorrowBookings, Unpaid };
 
 // Contracts or bookings with their customer and vehicle. K orders the late ones by their return
 // date, H the others by their time.
 QString part(Section s, const char* table, const char* key, const char* number, const char* time, const QString& where)
 {
-    const bool late = s == Late;
+    const bool late = s == Late || s == Unpaid;
+    // What remains to be paid, for the unpaid contracts only.
+    const QString remaining = s == Unpaid ? receipts::remainingSql(QStringLiteral("A")) : QStringLiteral("NULL");
     return QStringLiteral("SELECT %5 AS S, A.%2 AS ID, A.%3 AS NUMERO, A.%4 AS HEURE, A.DATE_RETOUR, B.NOM_CLIENT, "
-                          "C.MARQUE, C.MODEL, C.MATRICULE, %6 AS K, %7 AS H FROM %1 A LEFT JOIN CLIENT B ON "
-                          "A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C ON A.ID_VEHICULE = C.ID_VEHICULE WHERE ")
+                          "C.MARQUE, C.MODEL, C.MATRICULE, %6 AS K, %7 AS H, CAST(%8 AS NUMERIC(18, 2)) AS RESTE FROM "
+                          "%1 A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C ON A.ID_VEHICULE = "
+                          "C.ID_VEHICULE WHERE ")
                .arg(QLatin1String(table), QLatin1String(key), QLatin1String(number), QLatin1String(time))
                .arg(int(s))
                .arg(late ? QStringLiteral("A.DATE_RETOUR") : QStringLiteral("CAST(NULL AS DATE)"),
-                    late ? QStringLiteral("CAST(NULL AS TIME)") : QStringLiteral("A.") + QLatin1String(time)) +
+                    late ? QStringLiteral("CAST(NULL AS TIME)") : QStringLiteral("A.") + QLatin1String(time))
+               .arg(remaining) +
            where;
 }
 
@@ -65,6 +70,10 @@ const QString DaySql = [] {
            all +
            part(TomorrowBookings, "RESERVATION", "ID_RESERVATION", "NO_RESERVATION", "HEURE_DEPART",
                 QStringLiteral("A.DATE_DEPART = :D2")) +
+           all +
+           // Back, and not all paid: the few whose "Réglé" is not set, by the index on it.
+           part(Unpaid, "LOCATION", "ID_LOCATION", "NO_LOCATION", "HEURE_RETOUR",
+                QStringLiteral("COALESCE(A.REGLER, 0) = 0 AND A.RESTITUER = 1")) +
            QStringLiteral(" ORDER BY 1, 10, 11, 3");
 }();
 
@@ -128,7 +137,11 @@ DayBoard::DayBoard(AppContext& ctx, QWidget* parent) : QFrame(parent), m_ctx(ctx
                 {QStringLiteral("N°"), QStringLiteral("Client"), QStringLiteral("Véhicule"), QStringLiteral("Retard")});
     LstDemain =
         section(this, grid, 1, 1, 1, QStringLiteral("LstDemain"), QStringLiteral("Réservations de demain"), timed);
-    LstEntretiens = section(this, grid, 2, 0, 2, QStringLiteral("LstEntretiens"), QStringLiteral("Entretiens"),
+    LstImpayes =
+        section(this, grid, 2, 0, 1, QStringLiteral("LstImpayes"), QStringLiteral("Impayés"),
+                {QStringLiteral("N°"), QStringLiteral("Client"), QStringLiteral("Véhicule"), QStringLiteral("Reste")});
+    LstImpayes->setMaximumHeight(110);
+    LstEntretiens = section(this, grid, 2, 1, 1, QStringLiteral("LstEntretiens"), QStringLiteral("Entretiens"),
                             {QStringLiteral("Alerte"), QStringLiteral("Véhicules")});
     LstEntretiens->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     LstEntretiens->setMaximumHeight(110);
@@ -137,7 +150,7 @@ DayBoard::DayBoard(AppContext& ctx, QWidget* parent) : QFrame(parent), m_ctx(ctx
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LJour);
     layout->addLayout(grid, 1);
-    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstImpayes, LstEntretiens})
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { open(item); });
     // Without the database's events, the board is read again every few minutes.
     m_timer = new QTimer(this);
@@ -219,7 +232,7 @@ void DayBoard::reload(bool recountAlerts)
     m_readOnce = true;
     ++m_reads;
     LJour->setText(QStringLiteral("Journée du ") + formats::date(m_day));
-    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstImpayes, LstEntretiens})
         list->clear();
     auto add = [](QTreeWidget* list, const QStringList& texts, Kind kind, qint64 key, const QColor& colour = QColor()) {
         auto* item = new QTreeWidgetItem(list, texts);
@@ -265,6 +278,11 @@ void DayBoard::reload(bool recountAlerts)
             case TomorrowBookings:
                 add(LstDemain, line("Réservation", rs, r, time(rs, r)), Kind::Booking, key);
                 break;
+            case Unpaid: {
+                const Money rest = rs.value(r, QStringLiteral("RESTE")).toMoney();
+                if (rest > Money()) add(LstImpayes, line("Contrat", rs, r, rest.toDisplayString() + " DA"), Kind::Contract, key);
+                break;
+            }
             }
         }
 
@@ -287,13 +305,13 @@ void DayBoard::reload(bool recountAlerts)
         LJour->setText(LJour->text() + QStringLiteral(" — ") + databaseErrorMessage(e));
     }
     // Each title says how many lines follow: a long section reads at a glance.
-    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain}) {
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstImpayes}) {
         if (auto* title = findChild<QLabel*>(list->objectName() + QStringLiteral("Titre")))
             title->setText(title->property("title").toString() +
                            (list->topLevelItemCount() ? QStringLiteral(" (%1)").arg(list->topLevelItemCount())
                                                       : QString()));
     }
-    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstEntretiens})
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstImpayes, LstEntretiens})
         if (list->topLevelItemCount() == 0) {
             auto* none = new QTreeWidgetItem(list, {QStringLiteral("Aucun")});
             none->setFlags(Qt::NoItemFlags);

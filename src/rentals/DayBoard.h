@@ -14,7 +14,7 @@ class QTreeWidgetItem;
 class QTimer;
 
 // The counter's day at a glance, on the main window: departures and returns of the chosen day,
-// late contracts, tomorrow's bookings and the vehicle alerts. It only reads; a double click
+// late contracts, tomorrow's bookings, the contracts back and not all paid, and the vehicle alerts. It only reads; a double click
 // opens what a line names.
 class DayBoard : public QFrame {
     Q_OBJECT
@@ -38,6 +38,8 @@ public:
     QLabel* LJour;
     // One line per contract or booking: its kind and number, customer, vehicle, time (or delay).
     QTreeWidget *LstDeparts, *LstRetours, *LstRetard, *LstDemain, *LstEntretiens;
+    // Contracts back and not all paid, with what remains.
+    QTreeWidget* LstImpayes;
 
     void showDay(const QDate& day);
     // Reads the board again; the vehicle alerts too unless told they have not changed (a

@@ -241,7 +241,7 @@ private slots:
         for (const auto& row : idx.rows)
             indices << row[0].toString();
         QCOMPARE(indices, QStringList({"INDEX_CLIENT", "INDEX_CLIENT_DESC", "INDEX_CLIENT_NOM_AI", "INDEX_LOCATION",
-                                       "INDEX_LOCATION_DEPART", "INDEX_LOCATION_NON_RENDU", "INDEX_LOCATION_NO_DESC",
+                                       "INDEX_LOCATION_DEPART", "INDEX_LOCATION_NON_REGLE", "INDEX_LOCATION_NON_RENDU", "INDEX_LOCATION_NO_DESC",
                                        "INDEX_LOCATION_RETOUR", "INDEX_LOCATION_VEHICULE", "INDEX_RECU_LE",
                                        "INDEX_RECU_LOCATION", "INDEX_RESERVATION_DEPART", "INDEX_RESERVATION_RETOUR",
                                        "INDEX_RESERVATION_VEHICULE", "PK_ETAT_MARQUE", "PK_ETAT_PHOTO",

@@ -1,5 +1,6 @@
 #include "core/FrmAccueil.h"
 #include "reference/FrmVehicule.h"
+#include "finance/Receipts.h"
 #include "rentals/DayBoard.h"
 #include "rentals/FrmAjoutLocation.h"
 #include "rentals/FrmAjoutReservation.h"
@@ -113,6 +114,28 @@ private slots:
         QCOMPARE(lines(board.LstDemain), (QStringList{"Réservation 00008 | BENALI | MARQUE LOGAN P-3 | 10:00",
                                                       "Réservation 00009 | BENALI | MARQUE LOGAN P-3 | 10:00"}));
         QCOMPARE(lines(board.LstEntretiens), QStringList{"Assurance | 1"});
+        // Back and never paid: 00004 (00001 to 00003 are still out).
+        QCOMPARE(lines(board.LstImpayes), QStringList{"Contrat 00004 | BENALI | MARQUE LOGAN P-3 | 1 000.00 DA"});
+        // Part received: what remains; all received: gone from the section.
+        receipts::Receipt part;
+        part.contract = 4;
+        part.mode = receipts::Card;
+        part.amount = Money::fromInt(400);
+        part.user = 1;
+        QCOMPARE(receipts::record(agency.home.ctx.Data, part), receipts::Outcome::Recorded);
+        QVERIFY(agency.home.ctx.CommitChanges());
+        board.reload();
+        QCOMPARE(lines(board.LstImpayes), QStringList{"Contrat 00004 | BENALI | MARQUE LOGAN P-3 | 600.00 DA"});
+        QCOMPARE(board.findChild<QLabel*>("LstImpayesTitre")->text(), QStringLiteral("Impayés (1)"));
+        part.id = 0;
+        part.amount = Money::fromInt(600);
+        QCOMPARE(receipts::record(agency.home.ctx.Data, part), receipts::Outcome::Recorded);
+        QVERIFY(agency.home.ctx.CommitChanges());
+        board.reload();
+        QCOMPARE(lines(board.LstImpayes), QStringList{"Aucun"});
+        // The unpaid are found by their index, not by walking the contracts.
+        const QString plan = agency.home.ctx.Data.planOf(DayBoard::daySql());
+        QVERIFY2(plan.contains(QStringLiteral("INDEX_LOCATION_NON_REGLE")), qPrintable(plan));
         // Each section says how many lines it holds.
         QCOMPARE(board.findChild<QLabel*>("LstRetardTitre")->text(), QStringLiteral("En retard (1)"));
         QCOMPARE(board.findChild<QLabel*>("LstDeparts" "Titre")->text(), QStringLiteral("Départs du jour (2)"));
