@@ -203,27 +203,37 @@ void FrmEncaissement::recordClick()
         EdMotif->setFocus();
         return;
     }
+    const bool done = written([&] {
+        if (receipts::record(m_ctx.Data, r) == receipts::Outcome::Recorded) return true;
+        reload(); // what another workstation may have received meanwhile
+        const QString limit = r.kind == receipts::Payment
+                                  ? QStringLiteral("ce qui reste à payer (%1)").arg(da(m_standing.remaining))
+                                  : QStringLiteral("la caution tenue (%1)").arg(da(m_standing.depositHeld));
+        if (!messages::confirm(this, QStringLiteral("Ce montant dépasse %1. Enregistrer quand même ?").arg(limit)))
+            return false;
+        receipts::record(m_ctx.Data, r, true);
+        return true;
+    });
+    if (done) {
+        EdBanque->clear();
+        EdPiece->clear();
+        EdMotif->clear();
+    }
+}
+
+bool FrmEncaissement::written(const std::function<bool()>& write)
+{
     try {
         BusyCursor busy;
-        if (receipts::record(m_ctx.Data, r) == receipts::Outcome::Beyond) {
-            reload(); // what another workstation may have received meanwhile
-            const QString limit = r.kind == receipts::Payment
-                                      ? QStringLiteral("ce qui reste à payer (%1)").arg(da(m_standing.remaining))
-                                      : QStringLiteral("la caution tenue (%1)").arg(da(m_standing.depositHeld));
-            if (!messages::confirm(this, QStringLiteral("Ce montant dépasse %1. Enregistrer quand même ?").arg(limit)))
-                return;
-            receipts::record(m_ctx.Data, r, true);
-        }
+        if (!write()) return false;
     } catch (const fb::FbError& e) {
         m_ctx.WriteRefused(e, this);
         reload();
-        return;
+        return false;
     }
-    m_ctx.CommitChanges(this);
-    EdBanque->clear();
-    EdPiece->clear();
-    EdMotif->clear();
+    const bool committed = m_ctx.CommitChanges(this);
     reload();
+    return committed;
 }
 
 void FrmEncaissement::reverseClick()
@@ -237,16 +247,10 @@ void FrmEncaissement::reverseClick()
     if (!messages::confirm(this, QStringLiteral("Annuler le reçu %1 (%2, %3) par un reçu d'annulation ?")
                                      .arg(first.number, receipts::kindText(first.kind), da(first.amount))))
         return;
-    try {
-        BusyCursor busy;
-        receipts::reverse(m_ctx.Data, first.id, m_ctx.rt.CurrentUserId, QSysInfo::machineHostName(),
-                          EdMotif->text());
-    } catch (const fb::FbError& e) {
-        m_ctx.WriteRefused(e, this);
-        reload();
-        return;
-    }
-    m_ctx.CommitChanges(this);
-    EdMotif->clear();
-    reload();
+    const qint64 id = first.id;
+    if (written([&] {
+            receipts::reverse(m_ctx.Data, id, m_ctx.rt.CurrentUserId, QSysInfo::machineHostName(), EdMotif->text());
+            return true;
+        }))
+        EdMotif->clear();
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class NumEdit;
 class QComboBox;
 class QLabel;
@@ -36,6 +38,9 @@ private:
     void recordClick();
     void reverseClick();
     int modeOfIndex(int index) const;
+    // Runs a receipt's write (false: the clerk declined, nothing written), commits it and reads
+    // the contract again; false when nothing was committed.
+    bool written(const std::function<bool()>& write);
 
     AppContext& m_ctx;
     qint64 m_contract;
