@@ -1,6 +1,8 @@
 #include "FrmEncaissement.h"
 
+#include "ReceiptSlip.h"
 #include "core/DbErrors.h"
+#include "platform/report/FrmPreview.h"
 #include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/Messages.h"
@@ -85,9 +87,12 @@ FrmEncaissement::FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* pare
         dialogButton(this, QStringLiteral("BtnEnregistrer"), QStringLiteral("Enregistrer le reçu"), QStyle::SP_DialogSaveButton);
     BtnAnnulerRecu =
         dialogButton(this, QStringLiteral("BtnAnnulerRecu"), QStringLiteral("Annuler le reçu choisi"), QStyle::SP_DialogResetButton);
+    BtnImprimer =
+        dialogButton(this, QStringLiteral("BtnImprimer"), QStringLiteral("Imprimer le reçu choisi"), QStyle::SP_FileIcon);
     BtnFermer = dialogButton(this, QStringLiteral("BtnFermer"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BtnAnnulerRecu);
+    buttons->addWidget(BtnImprimer);
     buttons->addStretch(1);
     buttons->addWidget(BtnEnregistrer);
     buttons->addWidget(BtnFermer);
@@ -101,6 +106,7 @@ FrmEncaissement::FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* pare
     connect(CmbGenre, &QComboBox::currentIndexChanged, this, &FrmEncaissement::kindChanged);
     connect(BtnEnregistrer, &QPushButton::clicked, this, &FrmEncaissement::recordClick);
     connect(BtnAnnulerRecu, &QPushButton::clicked, this, &FrmEncaissement::reverseClick);
+    connect(BtnImprimer, &QPushButton::clicked, this, &FrmEncaissement::printClick);
     connect(BtnFermer, &QPushButton::clicked, this, &QDialog::accept);
     accessible::nameWhenShown(this);
     reload();
@@ -253,4 +259,25 @@ void FrmEncaissement::reverseClick()
             return true;
         }))
         EdMotif->clear();
+}
+
+void FrmEncaissement::printClick()
+{
+    const int row = GrdRecus->currentRow();
+    if (row < 0 || row >= int(m_receipts.size())) {
+        messages::information(this, QStringLiteral("Choisissez le reçu à imprimer."));
+        return;
+    }
+    receipts::ReceiptPrint p;
+    documents::Company company;
+    try {
+        BusyCursor busy;
+        p = receipts::readPrint(m_ctx, m_receipts[size_t(row)].id);
+        company = documents::readCompany(m_ctx);
+    } catch (const fb::FbError& e) {
+        showDatabaseError(this, e);
+        return;
+    }
+    std::unique_ptr<report::Report> slip = receipts::FrmRptRecu(p, company);
+    previewReport(*slip, m_ctx.settings(), this);
 }

@@ -27,7 +27,7 @@ public:
     QComboBox *CmbGenre, *CmbMode;
     NumEdit* PbMontant;
     QLineEdit *EdBanque, *EdPiece, *EdMotif;
-    QPushButton *BtnEnregistrer, *BtnAnnulerRecu, *BtnFermer;
+    QPushButton *BtnEnregistrer, *BtnAnnulerRecu, *BtnImprimer, *BtnFermer;
 
     // Reads the contract's standing and receipts again; false when the contract is gone.
     bool reload();
@@ -37,6 +37,7 @@ private:
     void kindChanged();
     void recordClick();
     void reverseClick();
+    void printClick(); // the chosen receipt, for the customer
     int modeOfIndex(int index) const;
     // Runs a receipt's write (false: the clerk declined, nothing written), commits it and reads
     // the contract again; false when nothing was committed.

@@ -94,4 +94,12 @@ Receipt reverse(fb::Database& db, qint64 receipt, int user, const QString& works
 // The receipts of a contract, oldest first.
 std::vector<Receipt> ofContract(fb::Database& db, qint64 contract);
 
+
+// A receipt as printed for the customer: the receipt, its contract, customer and vehicle, and
+// the agency's letterhead.
+struct ReceiptPrint {
+    Receipt receipt;
+    QString contractNumber, customer, vehicle, reversedNumber;
+};
+
 } // namespace receipts

@@ -1,4 +1,6 @@
 #include "finance/FleetEarnings.h"
+#include "finance/FrmEncaissement.h"
+#include "finance/Receipts.h"
 #include "finance/FrmCaisse.h"
 #include "finance/FrmDepense.h"
 #include "finance/FrmProforma.h"
@@ -11,6 +13,8 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -129,6 +133,33 @@ private slots:
             FrmClient w(home.ctx);
             w.show();
             check("liste des clients", [&] { w.ListingClients1->trigger(); });
+        }
+        {
+            // Receipts: a payment in cash with its stamp duty, a deposit received and kept with a
+            // long reason, a reversal; each printed whole.
+            receipts::Receipt paid;
+            paid.contract = 1;
+            paid.mode = receipts::Cash;
+            paid.amount = *Money::parse(amount);
+            paid.user = 1;
+            paid.bank = LongName.left(30);
+            paid.document = QStringLiteral("123456789012345678901234567890");
+            receipts::Receipt deposit = paid, kept = paid;
+            deposit.kind = receipts::DepositReceived;
+            kept.kind = receipts::DepositKept;
+            kept.reason = (LongName + LongName + LongName + LongName).left(200);
+            for (receipts::Receipt* r : {&paid, &deposit, &kept})
+                QCOMPARE(receipts::record(home.ctx.Data, *r, true), receipts::Outcome::Recorded);
+            QVERIFY(home.ctx.CommitChanges());
+            receipts::reverse(home.ctx.Data, paid.id, 1, QStringLiteral("COMPTOIR"), LongName.left(100));
+            QVERIFY(home.ctx.CommitChanges());
+            FrmEncaissement w(home.ctx, 1);
+            w.show();
+            QCOMPARE(w.GrdRecus->rowCount(), 4);
+            for (int row = 0; row < 4; ++row) {
+                w.GrdRecus->selectRow(row);
+                check(qPrintable(QStringLiteral("reçu %1").arg(row + 1)), [&] { w.BtnImprimer->click(); });
+            }
         }
         const fb::ResultSet earnings =
             fleet::asRows(fleet::earnings(home.ctx.Data, today.addDays(-10), today.addDays(10), today));
