@@ -79,6 +79,9 @@ FrmEncaissement::FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* pare
     form->addRow(QStringLiteral("Genre"), CmbGenre);
     form->addRow(QStringLiteral("Mode"), CmbMode);
     form->addRow(QStringLiteral("Montant"), PbMontant);
+    LAEncaisser = new QLabel(this);
+    LAEncaisser->setObjectName(QStringLiteral("LAEncaisser"));
+    form->addRow(QString(), LAEncaisser);
     form->addRow(QStringLiteral("Banque"), EdBanque);
     form->addRow(QStringLiteral("N° de pièce"), EdPiece);
     form->addRow(QStringLiteral("Motif"), EdMotif);
@@ -104,6 +107,8 @@ FrmEncaissement::FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* pare
     v->addLayout(buttons);
 
     connect(CmbGenre, &QComboBox::currentIndexChanged, this, &FrmEncaissement::kindChanged);
+    connect(CmbMode, &QComboBox::currentIndexChanged, this, &FrmEncaissement::showToCollect);
+    connect(PbMontant, &NumEdit::valueEdited, this, &FrmEncaissement::showToCollect);
     connect(BtnEnregistrer, &QPushButton::clicked, this, &FrmEncaissement::recordClick);
     connect(BtnAnnulerRecu, &QPushButton::clicked, this, &FrmEncaissement::reverseClick);
     connect(BtnImprimer, &QPushButton::clicked, this, &FrmEncaissement::printClick);
@@ -134,6 +139,7 @@ bool FrmEncaissement::reload()
         m_deposit = rs.value(0, QStringLiteral("CAUTION")).toMoney();
         m_standing = receipts::standingOf(m_ctx.Data, m_contract);
         m_receipts = receipts::ofContract(m_ctx.Data, m_contract);
+        m_scales = receipts::readScales(m_ctx.Data);
         LSituation->setText(QStringLiteral("Contrat %1 — %2\nDû : %3    Payé : %4    Reste à payer : %5    Caution "
                                            "tenue : %6")
                                 .arg(rs.value(0, QStringLiteral("NO_LOCATION")).toString().trimmed(),
@@ -185,6 +191,24 @@ void FrmEncaissement::kindChanged()
         proposed = m_standing.depositHeld;
     }
     PbMontant->setValue(std::max(proposed, Money()));
+    showToCollect();
+}
+
+void FrmEncaissement::showToCollect()
+{
+    // The duty comes on top of a cash payment: the clerk sees what to ask for before recording.
+    const Money amount = PbMontant->value();
+    if (CmbGenre->currentData().toInt() != receipts::Payment || modeOfIndex(CmbMode->currentIndex()) != receipts::Cash ||
+        amount <= Money()) {
+        LAEncaisser->clear();
+        return;
+    }
+    try {
+        const Money stamp = receipts::stampDuty(m_scales, QDate::currentDate(), amount);
+        LAEncaisser->setText(QStringLiteral("Timbre : %1    À encaisser : %2").arg(da(stamp), da(amount + stamp)));
+    } catch (const MoneyOverflow&) {
+        LAEncaisser->setText(MoneyOverflow::text());
+    }
 }
 
 void FrmEncaissement::recordClick()

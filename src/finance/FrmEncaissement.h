@@ -23,6 +23,7 @@ public:
     FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* parent = nullptr);
 
     QLabel* LSituation;
+    QLabel* LAEncaisser; // a cash payment's stamp duty and what the customer hands over
     QTableWidget* GrdRecus;
     QComboBox *CmbGenre, *CmbMode;
     NumEdit* PbMontant;
@@ -35,6 +36,7 @@ public:
 
 private:
     void kindChanged();
+    void showToCollect();
     void recordClick();
     void reverseClick();
     void printClick(); // the chosen receipt, for the customer
@@ -48,4 +50,5 @@ private:
     Money m_deposit; // the contract's CAUTION
     receipts::Standing m_standing;
     std::vector<receipts::Receipt> m_receipts;
+    std::vector<receipts::StampScale> m_scales;
 };

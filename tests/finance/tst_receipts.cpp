@@ -268,9 +268,13 @@ private slots:
         QVERIFY2(w.LSituation->text().contains(QStringLiteral("Reste à payer : 10 000.00 DA")),
                  qPrintable(w.LSituation->text()));
         QCOMPARE(w.PbMontant->value(), m("10000")); // the rest proposed
+        // In cash, the duty comes on top: what to ask for is said before anything is recorded.
+        QCOMPARE(w.LAEncaisser->text(), QStringLiteral("Timbre : 100.00 DA    À encaisser : 10 100.00 DA"));
         typeInto(w.PbMontant, "3000");
+        QCOMPARE(w.LAEncaisser->text(), QStringLiteral("Timbre : 30.00 DA    À encaisser : 3 030.00 DA"));
         w.CmbMode->setFocus();
         QTest::keyClick(w.CmbMode, Qt::Key_Down); // Chèque
+        QCOMPARE(w.LAEncaisser->text(), QString()); // no duty but in cash
         typeInto(w.EdPiece, "1234567");
         w.BtnEnregistrer->click();
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
