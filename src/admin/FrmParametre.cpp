@@ -1,5 +1,7 @@
 #include "FrmParametre.h"
 
+#include "finance/Receipts.h"
+
 #include "core/Columns.h"
 #include "core/DbErrors.h"
 #include "platform/IniFile.h"
@@ -26,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -187,6 +191,43 @@ FrmParametre::FrmParametre(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     connect(ChkSauvegardeJour, &QCheckBox::toggled, EdHeureSauvegarde, &QWidget::setEnabled);
     PageControl1->addTab(saving, QStringLiteral("Sauvegardes"));
 
+    // The stamp duty on cash payments: a finance law's new scale is typed here, with its date.
+    auto* stamp = new QWidget;
+    GrdTimbre = new QTableWidget(0, 5, stamp);
+    GrdTimbre->setObjectName(QStringLiteral("GrdTimbre"));
+    GrdTimbre->setHorizontalHeaderLabels({QStringLiteral("Date d'effet"), QStringLiteral("À partir de (DA)"),
+                                          QStringLiteral("Inclus"), QStringLiteral("Taux %"),
+                                          QStringLiteral("Minimum (DA)")});
+    GrdTimbre->setAccessibleName(QStringLiteral("Barème du timbre"));
+    GrdTimbre->setTabKeyNavigation(false);
+    GrdTimbre->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    BtnAjoutTranche = new QPushButton(QStringLiteral("Ajouter une tranche"), stamp);
+    BtnAjoutTranche->setObjectName(QStringLiteral("BtnAjoutTranche"));
+    BtnSupprTranche = new QPushButton(QStringLiteral("Supprimer la tranche"), stamp);
+    BtnSupprTranche->setObjectName(QStringLiteral("BtnSupprTranche"));
+    auto* stampHint = new QLabel(QStringLiteral("Le timbre d'un paiement en espèces est celui de la tranche la plus "
+                                                "haute que la somme atteint (« Inclus » : le seuil compris), au taux "
+                                                "donné et jamais moins que le minimum ; un reçu suit le barème de sa "
+                                                "date."),
+                                 stamp);
+    stampHint->setWordWrap(true);
+    auto* stampButtons = new QHBoxLayout;
+    stampButtons->addWidget(BtnAjoutTranche);
+    stampButtons->addWidget(BtnSupprTranche);
+    stampButtons->addStretch(1);
+    auto* st = new QVBoxLayout(stamp);
+    st->addWidget(stampHint);
+    st->addWidget(GrdTimbre, 1);
+    st->addLayout(stampButtons);
+    connect(BtnAjoutTranche, &QPushButton::clicked, this, [this] {
+        GrdTimbre->insertRow(GrdTimbre->rowCount());
+        GrdTimbre->setCurrentCell(GrdTimbre->rowCount() - 1, 0);
+    });
+    connect(BtnSupprTranche, &QPushButton::clicked, this, [this] {
+        if (GrdTimbre->currentRow() >= 0) GrdTimbre->removeRow(GrdTimbre->currentRow());
+    });
+    PageControl1->addTab(stamp, QStringLiteral("Timbre"));
+
     BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Eregistrer"), QStyle::SP_DialogSaveButton);
     BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
     auto* buttons = new QHBoxLayout;
@@ -232,6 +273,15 @@ void FrmParametre::FormShow()
             if (!value("LOGO").isNull()) m_logo = value("LOGO").toBytes();
             m_logoName = value("NOM_PHOTO").toString();
         }
+    } catch (const fb::FbError& e) {
+        showDatabaseError(this, e);
+    }
+    try {
+        const std::vector<receipts::ScaleRow> rows = receipts::rowsOf(receipts::readScales(m_ctx.Data));
+        GrdTimbre->setRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < 5; ++c)
+                GrdTimbre->setItem(r, c, new QTableWidgetItem(rows[size_t(r)][size_t(c)]));
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
     }
@@ -324,8 +374,24 @@ void FrmParametre::BitBtn2Click()
         {QStringLiteral("LOGO"), m_logo.isEmpty() ? fb::Value() : fb::Value::blob(m_logo)},
         {QStringLiteral("NOM_PHOTO"), m_logoName},
     };
+    std::vector<receipts::ScaleRow> typed;
+    for (int r = 0; r < GrdTimbre->rowCount(); ++r) {
+        receipts::ScaleRow row;
+        for (int c = 0; c < 5; ++c)
+            row[size_t(c)] = GrdTimbre->item(r, c) ? GrdTimbre->item(r, c)->text() : QString();
+        typed.push_back(row);
+    }
+    QString stampProblem;
+    const std::vector<receipts::StampScale> scales = receipts::scalesOf(typed, &stampProblem);
+    if (!stampProblem.isEmpty()) {
+        messages::information(this, stampProblem);
+        PageControl1->setCurrentWidget(GrdTimbre->parentWidget());
+        GrdTimbre->setFocus();
+        return;
+    }
     try {
         BusyCursor busy;
+        receipts::writeScales(m_ctx.Data, scales);
         const qint64 changed = m_ctx.Data.execute(
             QStringLiteral("UPDATE HOME SET NOM =:NOM,VILLE =:VILLE, ADRESSE =:ADRESSE,        CORDONNEES "
                            "=:CORDONNEES,RC =:RC, ART=:ART, NIF =:NIF, NIS =:NIS,   KM_AUTORISE =:KM_AUTORISE, "

@@ -12,6 +12,7 @@ class QTimeEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 class QTabWidget;
 class QToolButton;
 
@@ -30,6 +31,9 @@ public:
     QToolButton *SpeedButton2, *SpeedButton1, *btnPath;
     NumEdit *PbKmAuto, *PbPrixKm, *PbJourAss, *PbJourTech, *PbKmVidange, *PbKMChaine, *PbAge;
     QPushButton *BitBtn2, *BitBtn3;
+    // The stamp duty's scale, a band a row, with its date of effect.
+    QTableWidget* GrdTimbre;
+    QPushButton *BtnAjoutTranche, *BtnSupprTranche;
     // The daily backup of this workstation: on or off, its time, the days kept, a second folder.
     QCheckBox* ChkSauvegardeJour;
     QTimeEdit* EdHeureSauvegarde;

@@ -117,6 +117,57 @@ QString remainingSql(const QString& alias)
         .arg(alias);
 }
 
+std::vector<ScaleRow> rowsOf(const std::vector<StampScale>& scales)
+{
+    std::vector<ScaleRow> rows;
+    for (const StampScale& s : scales)
+        for (const StampBand& b : s.bands)
+            rows.push_back({s.effective.toString(QStringLiteral("dd/MM/yyyy")), b.from.toPlainString(),
+                            b.fromIncluded ? QStringLiteral("Oui") : QStringLiteral("Non"), b.rate.toPlainString(),
+                            b.minimum.toPlainString()});
+    return rows;
+}
+
+std::vector<StampScale> scalesOf(const std::vector<ScaleRow>& rows, QString* problem)
+{
+    std::vector<StampScale> scales;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ScaleRow& row = rows[i];
+        if (std::all_of(row.begin(), row.end(), [](const QString& t) { return t.trimmed().isEmpty(); })) continue;
+        const QString where = QStringLiteral("Barème du timbre, ligne %1 : ").arg(i + 1);
+        const QDate effective = QDate::fromString(row[0].trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const std::optional<Money> from = Money::parse(row[1].trimmed()), rate = Money::parse(row[3].trimmed()),
+                                   minimum = Money::parse(row[4].trimmed().isEmpty() ? QStringLiteral("0") : row[4].trimmed());
+        const QString included = row[2].trimmed().toLower();
+        QString wrong;
+        if (!effective.isValid())
+            wrong = QStringLiteral("la date d'effet se tape jj/mm/aaaa.");
+        else if (!from || *from < Money())
+            wrong = QStringLiteral("le seuil doit être un montant positif.");
+        else if (included != QLatin1String("oui") && included != QLatin1String("non"))
+            wrong = QStringLiteral("« Inclus » vaut Oui ou Non.");
+        else if (!rate || *rate < Money() || *rate > Money::fromInt(100))
+            wrong = QStringLiteral("le taux est un pourcentage de 0 à 100.");
+        else if (!minimum || *minimum < Money())
+            wrong = QStringLiteral("le minimum doit être un montant positif.");
+        if (!wrong.isEmpty()) {
+            if (problem) *problem = where + wrong;
+            return {};
+        }
+        auto it = std::find_if(scales.begin(), scales.end(), [&](const StampScale& s) { return s.effective == effective; });
+        if (it == scales.end()) it = scales.insert(scales.end(), StampScale{effective, {}});
+        for (const StampBand& b : it->bands)
+            if (b.from == *from) {
+                if (problem) *problem = where + QStringLiteral("ce seuil est déjà donné pour cette date.");
+                return {};
+            }
+        it->bands.push_back({*from, included == QLatin1String("oui"), *rate, *minimum});
+    }
+    std::sort(scales.begin(), scales.end(), [](const StampScale& a, const StampScale& b) { return a.effective < b.effective; });
+    if (problem) problem->clear();
+    return scales;
+}
+
 Standing standingOf(fb::Database& db, qint64 contract)
 {
     const fb::ResultSet rs = db.select(

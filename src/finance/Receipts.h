@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <vector>
 
 namespace fb {
@@ -48,6 +49,14 @@ std::vector<StampScale> readScales(fb::Database& db);
 // Replaces the stored scales (in db's transaction, uncommitted). A scale without bands, two of one
 // date or a band's rate below 0 is refused (fb::FbError with the reason in French).
 void writeScales(fb::Database& db, const std::vector<StampScale>& scales);
+
+// The scales as the settings' grid shows them, a band a row: date of effect (dd/MM/yyyy), lower
+// bound, "Oui"/"Non" (the bound included), rate in percent, minimum.
+using ScaleRow = std::array<QString, 5>;
+std::vector<ScaleRow> rowsOf(const std::vector<StampScale>& scales);
+// The scales of typed rows (blank rows left out); on a row that does not read, `problem` says
+// which and why, in French, and nothing is given.
+std::vector<StampScale> scalesOf(const std::vector<ScaleRow>& rows, QString* problem);
 
 struct Receipt {
     qint64 id = 0;

@@ -1,5 +1,6 @@
 #include "admin/FrmApropos.h"
 #include "admin/FrmParametre.h"
+#include "finance/Receipts.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/Choosers.h"
 #include "platform/widgets/NumEdit.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -132,6 +134,43 @@ private slots:
         QCOMPARE(spy.shown.size(), size_t(1));
         QVERIFY(spy.texts().first().contains("rien n'a été enregistré"));
         QVERIFY(w.isVisible());
+    }
+
+    // The stamp duty's scale in its tab: today's rule shown; a new band with its date saved with
+    // the profile; a row that does not read is named and nothing is saved.
+    void theStampScaleIsTypedInTheSettings()
+    {
+        FreshHome home;
+        MessageSpy spy;
+        {
+            FrmParametre w(home.ctx);
+            w.show();
+            QCOMPARE(w.GrdTimbre->rowCount(), 4);
+            QCOMPARE(w.GrdTimbre->item(1, 1)->text(), QStringLiteral("300.00"));
+            w.BtnAjoutTranche->click();
+            QCOMPARE(w.GrdTimbre->currentRow(), 4);
+            const QStringList typed{"01/03/2027", "0", "Non", "0.5", "10"};
+            for (int c = 0; c < 5; ++c)
+                w.GrdTimbre->setItem(4, c, new QTableWidgetItem(typed[c]));
+            w.BitBtn2->click();
+            QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        }
+        const auto scales = receipts::readScales(home.ctx.Data);
+        QCOMPARE(scales.size(), size_t(2));
+        QCOMPARE(scales[1].effective, QDate(2027, 3, 1));
+        QCOMPARE(receipts::stampDuty(scales, QDate(2027, 3, 2), Money::fromInt(100)), Money::fromInt(10));
+        {
+            FrmParametre w(home.ctx);
+            w.show();
+            QCOMPARE(w.GrdTimbre->rowCount(), 5);
+            w.EdEts->setText(QStringLiteral("AUTRE NOM"));
+            w.GrdTimbre->item(4, 3)->setText(QStringLiteral("cent"));
+            w.BitBtn2->click();
+            QCOMPARE(spy.texts(), QStringList{"Barème du timbre, ligne 5 : le taux est un pourcentage de 0 à 100."});
+            QVERIFY(w.isVisible());
+        }
+        QVERIFY(home.ctx.homeValue("NOM").toString() != QStringLiteral("AUTRE NOM")); // nothing saved
+        QCOMPARE(receipts::readScales(home.ctx.Data)[1].bands[0].rate, *Money::parse("0.5"));
     }
 
     // The daily backup's settings are this workstation's: kept in its settings file, read at start.

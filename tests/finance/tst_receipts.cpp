@@ -109,6 +109,41 @@ private slots:
         QCOMPARE(receipts::stampDuty(scales, QDate(2030, 1, 1), b), *Money::parse(fromLaw));
     }
 
+    // The settings' grid: the scales shown as rows come back the same; a row that does not read
+    // is named with its reason and gives nothing; blank rows are left out.
+    void scalesReadFromTheSettingsGrid()
+    {
+        QString problem;
+        const std::vector<receipts::StampScale> typed{
+            receipts::defaultScale(), {QDate(2027, 3, 1), {{Money(), false, m("0.5"), m("10")}}}};
+        const auto rows = receipts::rowsOf(typed);
+        QCOMPARE(rows.size(), size_t(5));
+        QCOMPARE(rows[1], (receipts::ScaleRow{"01/01/1900", "300.00", "Oui", "1.00", "0.00"}));
+        auto back = receipts::scalesOf(rows, &problem);
+        QVERIFY(problem.isEmpty());
+        QCOMPARE(back.size(), size_t(2));
+        QCOMPARE(receipts::rowsOf(back), rows);
+        // Typed out of order, with a blank row and no minimum: sorted by date.
+        back = receipts::scalesOf({{"01/03/2027", "0", "non", "0.5", ""}, {"", "", "", "", ""}, rows[0]}, &problem);
+        QVERIFY(problem.isEmpty());
+        QCOMPARE(back.size(), size_t(2));
+        QCOMPARE(back[0].effective, QDate(1900, 1, 1));
+        QCOMPARE(back[1].bands[0].minimum, Money());
+        const std::pair<receipts::ScaleRow, const char*> wrong[] = {
+            {{"2027-03-01", "0", "Non", "1", "0"}, "la date d'effet"},
+            {{"01/03/2027", "-1", "Non", "1", "0"}, "le seuil"},
+            {{"01/03/2027", "0", "peut-être", "1", "0"}, "« Inclus »"},
+            {{"01/03/2027", "0", "Non", "101", "0"}, "le taux"},
+            {{"01/03/2027", "0", "Non", "1", "beaucoup"}, "le minimum"}};
+        for (const auto& [row, reason] : wrong) {
+            QVERIFY(receipts::scalesOf({rows[0], row}, &problem).empty());
+            QVERIFY2(problem.startsWith(QStringLiteral("Barème du timbre, ligne 2 : ") + QString::fromUtf8(reason)),
+                     qPrintable(problem));
+        }
+        QVERIFY(receipts::scalesOf({rows[0], rows[0]}, &problem).empty());
+        QCOMPARE(problem, QStringLiteral("Barème du timbre, ligne 2 : ce seuil est déjà donné pour cette date."));
+    }
+
     // The scales are kept in the database and read back as typed; what makes no sense is refused
     // and leaves the stored scales as they were; receipts use the scale of their own date.
     void scalesAreStoredAndUsedByReceipts()
