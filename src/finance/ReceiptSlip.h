@@ -12,6 +12,13 @@
 // receipt it puts right; the sum in figures and in words, its mode, document and stamp duty.
 namespace receipts {
 
+// A receipt as printed for the customer: the receipt, its contract, customer and vehicle, and
+// the agency's letterhead.
+struct ReceiptPrint {
+    Receipt receipt;
+    QString contractNumber, customer, vehicle, reversedNumber;
+};
+
 ReceiptPrint readPrint(AppContext& ctx, qint64 receipt); // throws fb::FbError
 std::unique_ptr<report::Report> FrmRptRecu(const ReceiptPrint& p, const documents::Company& company);
 

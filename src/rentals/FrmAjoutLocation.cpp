@@ -28,7 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSysInfo>
-#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -485,11 +484,7 @@ void FrmAjoutLocation::prepareModify(const fb::ResultSet& rs, int row)
     try {
         const receipts::Standing standing = receipts::standingOf(m_ctx.Data, m_id);
         m_paidSoFar = standing.paid;
-        const std::vector<receipts::Receipt> received = receipts::ofContract(m_ctx.Data, m_id);
-        m_paidBeforeReceipts = value("REGLER").toInt() == 1 &&
-                               std::none_of(received.begin(), received.end(), [](const receipts::Receipt& r) {
-                                   return r.kind == receipts::Payment || r.kind == receipts::DepositKept;
-                               });
+        m_paidBeforeReceipts = standing.paidBeforeReceipts;
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
     }
