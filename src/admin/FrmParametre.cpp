@@ -159,6 +159,28 @@ FrmParametre::FrmParametre(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     f->addRow(QStringLiteral("Age Minimum"), withUnit(management, PbAge, QStringLiteral("Ans")));
     PageControl1->addTab(management, QStringLiteral("Gestion"));
 
+    // The prices the charges after a return are worked from.
+    auto* costs = new QWidget;
+    PbPrixEssence = number(costs, QStringLiteral("PbPrixEssence"), 2);
+    PbPrixDiesel = number(costs, QStringLiteral("PbPrixDiesel"), 2);
+    PbFraisMarque = number(costs, QStringLiteral("PbFraisMarque"), 2);
+    PbGraceRetard = number(costs, QStringLiteral("PbGraceRetard"), 0);
+    auto* fc = new QFormLayout(costs);
+    auto* heading4 = new QLabel(QStringLiteral("Frais après le retour"), costs);
+    heading4->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    fc->addRow(heading4);
+    fc->addRow(QStringLiteral("Prix du litre d'essence"), withUnit(costs, PbPrixEssence, QStringLiteral("DA")));
+    fc->addRow(QStringLiteral("Prix du litre de diesel"), withUnit(costs, PbPrixDiesel, QStringLiteral("DA")));
+    fc->addRow(QStringLiteral("Dégât par marque nouvelle"), withUnit(costs, PbFraisMarque, QStringLiteral("DA")));
+    fc->addRow(QStringLiteral("Retard toléré"), withUnit(costs, PbGraceRetard, QStringLiteral("minute(s)")));
+    auto* costsHint = new QLabel(QStringLiteral("Carburant : huitièmes manquants × capacité du réservoir (fiche du "
+                                                "véhicule) × prix du litre. Retard : chaque jour entamé au-delà du "
+                                                "retard toléré, au tarif du contrat."),
+                                 costs);
+    costsHint->setWordWrap(true);
+    fc->addRow(costsHint);
+    PageControl1->addTab(costs, QStringLiteral("Frais"));
+
     auto* saving = new QWidget;
     ChkSauvegardeJour = new QCheckBox(QStringLiteral("Sauvegarde quotidienne à"), saving);
     ChkSauvegardeJour->setObjectName(QStringLiteral("ChkSauvegardeJour"));
@@ -270,6 +292,10 @@ void FrmParametre::FormShow()
             PbKmVidange->setValue(value("ALERT_VIDANGE").toMoney());
             PbKMChaine->setValue(value("ALERT_CHAINE").toMoney());
             PbAge->setValue(value("AGE_MIN").toMoney());
+            PbPrixEssence->setValue(value("PRIX_ESSENCE").toMoney());
+            PbPrixDiesel->setValue(value("PRIX_DIESEL").toMoney());
+            PbFraisMarque->setValue(value("FRAIS_MARQUE").toMoney());
+            PbGraceRetard->setValue(value("GRACE_RETARD").toMoney());
             if (!value("LOGO").isNull()) m_logo = value("LOGO").toBytes();
             m_logoName = value("NOM_PHOTO").toString();
         }
@@ -371,6 +397,10 @@ void FrmParametre::BitBtn2Click()
         {QStringLiteral("AGE_MIN"), PbAge->value().wholePart()},
         {QStringLiteral("PRIX_KMP"), PbPrixKm->value()},
         {QStringLiteral("ALERT_CHAINE"), PbKMChaine->value()},
+        {QStringLiteral("PRIX_ESSENCE"), PbPrixEssence->value()},
+        {QStringLiteral("PRIX_DIESEL"), PbPrixDiesel->value()},
+        {QStringLiteral("FRAIS_MARQUE"), PbFraisMarque->value()},
+        {QStringLiteral("GRACE_RETARD"), PbGraceRetard->value().wholePart()},
         {QStringLiteral("LOGO"), m_logo.isEmpty() ? fb::Value() : fb::Value::blob(m_logo)},
         {QStringLiteral("NOM_PHOTO"), m_logoName},
     };
@@ -397,7 +427,8 @@ void FrmParametre::BitBtn2Click()
                            "=:CORDONNEES,RC =:RC, ART=:ART, NIF =:NIF, NIS =:NIS,   KM_AUTORISE =:KM_AUTORISE, "
                            "ALERT_ASS=:ALERT_ASS,                   ALERT_TECH=:ALERT_TECH,ALERT_VIDANGE=:ALERT_"
                            "VIDANGE,               AGE_MIN=:AGE_MIN, PRIX_KMP=:PRIX_KMP, ALERT_CHAINE =:ALERT_"
-                           "CHAINE  ,LOGO =:LOGO, NOM_PHOTO=:NOM_PHOTO"),
+                           "CHAINE  ,LOGO =:LOGO, NOM_PHOTO=:NOM_PHOTO, PRIX_ESSENCE = :PRIX_ESSENCE, PRIX_DIESEL = "
+                           ":PRIX_DIESEL, FRAIS_MARQUE = :FRAIS_MARQUE, GRACE_RETARD = :GRACE_RETARD"),
             p);
         if (changed == 0)
             throw fb::FbError(QStringLiteral("La fiche de la société est absente de la base : rien n'a été "

@@ -30,6 +30,7 @@ public:
     QLabel* Image1;
     QToolButton *SpeedButton2, *SpeedButton1, *btnPath;
     NumEdit *PbKmAuto, *PbPrixKm, *PbJourAss, *PbJourTech, *PbKmVidange, *PbKMChaine, *PbAge;
+    NumEdit *PbPrixEssence, *PbPrixDiesel, *PbFraisMarque, *PbGraceRetard; // the charges after a return
     QPushButton *BitBtn2, *BitBtn3;
     // The stamp duty's scale, a band a row, with its date of effect.
     QTableWidget* GrdTimbre;

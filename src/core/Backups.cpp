@@ -5,6 +5,7 @@
 #include "DbErrors.h"
 #include "FrmSauvegarde.h"
 #include "Helpers.h"
+#include "Owed.h"
 #include "Schema.h"
 #include "SchemaCheck.h"
 #include "Startup.h"
@@ -502,6 +503,23 @@ static Result restoreUnlogged(AppContext& ctx, const QString& gbakPath, const QS
                       reattach};
 }
 
+// The new year's file, while it still holds the old year's contracts: each contract that still
+// owes something or holds a deposit is carried with its rest and its deposit (SOLDE_REPORTE), and
+// so is what the old year had carried and still owes.
+static void carryIntoNewYear(fb::Database& db, const QString& oldYear)
+{
+    db.execute(QStringLiteral("DELETE FROM SOLDE_REPORTE WHERE COALESCE(RESTE, 0) <= 0 AND COALESCE(CAUTION, 0) <= 0"));
+    db.execute(QStringLiteral("INSERT INTO SOLDE_REPORTE (ID_REPORT, ANNEE, ID_LOCATION_ORIGINE, NO_LOCATION, "
+                              "DATE_LOCATION, ID_CLIENT, ID_VEHICULE, RESTE, CAUTION) SELECT (SELECT "
+                              "COALESCE(MAX(ID_REPORT), 0) FROM SOLDE_REPORTE) + ROW_NUMBER() OVER (ORDER BY "
+                              "ID_LOCATION), :ANNEE, ID_LOCATION, NO_LOCATION, DATE_LOCATION, ID_CLIENT, ID_VEHICULE, "
+                              "RESTE, CAUTION FROM (SELECT A.ID_LOCATION, A.NO_LOCATION, A.DATE_LOCATION, A.ID_CLIENT, "
+                              "A.ID_VEHICULE, MAXVALUE(%1, 0) AS RESTE, MAXVALUE(%2, 0) AS CAUTION FROM LOCATION A) "
+                              "WHERE RESTE > 0 OR CAUTION > 0")
+                   .arg(owed::remainingSql(QStringLiteral("A")), owed::depositHeldSql(QStringLiteral("A"))),
+               {{QStringLiteral("ANNEE"), oldYear.left(4)}});
+}
+
 static Result prepareYearUnlogged(AppContext& ctx, const QString& gbakPath, const QString& target, QWidget* parent)
 {
     const QString work = target + QStringLiteral(".creation");
@@ -533,9 +551,13 @@ static Result prepareYearUnlogged(AppContext& ctx, const QString& gbakPath, cons
         fb::Database& db = year.Data;
         // Contracts and expenses stay in their year's accounts; bookings still running after it
         // go on into the new year.
+        // What the new year carries of them (what is still owed, the deposits still held) is
+        // written first, while they are there.
+        carryIntoNewYear(db, ctx.rt.CurrentYear);
         db.execute(QStringLiteral("DELETE FROM LOCATION"));
-        // The contracts' condition sheets go with them (the new year numbers its contracts from 1).
-        for (const char* table : {"ETAT_MARQUE", "ETAT_PHOTO", "ETAT_VEHICULE"})
+        // The contracts' condition sheets, charges and receipts go with them (the new year numbers
+        // its contracts from 1), and so do the year's fines and cash closings.
+        for (const char* table : {"ETAT_MARQUE", "ETAT_PHOTO", "ETAT_VEHICULE", "FRAIS", "RECU", "AMENDE", "CLOTURE"})
             db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         db.execute(QStringLiteral("DELETE FROM DEPENSE"));
         db.execute(QStringLiteral("DELETE FROM RESERVATION WHERE DATE_RETOUR IS NULL OR DATE_RETOUR <= :LAST_DAY"),
@@ -547,6 +569,8 @@ static Result prepareYearUnlogged(AppContext& ctx, const QString& gbakPath, cons
         db.commit();
         db.execute(QStringLiteral("ALTER SEQUENCE GENERATOR_ID_LOCATION RESTART WITH 0"));
         db.execute(QStringLiteral("ALTER SEQUENCE GENERATOR_ID_DEPENSE RESTART WITH 0"));
+        for (const char* sequence : {"GENERATOR_ID_RECU", "GENERATOR_ID_AMENDE", "GENERATOR_ID_CLOTURE"})
+            db.execute(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH 0").arg(QLatin1String(sequence)));
         db.execute(QStringLiteral("ALTER SEQUENCE GENERATOR_ID_RESERVATION RESTART WITH %1").arg(lastBooking));
         db.commit();
         UpgradeSchema(year, parent);

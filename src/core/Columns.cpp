@@ -11,10 +11,11 @@ namespace {
 const QHash<QString, QStringList>& lists()
 {
     static const QHash<QString, QStringList> all{
-        {QStringLiteral("HOME"), {"NOM",      "VILLE",   "ADRESSE",      "CORDONNEES", "LOGO",       "RC",
-                                  "NIF",      "ART",     "NIS",          "AGREMENT",   "STATUT",     "GERANT",
-                                  "FONCTION", "ANNEE",   "KM_AUTORISE",  "ALERT_ASS",  "ALERT_TECH", "ALERT_VIDANGE",
-                                  "PRIX_KMP", "AGE_MIN", "ALERT_CHAINE", "NOM_PHOTO"}},
+        {QStringLiteral("HOME"),
+         {"NOM",         "VILLE",        "ADRESSE",     "CORDONNEES",    "LOGO",        "RC",       "NIF",
+          "ART",         "NIS",          "AGREMENT",    "STATUT",        "GERANT",      "FONCTION", "ANNEE",
+          "KM_AUTORISE", "ALERT_ASS",    "ALERT_TECH",  "ALERT_VIDANGE", "PRIX_KMP",    "AGE_MIN",  "ALERT_CHAINE",
+          "NOM_PHOTO",   "PRIX_ESSENCE", "PRIX_DIESEL", "FRAIS_MARQUE",  "GRACE_RETARD"}},
         {QStringLiteral("USERS"),
          {"ID_USER", "IDENTIFIANT", "STATUT", "NOM_USER", "PRENOM_USER", "PW", "ETAT", "FONCTION", "ECHECS",
           "DERNIER_ECHEC"}},

@@ -121,6 +121,11 @@ void FrmAccueil::buildMenus()
     Fichier1->addSeparator();
     Quitter1 = item(Fichier1, QStringLiteral("Quitter1"), QStringLiteral("Quitter"));
 
+    Caisse1 = menuBar()->addMenu(QStringLiteral("&Caisse"));
+    Caisse1->setObjectName(QStringLiteral("Caisse1"));
+    Amendes1 = item(Caisse1, QStringLiteral("Amendes1"), QStringLiteral("Amendes"));
+    Cloture1 = item(Caisse1, QStringLiteral("Cloture1"), QStringLiteral("Clôture de caisse"));
+
     Outils1 = menuBar()->addMenu(QStringLiteral("&Outils"));
     Outils1->setObjectName(QStringLiteral("Outils1"));
     Paramtres1 = item(Outils1, QStringLiteral("Paramtres1"), QStringLiteral("Paramètres"));
@@ -155,6 +160,8 @@ void FrmAccueil::buildMenus()
     opens(Client1, "FrmClient", &BtnClient);
     opens(Reservations1, "FrmReservation");
     opens(Location1, "FrmLocation");
+    opens(Amendes1, "FrmAmende");
+    opens(Cloture1, "FrmCloture");
     opens(Disponibles1, "FrmDisponibles", &BtnDisponible);
     opens(Wilaya1, "FrmWilaya");
     opens(FamilleDepense1, "FrmFamilleDepense");

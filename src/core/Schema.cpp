@@ -511,6 +511,80 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
          {nullptr, true, grantAgencyRights}},
         // The day board reads the few contracts not paid, however long the history.
         {{R"(CREATE INDEX INDEX_LOCATION_NON_REGLE ON LOCATION COMPUTED BY (COALESCE(REGLER, 0)))", true}},
+        // The cash desk's second part: charges found at the return (and fines the agency paid) added
+        // to what a contract owes, with the prices they are worked from; traffic fines tied to the
+        // contract that held the vehicle; each user's day closed with its cash counted.
+        {{R"(CREATE TABLE FRAIS (
+  ID_LOCATION INTEGER NOT NULL,
+  NUMERO INTEGER NOT NULL,
+  GENRE SMALLINT NOT NULL,
+  LIBELLE VARCHAR(100),
+  QUANTITE "CURRENCY",
+  PRIX "CURRENCY",
+  MONTANT "CURRENCY" NOT NULL,
+  ID_AMENDE INTEGER,
+  CONSTRAINT PK_FRAIS PRIMARY KEY (ID_LOCATION, NUMERO)
+))",
+          true},
+         {R"(ALTER TABLE VEHICULE ADD RESERVOIR INTEGER)", false},
+         {R"(ALTER TABLE HOME ADD PRIX_ESSENCE "CURRENCY")", false},
+         {R"(ALTER TABLE HOME ADD PRIX_DIESEL "CURRENCY")", false},
+         {R"(ALTER TABLE HOME ADD FRAIS_MARQUE "CURRENCY")", false},
+         {R"(ALTER TABLE HOME ADD GRACE_RETARD INTEGER)", true},
+         {R"(CREATE TABLE AMENDE (
+  ID_AMENDE INTEGER NOT NULL,
+  ID_VEHICULE INTEGER NOT NULL,
+  LE TIMESTAMP NOT NULL,
+  LIEU VARCHAR(100),
+  GENRE VARCHAR(60),
+  MONTANT "CURRENCY" NOT NULL,
+  REFERENCE VARCHAR(40),
+  ID_LOCATION INTEGER,
+  ETAT SMALLINT NOT NULL,
+  NOTE VARCHAR(200),
+  ID_USER INTEGER,
+  DATE_C DATE,
+  CONSTRAINT PK_AMENDE PRIMARY KEY (ID_AMENDE)
+))",
+          true},
+         {R"(CREATE SEQUENCE GENERATOR_ID_AMENDE)", true},
+         {R"(CREATE INDEX INDEX_AMENDE_VEHICULE ON AMENDE (ID_VEHICULE))", true},
+         {R"(CREATE INDEX INDEX_AMENDE_LOCATION ON AMENDE (ID_LOCATION))", true},
+         {R"(CREATE TABLE CLOTURE (
+  ID_CLOTURE INTEGER NOT NULL,
+  JOUR DATE NOT NULL,
+  ID_USER INTEGER NOT NULL,
+  ATTENDU "CURRENCY",
+  COMPTE "CURRENCY",
+  ECART "CURRENCY",
+  MOTIF VARCHAR(200),
+  DETAIL VARCHAR(400),
+  CLOS_LE TIMESTAMP,
+  POSTE VARCHAR(40),
+  ROUVERTE INTEGER,
+  ROUVERT_PAR VARCHAR(40),
+  ROUVERT_LE TIMESTAMP,
+  ROUVERT_MOTIF VARCHAR(200),
+  CONSTRAINT PK_CLOTURE PRIMARY KEY (ID_CLOTURE)
+))",
+          true},
+         {R"(CREATE SEQUENCE GENERATOR_ID_CLOTURE)", true},
+         {R"(CREATE INDEX INDEX_CLOTURE_JOUR ON CLOTURE (JOUR, ID_USER))", true},
+         {R"(CREATE INDEX INDEX_RECU_USER ON RECU (ID_USER, LE))", true},
+         {R"(CREATE TABLE SOLDE_REPORTE (
+  ID_REPORT INTEGER NOT NULL,
+  ANNEE VARCHAR(4),
+  ID_LOCATION_ORIGINE INTEGER,
+  NO_LOCATION VARCHAR(15),
+  DATE_LOCATION DATE,
+  ID_CLIENT INTEGER,
+  ID_VEHICULE INTEGER,
+  RESTE "CURRENCY",
+  CAUTION "CURRENCY",
+  CONSTRAINT PK_SOLDE_REPORTE PRIMARY KEY (ID_REPORT)
+))",
+          true},
+         {nullptr, true, grantAgencyRights}},
     };
     return groups;
 }

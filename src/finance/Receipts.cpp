@@ -1,7 +1,10 @@
 #include "Receipts.h"
 
+#include "Closing.h"
+
 #include "core/Columns.h"
 #include "core/Numbering.h"
+#include "core/Owed.h"
 #include "platform/fb/Database.h"
 
 #include <QElapsedTimer>
@@ -41,35 +44,13 @@ QString modeText(int mode)
     }
 }
 
-namespace {
-
-// Paid the old way ("Réglé" ticked with no payment receipt: an earlier release, or one still
-// running on another workstation), as an SQL condition on the LOCATION row `alias`.
-QString paidBeforeReceiptsSql(const QString& alias)
-{
-    return QStringLiteral("(%1.REGLER = 1 AND NOT EXISTS (SELECT 1 FROM RECU R WHERE R.ID_LOCATION = %1.ID_LOCATION "
-                          "AND R.GENRE IN (0, 3)))")
-        .arg(alias);
-}
-
-} // namespace
-
-QString remainingSql(const QString& alias)
-{
-    return QStringLiteral("CASE WHEN %2 THEN 0 ELSE COALESCE(%1.MONTANT_TTC, 0) - COALESCE(%1.TIMBRE, 0) - (SELECT "
-                          "COALESCE(SUM(R.MONTANT), 0) FROM RECU R WHERE R.ID_LOCATION = %1.ID_LOCATION AND R.GENRE IN "
-                          "(0, 3)) END")
-        .arg(alias, paidBeforeReceiptsSql(alias));
-}
-
 Standing standingOf(fb::Database& db, qint64 contract)
 {
     const fb::ResultSet rs = db.select(
-        QStringLiteral("SELECT COALESCE(L.MONTANT_TTC, 0) - COALESCE(L.TIMBRE, 0), %1, "
-                       "(SELECT COALESCE(SUM(CASE R.GENRE WHEN 1 THEN R.MONTANT ELSE -R.MONTANT END), 0) FROM RECU R "
-                       "WHERE R.ID_LOCATION = L.ID_LOCATION AND R.GENRE IN (1, 2, 3)), CASE WHEN %2 THEN 1 ELSE 0 END "
-                       "FROM LOCATION L WHERE L.ID_LOCATION = :ID_LOCATION")
-            .arg(remainingSql(QStringLiteral("L")), paidBeforeReceiptsSql(QStringLiteral("L"))),
+        QStringLiteral("SELECT %1, %2, %3, CASE WHEN %4 THEN 1 ELSE 0 END FROM LOCATION L WHERE L.ID_LOCATION = "
+                       ":ID_LOCATION")
+            .arg(owed::dueSql(QStringLiteral("L")), owed::remainingSql(QStringLiteral("L")),
+                 owed::depositHeldSql(QStringLiteral("L")), owed::paidBeforeReceiptsSql(QStringLiteral("L"))),
         {{QStringLiteral("ID_LOCATION"), contract}});
     if (rs.isEmpty()) throw fb::FbError(QStringLiteral("Ce contrat n'existe plus."));
     Standing s;
@@ -120,6 +101,15 @@ QDateTime serverNow(fb::Database& db)
 bool carriesStamp(const Receipt& r)
 {
     return r.mode == Cash && r.kind == Payment;
+}
+
+// A receipt is taken only in a day its user has not closed; the user's row is locked meanwhile,
+// so that a closing being made waits for it, or it for the closing.
+void receivable(fb::Database& db, const Receipt& r)
+{
+    db.selectLocked(QStringLiteral("SELECT ID_USER FROM USERS WHERE ID_USER = :ID_USER WITH LOCK"),
+                    {{QStringLiteral("ID_USER"), r.user}});
+    closing::ensureOpen(db, r.user, r.at.date());
 }
 
 void insert(fb::Database& db, Receipt& r)
@@ -198,6 +188,7 @@ Outcome record(fb::Database& db, Receipt& r, bool beyondAllowed)
         }
         r.reverses = 0;
         if (!r.at.isValid()) r.at = serverNow(db);
+        receivable(db, r);
         r.stamp = carriesStamp(r) ? stampDuty(readScales(db), r.at.date(), r.amount) : Money();
         insert(db, r);
         keepPaidInStep(db, r.contract);
@@ -227,10 +218,73 @@ Receipt reverse(fb::Database& db, qint64 receipt, int user, const QString& works
         r.reason = reason;
         r.user = user;
         r.workstation = workstation;
+        r.at = serverNow(db);
+        receivable(db, r);
         insert(db, r);
         keepPaidInStep(db, r.contract);
         return r;
     });
+}
+
+void recordOldPayment(fb::Database& db, qint64 contract)
+{
+    // Its due then (before any charge), in the contract's mode ("Terme" paid: in cash, as the
+    // counter takes it), with the stamp duty the contract printed, on the contract's day.
+    const fb::ResultSet rs = db.select(
+        QStringLiteral("SELECT COALESCE(L.MONTANT_TTC, 0) - COALESCE(L.TIMBRE, 0), COALESCE(L.TIMBRE, 0), L.MODE, "
+                       "COALESCE(L.DATE_LOCATION, L.DATE_DEPART, CURRENT_DATE), L.ID_USER, L.BANQUE, L.CHEQUE FROM "
+                       "LOCATION L WHERE L.ID_LOCATION = :ID_LOCATION AND %1")
+            .arg(owed::paidBeforeReceiptsSql(QStringLiteral("L"))),
+        {{QStringLiteral("ID_LOCATION"), contract}});
+    if (rs.isEmpty() || rs.rows[0][0].toMoney() <= Money()) return;
+    const auto& row = rs.rows[0];
+    Receipt r;
+    r.contract = contract;
+    r.kind = Payment;
+    const int mode = row[2].isNull() ? Cash : int(row[2].toInt());
+    r.mode = modeText(mode).isEmpty() ? Cash : mode;
+    r.amount = row[0].toMoney();
+    r.stamp = row[1].toMoney();
+    r.at = QDateTime(row[3].toDate(), QTime(0, 0));
+    r.user = int(row[4].toInt());
+    r.bank = row[5].toString();
+    r.document = row[6].toString();
+    r.reason = QStringLiteral("Réglé avant la tenue des reçus");
+    insert(db, r);
+}
+
+DepositSettlement depositSettlement(fb::Database& db, qint64 contract, Money keptOnSheet)
+{
+    DepositSettlement d;
+    d.held = standingOf(db, contract).depositHeld;
+    if (d.held <= Money()) return d;
+    Money keptBefore;
+    for (const Receipt& r : ofContract(db, contract)) {
+        if (r.kind == DepositKept) keptBefore += r.amount;
+        if (r.kind == DepositReceived && !r.reverses) d.mode = r.mode;
+    }
+    d.kept = std::clamp(keptOnSheet - keptBefore, Money(), d.held);
+    d.returned = d.held - d.kept;
+    return d;
+}
+
+void settleDeposit(fb::Database& db, const DepositSettlement& s, qint64 contract, const QString& reason, int user,
+                   const QString& workstation)
+{
+    const std::pair<int, Money> parts[] = {{DepositKept, s.kept}, {DepositReturned, s.returned}};
+    for (const auto& [kind, amount] : parts) {
+        if (amount <= Money()) continue;
+        Receipt r;
+        r.contract = contract;
+        r.kind = kind;
+        r.mode = s.mode;
+        r.amount = amount;
+        r.reason = kind == DepositKept ? reason : QStringLiteral("Reste de la caution, au retour");
+        r.user = user;
+        r.workstation = workstation;
+        if (record(db, r) == Outcome::Beyond)
+            throw fb::FbError(QStringLiteral("La caution a changé entre-temps sur un autre poste : rouvrez la fiche."));
+    }
 }
 
 std::vector<Receipt> ofContract(fb::Database& db, qint64 contract)

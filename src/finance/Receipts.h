@@ -40,25 +40,20 @@ struct Receipt {
     QString workstation;
 };
 
-// Where a contract stands: what it owes (its total with tax, less the stamp duty its receipts
-// carry), what was paid toward it (payments, and deposits kept against its charges), the rest, and
-// the deposit still held.
+// Where a contract stands: what it owes (owed::dueSql), what was paid toward it (payments, and deposits kept against
+// its charges), the rest, and the deposit still held.
 struct Standing {
     Money due, paid, remaining, depositHeld;
     // Ticked "Réglé" with no payment receipt: paid before receipts were kept (nothing remains).
     bool paidBeforeReceipts = false;
 };
 Standing standingOf(fb::Database& db, qint64 contract);
-// What remains to be paid of the LOCATION row named `alias`, as an SQL expression (for lists).
-// A contract ticked "Réglé" without any payment receipt was paid before receipts were kept: nothing.
-QString remainingSql(const QString& alias);
-
 // Records a receipt on its contract in db's transaction, left open for the caller's commit (and
 // with the caller's own writes, when one is open: those are never rolled back here). The
 // contract's row is locked first, so that a second workstation receiving at the same moment waits
 // and then sees this receipt: a payment above what remains, or a deposit given back or kept beyond
-// what is held, is refused unless `beyondAllowed`. The contract's "Réglé" (REGLER) follows: 1
-// once nothing remains. Gives the receipt its id, number, time and stamp duty. Throws fb::FbError
+// what is held, is refused unless `beyondAllowed`; so is a receipt in a day its user closed. The contract's "Réglé"
+// (REGLER) follows: 1 once nothing remains. Gives the receipt its id, number, time and stamp duty. Throws fb::FbError
 // (a French reason; nothing is then left written).
 enum class Outcome { Recorded, Beyond };
 Outcome record(fb::Database& db, Receipt& r, bool beyondAllowed = false);
@@ -68,6 +63,23 @@ void keepPaidInStep(fb::Database& db, qint64 contract);
 // A receipt put right: a new one of the same kind and mode, amount and duty negated, naming the
 // first. A receipt already put right, or itself a reversal, is refused.
 Receipt reverse(fb::Database& db, qint64 receipt, int user, const QString& workstation, const QString& reason);
+// A contract ticked "Réglé" before receipts were kept gets the payment receipt of what it owed
+// then, dated on its day: done before a charge is added to it, so that the charge is owed on top.
+// Nothing for any other contract. In db's transaction, uncommitted.
+void recordOldPayment(fb::Database& db, qint64 contract);
+// The deposit settled at the return: of what is still held, the part kept (up to what the return
+// sheet keeps, less what was kept already) and the rest given back, in the mode it was received
+// in (the last deposit receipt's; cash without one).
+struct DepositSettlement {
+    Money held, kept, returned;
+    int mode = Cash;
+    bool any() const { return kept > Money() || returned > Money(); }
+};
+DepositSettlement depositSettlement(fb::Database& db, qint64 contract, Money keptOnSheet);
+// Records them as receipts "caution retenue" and "caution rendue" (in db's transaction, for the
+// caller's commit).
+void settleDeposit(fb::Database& db, const DepositSettlement& s, qint64 contract, const QString& reason, int user,
+                   const QString& workstation);
 // The receipts of a contract, oldest first.
 std::vector<Receipt> ofContract(fb::Database& db, qint64 contract);
 

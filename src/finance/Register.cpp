@@ -2,6 +2,7 @@
 
 #include "FleetEarnings.h"
 #include "FrmCaisse.h"
+#include "FrmCloture.h"
 #include "FrmDepense.h"
 #include "FrmFamilleDepense.h"
 #include "FrmProforma.h"
@@ -22,6 +23,10 @@ void registerFinanceWindows()
     });
     windows::registerOpener(QStringLiteral("FrmCaisse"), [](AppContext& ctx, QWidget* parent) {
         FrmCaisse window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmCloture"), [](AppContext& ctx, QWidget* parent) {
+        FrmCloture window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmProforma"), [](AppContext& ctx, QWidget* parent) {

@@ -65,6 +65,9 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     EdMatricule = namedEdit(page, QStringLiteral("EdMatricule"), 30);
     EdChassis = namedEdit(page, QStringLiteral("EdChassis"), 30);
     PBPuissance = namedNumber(page, QStringLiteral("PBPuissance"), 0);
+    PbReservoir = namedNumber(page, QStringLiteral("PbReservoir"), 0);
+    PbReservoir->setToolTip(QStringLiteral("Capacité du réservoir en litres : le carburant manquant au retour en "
+                                           "est déduit."));
     CmbEnergie = new QComboBox(page);
     CmbEnergie->setObjectName(QStringLiteral("CmbEnergie"));
     CmbEnergie->addItems({QStringLiteral("Essence"), QStringLiteral("Diesel")});
@@ -87,6 +90,7 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     identity->addRow(QStringLiteral("N° Serie"), EdChassis);
     identity->addRow(QStringLiteral("Puissance"), PBPuissance);
     identity->addRow(QStringLiteral("Energie"), CmbEnergie);
+    identity->addRow(QStringLiteral("Réservoir (litres)"), PbReservoir);
     identity->addRow(QStringLiteral("Type"), CmbType);
 
     auto* rates = new QFormLayout;
@@ -194,6 +198,7 @@ void FrmAjoutVehicule::load(const fb::ResultSet& rs, int row)
     PBTarif->setValue(amount("TARIF"));
     PBPuissance->setValue(Money::parse(text("PUISSANCE")).value_or(Money()));
     PBKM->setValue(amount("KM_AUTORISE"));
+    PbReservoir->setValue(amount("RESERVOIR"));
     PbKMPlus->setValue(amount("PRIX_KMP"));
     CmbEnergie->setCurrentIndex(CmbEnergie->findText(text("ENERGIE")));
     EdSociete->setText(text("SOCIETE"));
@@ -321,7 +326,8 @@ fb::Params FrmAjoutVehicule::values() const
             {QStringLiteral("DATE_D_ASSUR"), DTPDebut->date()},
             {QStringLiteral("DATE_F_ASSUR"), DtpFin->date()},
             {QStringLiteral("CACHER"), ChCacher->isChecked() ? 1 : 0},
-            {QStringLiteral("CHAINE"), PbChaine->value()}};
+            {QStringLiteral("CHAINE"), PbChaine->value()},
+            {QStringLiteral("RESERVOIR"), PbReservoir->value().wholePart()}};
 }
 
 void FrmAjoutVehicule::insertRecord()
@@ -335,10 +341,10 @@ void FrmAjoutVehicule::insertRecord()
         QStringLiteral(
             " INSERT  INTO VEHICULE (ID_VEHICULE, MARQUE, TARIF, MODEL,       PUISSANCE, ENERGIE, CHASSIS, "
             "MATRICULE, TYPE, SOCIETE, POLICE,  CONTROLE,KM_AUTORISE, PRIX_KMP, KILOMETRAGE, PROCH_ENTRE,    "
-            "   DATE_D_ASSUR, DATE_F_ASSUR, CACHER, CHAINE, PHOTO, NOM_PHOTO )  VALUES (:ID_VEHICULE, "
+            "   DATE_D_ASSUR, DATE_F_ASSUR, CACHER, CHAINE, PHOTO, NOM_PHOTO, RESERVOIR )  VALUES (:ID_VEHICULE, "
             ":MARQUE,:TARIF, :MODEL, :PUISSANCE,       :ENERGIE, :CHASSIS, :MATRICULE, :TYPE, :SOCIETE, "
             ":POLICE,       :CONTROLE, :KM_AUTORISE, :PRIX_KMP, :KILOMETRAGE, :PROCH_ENTRE, "
-            ":DATE_D_ASSUR,:DATE_F_ASSUR,:CACHER,:CHAINE,:PHOTO,:NOM_PHOTO)"),
+            ":DATE_D_ASSUR,:DATE_F_ASSUR,:CACHER,:CHAINE,:PHOTO,:NOM_PHOTO,:RESERVOIR)"),
         p);
     writeServiceState();
 }
@@ -361,7 +367,7 @@ void FrmAjoutVehicule::updateRecord()
                        "PRIX_KMP=:PRIX_KMP,       TYPE =:TYPE, KILOMETRAGE =:KILOMETRAGE, KM_AUTORISE=:KM_AUTORISE,  "
                        "SOCIETE=:SOCIETE, POLICE=:POLICE, CONTROLE=:CONTROLE,              PROCH_ENTRE "
                        "=:PROCH_ENTRE,DATE_D_ASSUR =:DATE_D_ASSUR,             DATE_F_ASSUR =:DATE_F_ASSUR, CACHER "
-                       "=:CACHER, CHAINE=:CHAINE       WHERE ID_VEHICULE =:ID_VEHICULE"),
+                       "=:CACHER, CHAINE=:CHAINE, RESERVOIR = :RESERVOIR WHERE ID_VEHICULE =:ID_VEHICULE"),
         p);
     // The photo: cleared, replaced by a file of another name, or kept (same name).
     if (m_photoName.isEmpty()) {

@@ -9,7 +9,7 @@ QString select(const QString& condition, const QString& order)
     QString sql = QStringLiteral(
         "SELECT ID_VEHICULE, MODEL, PUISSANCE, ENERGIE, CHASSIS, MATRICULE, TYPE, KILOMETRAGE, PROCH_ENTRE, "
         "DATE_D_ASSUR, DATE_F_ASSUR, DISPONIBLE, TARIF, MARQUE, SOCIETE, POLICE, CONTROLE, KM_AUTORISE, PRIX_KMP, "
-        "CACHER, ETAT, CHAINE, NOM_PHOTO, ALERT_ASSURANCE, ALERT_CONTROLE FROM VEHICULE");
+        "CACHER, ETAT, CHAINE, NOM_PHOTO, ALERT_ASSURANCE, ALERT_CONTROLE, RESERVOIR FROM VEHICULE");
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
     if (!order.isEmpty()) sql += QLatin1Char('\n') + order;
     return sql;

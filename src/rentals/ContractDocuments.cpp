@@ -212,6 +212,8 @@ ContractPrint readContractPrint(AppContext& ctx, fb::ResultSet contract)
     p.drivers = ctx.Data.select(QStringLiteral("SELECT ") + columns::of(QStringLiteral("CHAUFFEUR")) +
                                     QStringLiteral(" FROM CHAUFFEUR WHERE ID_CLIENT = :ID_CLIENT"),
                                 key);
+    const fb::Value id = p.contract.isEmpty() ? fb::Value() : p.contract.value(0, QStringLiteral("ID_LOCATION"));
+    if (!id.isNull()) p.charges = charges::ofContract(ctx.Data, id.toInt());
     return p;
 }
 
@@ -626,12 +628,31 @@ void billHeader(Band& b, const ContractPrint& p)
 }
 
 // The single billed line of the invoice and the delivery note, in its framed table.
+// The height a charge line adds to the bill's table.
+constexpr double ChargeLine = 7.0;
+
+Money chargesTotal(const ContractPrint& p)
+{
+    Money total;
+    for (const charges::Charge& c : p.charges)
+        total += c.amount;
+    return total;
+}
+
+// What the bill asks for: the contract's total with tax, and its charges.
+Money billed(const ContractPrint& p)
+{
+    return moneyOf(p.contract, "MONTANT_TTC") + chargesTotal(p);
+}
+
+// The rental line, then a line for each charge after the return (amounts as they stand, no tax).
 void billTable(Band& b, const ContractPrint& p)
 {
     const fb::ResultSet& c = p.contract;
-    box(b, QRectF(0.5, 1.3, 188.4, 17.5));
+    const double height = 17.5 + ChargeLine * double(p.charges.size());
+    box(b, QRectF(0.5, 1.3, 188.4, height));
     for (double x : {9.5, 89.7, 119.1, 132.3, 146.3})
-        vline(b, x, 1.3, 17.5);
+        vline(b, x, 1.3, height);
     hline(b, 0.5, 1.3 + 8.5, 188.4);
     const report::Font f = tahoma(10), bold = tahoma(10, true);
     const std::pair<const char*, double> titles[] = {{"N°", 3.4},    {"Désignation", 11.4}, {"Prix Unit. HT", 96.8},
@@ -644,6 +665,17 @@ void billTable(Band& b, const ContractPrint& p)
     text(b, 119.3, 11.4, money(moneyOf(c, "NBRE_JOUR")), f, 132.3 - 119.3, Qt::AlignHCenter);
     text(b, 132.5, 11.4, money(moneyOf(c, "TVA")), f, 146.3 - 132.5, Qt::AlignHCenter);
     text(b, 146.3, 11.4, money(moneyOf(c, "MONTANT_HT")), f, 186.8 - 146.3, Qt::AlignRight);
+    for (size_t i = 0; i < p.charges.size(); ++i) {
+        const charges::Charge& charge = p.charges[i];
+        const double y = 11.4 + ChargeLine * double(i + 1);
+        text(b, 3.4, y, QStringLiteral("%1").arg(i + 2, 2, 10, QLatin1Char('0')), f);
+        Item& label = text(b, 11.4, y, charge.label, tahoma(8), 89.7 - 11.4 - 0.6);
+        label.name = QStringLiteral("QrlFrais%1").arg(i + 1);
+        text(b, 89.7, y, money(charge.price), f, 117.2 - 89.7, Qt::AlignRight);
+        text(b, 119.3, y, money(charge.quantity), f, 132.3 - 119.3, Qt::AlignHCenter);
+        text(b, 132.5, y, QStringLiteral("—"), f, 146.3 - 132.5, Qt::AlignHCenter);
+        text(b, 146.3, y, money(charge.amount), f, 186.8 - 146.3, Qt::AlignRight);
+    }
 }
 
 // The grey page footer of the invoice, the delivery note and the voucher, ruled on top.
@@ -656,7 +688,7 @@ void greyFooter(Report& r, double height)
 
 Item& inWords(Band& b, double y, const ContractPrint& p)
 {
-    Item& words = text(b, 0.8, y, AmountInWords(moneyOf(p.contract, "MONTANT_TTC")), tahoma(10, true), 188);
+    Item& words = text(b, 0.8, y, AmountInWords(billed(p)), tahoma(10, true), 188);
     words.name = QStringLiteral("QrlMontant");
     words.wordWrap = true;
     words.rect.setHeight(2 * words.rect.height());
@@ -691,7 +723,12 @@ std::unique_ptr<Report> FrmRptfacture(const ContractPrint& p)
     text(t, 146.0, 93.1, QStringLiteral("Nis :"), tahoma(10));
     text(t, 153.7, 93.1, of(c, "NIS"), tahoma(10), 34.5);
 
-    Band& s = r->addBand(Band::Type::Summary, 61.4);
+    // Below the table, everything moves down by its charge lines; with charges, the totals gain
+    // their sum and what is to be paid.
+    const double dy = ChargeLine * double(p.charges.size());
+    const int totalRows = p.charges.empty() ? 4 : 6;
+    const double extra = dy + 7.2 * (totalRows - 4);
+    Band& s = r->addBand(Band::Type::Summary, 61.4 + extra);
     s.frameTop = true;
     billTable(s, p);
     // How the contract is paid: the mode, and for a cheque or a transfer the bank and the number.
@@ -717,24 +754,26 @@ std::unique_ptr<Report> FrmRptfacture(const ContractPrint& p)
     default:
         break;
     }
-    text(s, 0.8, 21.2, QStringLiteral("Règlement :"), tahoma(10));
-    text(s, 21.2, 21.2, mode, tahoma(10, true)).name = QStringLiteral("QrlMode");
-    text(s, 0.8, 28.3, bank, tahoma(10)).name = QStringLiteral("QrlBanque");
-    box(s, QRectF(118.5, 21.2, 70.1, 29.9));
-    vline(s, 146.3, 21.2, 29.9);
-    const std::tuple<const char*, const char*, bool> totals[] = {{"Total HT", "MONTANT_HT", true},
-                                                                 {"Total TVA", "MONTANT_TVA", false},
-                                                                 {"Timbre", "TIMBRE", false},
-                                                                 {"Total TTC", "MONTANT_TTC", true}};
-    for (int i = 0; i < 4; ++i) {
-        const auto& [caption, column, strong] = totals[i];
-        const double y = 21.2 + i * 7.2;
+    text(s, 0.8, 21.2 + dy, QStringLiteral("Règlement :"), tahoma(10));
+    text(s, 21.2, 21.2 + dy, mode, tahoma(10, true)).name = QStringLiteral("QrlMode");
+    text(s, 0.8, 28.3 + dy, bank, tahoma(10)).name = QStringLiteral("QrlBanque");
+    box(s, QRectF(118.5, 21.2 + dy, 70.1, 29.9 + 7.2 * (totalRows - 4)));
+    vline(s, 146.3, 21.2 + dy, 29.9 + 7.2 * (totalRows - 4));
+    const std::tuple<QString, Money, bool> totals[] = {{QStringLiteral("Total HT"), moneyOf(c, "MONTANT_HT"), true},
+                                                       {QStringLiteral("Total TVA"), moneyOf(c, "MONTANT_TVA"), false},
+                                                       {QStringLiteral("Timbre"), moneyOf(c, "TIMBRE"), false},
+                                                       {QStringLiteral("Total TTC"), moneyOf(c, "MONTANT_TTC"), true},
+                                                       {QStringLiteral("Frais"), chargesTotal(p), false},
+                                                       {QStringLiteral("Total à payer"), billed(p), true}};
+    for (int i = 0; i < totalRows; ++i) {
+        const auto& [caption, amount, strong] = totals[i];
+        const double y = 21.2 + dy + i * 7.2;
         if (i > 0) hline(s, 118.5, y, 70.1);
-        text(s, 120.9, y + 1.4, QString::fromLatin1(caption), tahoma(10, strong));
-        text(s, 146.3, y + 1.4, money(moneyOf(c, column)), tahoma(10, strong), 186.8 - 146.3, Qt::AlignRight);
+        text(s, 120.9, y + 1.4, caption, tahoma(10, strong));
+        text(s, 146.3, y + 1.4, money(amount), tahoma(10, strong), 186.8 - 146.3, Qt::AlignRight);
     }
-    text(s, 0.8, 50.0, QStringLiteral("Arrêté la présente facture à la somme de (En lettre) :"), tahoma(10));
-    inWords(s, 55.3, p);
+    text(s, 0.8, 50.0 + extra, QStringLiteral("Arrêté la présente facture à la somme de (En lettre) :"), tahoma(10));
+    inWords(s, 55.3 + extra, p);
     greyFooter(*r, 10.6);
     return r;
 }
@@ -756,15 +795,17 @@ std::unique_ptr<Report> FrmRptBonlivraison(const ContractPrint& p)
     address.wordWrap = true;
     address.rect.setHeight(2 * address.rect.height());
 
-    Band& s = r->addBand(Band::Type::Summary, 50.8);
+    const double dy = ChargeLine * double(p.charges.size());
+    Band& s = r->addBand(Band::Type::Summary, 50.8 + dy);
     s.frameTop = true;
     billTable(s, p);
-    box(s, QRectF(118.5, 21.2, 70.1, 7.4));
-    vline(s, 146.3, 21.2, 7.4);
-    text(s, 119.3, 22.6, QStringLiteral("Total à payer"), tahoma(10, true));
-    text(s, 146.3, 22.6, money(moneyOf(c, "MONTANT_TTC")), tahoma(10, true), 186.8 - 146.3, Qt::AlignRight);
-    text(s, 0.8, 39.4, QStringLiteral("Arrêté la présent bon de livraison à la somme de (En lettre) :"), tahoma(10));
-    inWords(s, 44.7, p);
+    box(s, QRectF(118.5, 21.2 + dy, 70.1, 7.4));
+    vline(s, 146.3, 21.2 + dy, 7.4);
+    text(s, 119.3, 22.6 + dy, QStringLiteral("Total à payer"), tahoma(10, true));
+    text(s, 146.3, 22.6 + dy, money(billed(p)), tahoma(10, true), 186.8 - 146.3, Qt::AlignRight);
+    text(s, 0.8, 39.4 + dy, QStringLiteral("Arrêté la présent bon de livraison à la somme de (En lettre) :"),
+         tahoma(10));
+    inWords(s, 44.7 + dy, p);
     greyFooter(*r, 10.6);
     return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Charges.h"
 #include "Condition.h"
 #include "reference/DocumentParts.h"
 
@@ -14,6 +15,7 @@ struct ContractPrint {
     fb::ResultSet drivers;  // the detail lines of the contract layouts
     documents::Company company;
     condition::Sheet departure, back; // the car's condition sheets, when read
+    std::vector<charges::Charge> charges; // after the return: lines of the invoice, read with the contract
 };
 // Reads the customer, the drivers and the company for a contract row.
 ContractPrint readContractPrint(AppContext& ctx, fb::ResultSet contract);
@@ -37,7 +39,8 @@ std::unique_ptr<report::Report> FrmRptFicheDepart(const ContractPrint& p, const 
 // The return sheet: both states side by side, the marks new at return in red, the fuel difference,
 // the deposit kept and given back with the reason; the return photos on a page after.
 std::unique_ptr<report::Report> FrmRptFicheRetour(const ContractPrint& p, const QString& date, const QString& number);
-// The invoice and the delivery note: the contract billed as one line, the total in words.
+// The invoice and the delivery note: the contract billed as one line, a line for each charge after
+// the return, the total to pay in words.
 std::unique_ptr<report::Report> FrmRptfacture(const ContractPrint& p);
 std::unique_ptr<report::Report> FrmRptBonlivraison(const ContractPrint& p);
 // The unit price of the invoice line: the amount before tax spread over the days (empty for 0 days).

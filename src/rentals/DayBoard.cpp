@@ -3,11 +3,12 @@
 #include "FrmAjoutReservation.h"
 #include "FrmLocation.h"
 #include "core/AppContext.h"
-#include "finance/Receipts.h"
 #include "core/Changes.h"
-#include "core/Schema.h"
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
+#include "core/Owed.h"
+#include "core/Schema.h"
+#include "finance/Receipts.h"
 #include "platform/Formats.h"
 #include "platform/widgets/Messages.h"
 #include "reference/FrmVehicule.h"
@@ -37,7 +38,7 @@ QString part(Section s, const char* table, const char* key, const char* number, 
 {
     const bool late = s == Late || s == Unpaid;
     // What remains to be paid, for the unpaid contracts only.
-    const QString remaining = s == Unpaid ? receipts::remainingSql(QStringLiteral("A")) : QStringLiteral("NULL");
+    const QString remaining = s == Unpaid ? owed::remainingSql(QStringLiteral("A")) : QStringLiteral("NULL");
     return QStringLiteral("SELECT %5 AS S, A.%2 AS ID, A.%3 AS NUMERO, A.%4 AS HEURE, A.DATE_RETOUR, B.NOM_CLIENT, "
                           "C.MARQUE, C.MODEL, C.MATRICULE, %6 AS K, %7 AS H, CAST(%8 AS NUMERIC(18, 2)) AS RESTE FROM "
                           "%1 A LEFT JOIN CLIENT B ON A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE C ON A.ID_VEHICULE = "

@@ -3,6 +3,7 @@
 #include "ContractDocuments.h"
 #include "core/AppContext.h"
 #include "core/DbErrors.h"
+#include "finance/Receipts.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/BusyCursor.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSysInfo>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -446,10 +448,31 @@ bool FrmEtatVehicule::save()
         }
     }
     m_sheet.remark = EdObservation->text().trimmed();
+    // The deposit still held on receipts is settled with the return: the part kept, the rest given
+    // back, each a receipt, when the clerk agrees.
+    receipts::DepositSettlement deposit;
+    if (back) {
+        try {
+            deposit = receipts::depositSettlement(m_ctx.Data, m_contract, kept);
+        } catch (const fb::FbError& e) {
+            showDatabaseError(this, e);
+            return false;
+        }
+        if (deposit.any() &&
+            !messages::confirm(this,
+                               QStringLiteral("Caution encaissée : %1 DA.\nEnregistrer les reçus : %2 DA retenus, "
+                                              "%3 DA rendus au client (%4) ?")
+                                   .arg(deposit.held.toDisplayString(), deposit.kept.toDisplayString(),
+                                        deposit.returned.toDisplayString(), receipts::modeText(deposit.mode))))
+            deposit = {};
+    }
     try {
         BusyCursor busy;
         condition::write(m_ctx.Data, m_contract, m_moment, m_sheet, m_ctx.rt.CurrentUser);
         if (back) condition::writeKept(m_ctx.Data, m_contract, kept, EdMotifRetenue->text());
+        if (deposit.any())
+            receipts::settleDeposit(m_ctx.Data, deposit, m_contract, EdMotifRetenue->text(), m_ctx.rt.CurrentUserId,
+                                    QSysInfo::machineHostName());
     } catch (const fb::FbError& e) {
         m_ctx.WriteRefused(e, this);
         return false;

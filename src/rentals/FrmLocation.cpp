@@ -1,10 +1,12 @@
 #include "FrmLocation.h"
 
-#include "ContractDocuments.h"
 #include "Condition.h"
+#include "ContractDocuments.h"
 #include "FrmAjoutLocation.h"
 #include "FrmEtatVehicule.h"
+#include "FrmFrais.h"
 #include "core/DbErrors.h"
+#include "core/Owed.h"
 #include "finance/FrmEncaissement.h"
 #include "finance/Receipts.h"
 #include "platform/report/FrmPreview.h"
@@ -39,7 +41,7 @@ const QString ContractsSelect =
                    "A.MONTANT_TTC, A.HEURE_RETOUR, A.NBRE_JOUR, A.CAUTION, A.TARIF, A.MONTANT_HT, A.TIMBRE, A.MODE, "
                    "A.BANQUE, A.CHEQUE, A.SUPPLIMENT, A.KM_PLUS, A.PRIXKM_PLUS, A.TOTAL_KMAUTORISE, A.RESTITUER, "
                    "A.REGLER, B.NOM_CLIENT, B.ADRESSE_CLIENT, B.RC, B.NIF, B.ART, B.NIS, ") +
-    receipts::remainingSql(QStringLiteral("A")) +
+    owed::remainingSql(QStringLiteral("A")) +
     QStringLiteral(" AS RESTE\nFROM LOCATION A LEFT JOIN CLIENT B ON A.ID_CLIENT=B.ID_CLIENT\n");
 
 const QColor Late(Qt::red);
@@ -94,7 +96,12 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
             QStringLiteral("Confirmez-vous l'annulation de la réservation n° :\n") + number + QStringLiteral(" ?")};
     };
     c.deleteSql = QStringLiteral("DELETE FROM LOCATION WHERE ID_LOCATION=:ID_LOCATION");
-    c.deleteAlso = contracts::deleteWithContract();
+    c.deleteAlso = contracts::deleteWithContract() + charges::deleteWithContract();
+    // Money received or given back, or a fine, stays tied to its contract.
+    c.dependentQueries = {QStringLiteral("SELECT ID_LOCATION FROM RECU WHERE ID_LOCATION = :ID_LOCATION"),
+                          QStringLiteral("SELECT ID_LOCATION FROM AMENDE WHERE ID_LOCATION = :ID_LOCATION")};
+    c.refusedText = QStringLiteral("Suppression impossible : des sommes ont été reçues ou rendues, ou une amende "
+                                   "est imputée, sur la location n° :");
     c.resizable = true;
     c.stretchField = QStringLiteral("NOM_CLIENT");
     c.addCaption = QStringLiteral("Ajouter");
@@ -130,6 +137,13 @@ FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     BtnEncaisser = addToolButton(QStringLiteral("BtnEncaisser"), QStringLiteral("Encaisser"),
                                  QStringLiteral("Paiements, caution et reçus du contrat (Ctrl+E)"),
                                  style()->standardIcon(QStyle::SP_DialogApplyButton));
+    // What the return costs beyond the rental: fuel, damage, lateness, kilometres.
+    BtnFrais = addToolButton(QStringLiteral("BtnFrais"), QStringLiteral("Frais"),
+                             QStringLiteral("Frais après le retour : carburant, dégâts, retard, kilomètres (Ctrl+K)"),
+                             style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(BtnFrais, &QToolButton::clicked, this, &FrmLocation::openCharges);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this), &QShortcut::activated, BtnFrais,
+            &QToolButton::click);
     connect(BtnEncaisser, &QToolButton::clicked, this, &FrmLocation::openCounter);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, BtnEncaisser,
             &QToolButton::click);
@@ -435,6 +449,18 @@ void FrmLocation::openCounter()
         counter.exec();
     }
     refreshKeepingPlace(); // its rest and "Réglé" as they now stand
+}
+
+void FrmLocation::openCharges()
+{
+    if (model->rowCount() == 0 || currentRow() < 0) return;
+    const fb::Value key = current(QStringLiteral("ID_LOCATION"));
+    if (key.isNull()) return;
+    {
+        FrmFrais dialog(m_ctx, key.toInt(), this);
+        dialog.exec();
+    }
+    refreshKeepingPlace(); // its rest as it now stands
 }
 
 void FrmLocation::openSheet(condition::Moment moment)

@@ -32,7 +32,7 @@ public:
         QString caption() const { return make + QStringLiteral(" - ") + model; }
     };
 
-    QToolButton *Imprimer, *btnPath, *SpeedButton1, *BtnEtatDepart, *BtnEtatRetour, *BtnEncaisser;
+    QToolButton *Imprimer, *btnPath, *SpeedButton1, *BtnEtatDepart, *BtnEtatRetour, *BtnEncaisser, *BtnFrais;
     QLabel *Label9, *Label10, *Label2;
     QDateEdit *Datedebut, *Datefin;
     PeriodFrame* period;
@@ -51,6 +51,7 @@ public:
     // The condition sheet of the current contract at departure or at return.
     void openSheet(condition::Moment moment);
     void openCounter(); // "Encaisser": the current contract's money at the counter
+    void openCharges(); // "Frais": the current contract's charges after its return
     void Facture1Click();
     void Bondelivraison1Click();
     void Listedeslocations1Click();

@@ -1,5 +1,6 @@
 #include "Register.h"
 
+#include "FrmAmende.h"
 #include "FrmDisponibles.h"
 #include "FrmLocation.h"
 #include "FrmReservation.h"
@@ -13,6 +14,10 @@ void registerRentalWindows()
     });
     windows::registerOpener(QStringLiteral("FrmDisponibles"), [](AppContext& ctx, QWidget* parent) {
         FrmDisponibles window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmAmende"), [](AppContext& ctx, QWidget* parent) {
+        FrmAmende window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmReservation"), [](AppContext& ctx, QWidget* parent) {

@@ -143,7 +143,7 @@ private slots:
         home.ctx.rt.CurrentUserId = 1;
         MessageSpy spy;
         bool saveTried = false;
-        const QStringList vehicle = walkFromList<FrmVehicule, FrmAjoutVehicule>(home.ctx, 14);
+        const QStringList vehicle = walkFromList<FrmVehicule, FrmAjoutVehicule>(home.ctx, 15);
         const QStringList expense = walkFromList<FrmDepense, FrmAjoutDepense>(home.ctx, 11, [&](FrmAjoutDepense* d) {
             // Ctrl+S saves from any field.
             connect(d->BitBtn2, &QPushButton::clicked, d, [&] { saveTried = true; });
@@ -153,7 +153,7 @@ private slots:
         const QStringList contract = walkFromList<FrmLocation, FrmAjoutLocation>(home.ctx, 26);
         // A column of fields before the one beside it; the buttons last.
         QCOMPARE(vehicle, (QStringList{"EdMarque", "EdModel", "EdMatricule", "EdChassis", "PBPuissance", "CmbEnergie",
-                                       "CmbType", "PBTarif", "PBKM", "PbKMPlus", "SpeedButton1", "SpeedButton2",
+                                       "PbReservoir", "CmbType", "PBTarif", "PBKM", "PbKMPlus", "SpeedButton1", "SpeedButton2",
                                        "BitBtn2", "BitBtn3"}));
         QCOMPARE(expense, (QStringList{"DTP", "btnLook", "DBLFamille", "SpeedButton1", "CmbMod", "EdNature",
                                        "PBNumMontant", "Edbanque", "EdCheque", "BitBtn3", "BitBtn2"}));

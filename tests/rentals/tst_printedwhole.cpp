@@ -1,12 +1,14 @@
+#include "finance/ClosingReport.h"
 #include "finance/FleetEarnings.h"
-#include "finance/FrmEncaissement.h"
-#include "finance/Receipts.h"
 #include "finance/FrmCaisse.h"
 #include "finance/FrmDepense.h"
+#include "finance/FrmEncaissement.h"
 #include "finance/FrmProforma.h"
+#include "finance/Receipts.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/report/Pages.h"
 #include "reference/FrmClient.h"
+#include "rentals/Charges.h"
 #include "rentals/FrmLocation.h"
 #include "rentals/FrmReservation.h"
 #include "support/Dialogs.h"
@@ -98,6 +100,15 @@ private slots:
             for (const QString& m : misfitsOf(trigger))
                 wrong << QString::fromUtf8(document) + QStringLiteral(", ") + m;
         };
+        // Charges after the return on both contracts, with labels as long as they may be: lines of
+        // the invoice and the delivery note.
+        for (qint64 contract : {1, 2})
+            charges::write(
+                home.ctx.Data, contract,
+                {{charges::Fuel, (LongName + LongName).left(100), Money::fromInt(48), *Money::parse(amount),
+                  *Money::parse(amount)},
+                 {charges::Late, LongName, Money::fromInt(3), *Money::parse(amount), *Money::parse(amount)}});
+        QVERIFY(home.ctx.CommitChanges());
         {
             FrmLocation w(home.ctx);
             w.show();
@@ -160,6 +171,20 @@ private slots:
                 w.GrdRecus->selectRow(row);
                 check(qPrintable(QStringLiteral("reçu %1").arg(row + 1)), [&] { w.BtnImprimer->click(); });
             }
+        }
+        {
+            // The day's closing of those receipts, counted short, with a long reason.
+            closing::ClosingPrint p;
+            p.closing = closing::close(home.ctx.Data, 1, today, Money(), LongName + LongName, LongName,
+                                       QStringLiteral("POSTE-DE-LA-CAISSE-PRINCIPALE"));
+            QVERIFY(home.ctx.CommitChanges());
+            p.closing.userName = QStringLiteral("MANAGER");
+            p.expected = closing::expectedCash(home.ctx.Data, 1, today);
+            p.movements = closing::movements(home.ctx.Data, 1, today);
+            check("clôture de caisse", [&] {
+                auto r = closing::FrmRptCloture(p, documents::readCompany(home.ctx));
+                previewReport(*r, home.ctx.settings(), nullptr);
+            });
         }
         const fb::ResultSet earnings =
             fleet::asRows(fleet::earnings(home.ctx.Data, today.addDays(-10), today.addDays(10), today));
