@@ -6,6 +6,7 @@
 #include "core/FrmAccueil.h"
 #include "core/Passwords.h"
 #include "core/Startup.h"
+#include "finance/Closing.h"
 #include "finance/FrmCaisse.h"
 #include "platform/report/Pages.h"
 #include "platform/report/Report.h"
@@ -973,6 +974,24 @@ int main(int argc, char** argv)
         measure("customer list, 100 000 rows", "<= 1.15", customerWindow, [&] { raw.fetch(customersSql); });
         contractList("contract list, 100 000 contracts");
         searchKeys("search, a key, 100 000 customers");
+        // A user's day closed among a year of receipts (about 270 a day): what the window reads
+        // against the same two statements fetched raw.
+        auto literal = [&](QString sql) {
+            return sql.replace(QStringLiteral(":ID_USER"), QStringLiteral("1"))
+                .replace(QStringLiteral(":JOUR"), QStringLiteral("DATE '%1'").arg(today.toString(Qt::ISODate)))
+                .replace(QStringLiteral(":LENDEMAIN"),
+                         QStringLiteral("DATE '%1'").arg(today.addDays(1).toString(Qt::ISODate)));
+        };
+        measure(
+            "day's closing, 100 000 receipts", "<= 1.3",
+            [&] {
+                closing::expectedCash(ctx.Data, 1, today);
+                closing::movements(ctx.Data, 1, today);
+            },
+            [&] {
+                raw.fetch(literal(closing::expectedSql()));
+                raw.fetch(literal(closing::movementsSql()));
+            });
     }
     // At scale (roulix_bench --scale): a million customers and 300 000 contracts.
     if (scale) {

@@ -27,7 +27,7 @@ const QHash<QString, QStringList>& lists()
           "NIS",           "SIGNALE",       "SIGNALE_MOTIF",  "SIGNALE_PAR", "SIGNALE_LE"}},
         {QStringLiteral("RECU"),
          {"ID_RECU", "NO_RECU", "LE", "ID_LOCATION", "GENRE", "MODE", "MONTANT", "TIMBRE", "BANQUE", "PIECE", "ANNULE",
-          "MOTIF", "ID_USER", "POSTE"}},
+          "MOTIF", "ID_USER", "POSTE", "ID_REPORT"}},
         {QStringLiteral("CHAUFFEUR"),
          {"ID_CHAUFFEUR", "ID_CLIENT", "NOM", "DATE_NAIS", "LIEU_NAIS", "PERMIS", "DATE_PERMIS", "LIEU_PERMIS"}},
         {QStringLiteral("TIERS"),

@@ -125,6 +125,7 @@ void FrmAccueil::buildMenus()
     Caisse1->setObjectName(QStringLiteral("Caisse1"));
     Amendes1 = item(Caisse1, QStringLiteral("Amendes1"), QStringLiteral("Amendes"));
     Cloture1 = item(Caisse1, QStringLiteral("Cloture1"), QStringLiteral("Clôture de caisse"));
+    Soldes1 = item(Caisse1, QStringLiteral("Soldes1"), QStringLiteral("Soldes reportés"));
 
     Outils1 = menuBar()->addMenu(QStringLiteral("&Outils"));
     Outils1->setObjectName(QStringLiteral("Outils1"));
@@ -162,6 +163,7 @@ void FrmAccueil::buildMenus()
     opens(Location1, "FrmLocation");
     opens(Amendes1, "FrmAmende");
     opens(Cloture1, "FrmCloture");
+    opens(Soldes1, "FrmSoldesReportes");
     opens(Disponibles1, "FrmDisponibles", &BtnDisponible);
     opens(Wilaya1, "FrmWilaya");
     opens(FamilleDepense1, "FrmFamilleDepense");

@@ -57,7 +57,7 @@ public:
     QAction *Paramtres1, *Identifiezvous1, *Utilisateurs1, *Connexion1, *Sauvegarder1, *Restaurer1, *ChangerLanne1,
         *ConfImprimante1;
     QAction *GuideUtilisation1, *Apropos2, *RequteSQL1;
-    QAction *Amendes1, *Cloture1; // the cash desk
+    QAction *Amendes1, *Cloture1, *Soldes1; // the cash desk
     // Login panel.
     QFrame* pnlPword;
     QLabel *Label1, *Label2;

@@ -31,4 +31,19 @@ QString depositHeldSql(const QString& alias)
         .arg(alias);
 }
 
+QString carriedRemainingSql(const QString& alias)
+{
+    return QStringLiteral(
+               "(COALESCE(%1.RESTE, 0) - (SELECT COALESCE(SUM(R.MONTANT), 0) FROM RECU R WHERE R.ID_REPORT = "
+               "%1.ID_REPORT AND R.GENRE IN (0, 3)))")
+        .arg(alias);
+}
+
+QString carriedDepositSql(const QString& alias)
+{
+    return QStringLiteral("(COALESCE(%1.CAUTION, 0) + (SELECT COALESCE(SUM(CASE R.GENRE WHEN 1 THEN R.MONTANT ELSE "
+                          "-R.MONTANT END), 0) FROM RECU R WHERE R.ID_REPORT = %1.ID_REPORT AND R.GENRE IN (1, 2, 3)))")
+        .arg(alias);
+}
+
 } // namespace owed

@@ -19,4 +19,9 @@ QString remainingSql(const QString& alias);
 // The deposit it still holds: received, less given back and kept.
 QString depositHeldSql(const QString& alias);
 
+// What remains of a balance carried from the previous year (SOLDE_REPORTE row `alias`): its rest
+// less the payments received on it in this year; and the deposit it still holds.
+QString carriedRemainingSql(const QString& alias);
+QString carriedDepositSql(const QString& alias);
+
 } // namespace owed

@@ -7,20 +7,40 @@
 
 namespace closing {
 
+QString expectedSql()
+{
+    return QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN GENRE IN (0, 1) THEN MONTANT + TIMBRE ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN GENRE = 2 THEN MONTANT ELSE 0 END), 0), COUNT(*), (SELECT "
+        "COALESCE(SUM(D.MONTANT), 0) FROM DEPENSE D WHERE D.ID_USER = :ID_USER AND D.DATE_DEPENSE = "
+        ":JOUR AND UPPER(TRIM(D.MODE_PAY)) STARTING WITH 'ESP') FROM RECU WHERE ID_USER = :ID_USER AND "
+        "MODE = 0 AND LE >= :JOUR AND LE < :LENDEMAIN");
+}
+
+QString movementsSql()
+{
+    return QStringLiteral(
+        "SELECT LE AS \"Le\", PIECE AS \"Pièce\", LIBELLE AS \"Libellé\", CONTRAT AS \"Contrat\", ENTREE AS "
+        "\"Entrée\", SORTIE AS \"Sortie\" FROM (SELECT R.LE, CAST(R.NO_RECU AS VARCHAR(20)) AS PIECE, "
+        "CAST(CASE R.GENRE WHEN 0 THEN 'Paiement' WHEN 1 THEN 'Caution reçue' ELSE 'Caution rendue' END || CASE "
+        "WHEN R.ANNULE IS NOT NULL THEN ' (annulation)' ELSE '' END AS VARCHAR(100)) AS LIBELLE, L.NO_LOCATION AS "
+        "CONTRAT, CAST(CASE WHEN R.GENRE IN (0, 1) THEN R.MONTANT + R.TIMBRE ELSE 0 END AS DECIMAL(15, 2)) AS "
+        "ENTREE, CAST(CASE WHEN R.GENRE = 2 THEN R.MONTANT ELSE 0 END AS DECIMAL(15, 2)) AS SORTIE FROM RECU R "
+        "LEFT JOIN LOCATION L ON L.ID_LOCATION = R.ID_LOCATION WHERE R.ID_USER = :ID_USER AND R.MODE = 0 AND "
+        "R.GENRE <> 3 AND R.LE >= :JOUR AND R.LE < :LENDEMAIN UNION ALL SELECT CAST(D.DATE_DEPENSE AS TIMESTAMP), "
+        "CAST('D' || D.ID_DEPENSE AS VARCHAR(20)), CAST('Dépense : ' || COALESCE(D.NATURE, '') AS VARCHAR(100)), "
+        "NULL, CAST(0 AS DECIMAL(15, 2)), CAST(D.MONTANT AS DECIMAL(15, 2)) FROM DEPENSE D WHERE D.ID_USER = "
+        ":ID_USER AND D.DATE_DEPENSE = :JOUR AND UPPER(TRIM(D.MODE_PAY)) STARTING WITH 'ESP') ORDER BY 1, 2");
+}
+
 Expected expectedCash(fb::Database& db, int user, const QDate& day)
 {
     // A cash payment or deposit brings its amount and its stamp duty into the drawer; a deposit
     // given back takes its amount out; a deposit kept stays where it was. Reversals carry their
     // negated amounts, so they take back what they put right.
-    const fb::ResultSet rs = db.select(
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN GENRE IN (0, 1) THEN MONTANT + TIMBRE ELSE 0 END), 0), "
-                       "COALESCE(SUM(CASE WHEN GENRE = 2 THEN MONTANT ELSE 0 END), 0), COUNT(*), (SELECT "
-                       "COALESCE(SUM(D.MONTANT), 0) FROM DEPENSE D WHERE D.ID_USER = :ID_USER AND D.DATE_DEPENSE = "
-                       ":JOUR AND UPPER(TRIM(D.MODE_PAY)) STARTING WITH 'ESP') FROM RECU WHERE ID_USER = :ID_USER AND "
-                       "MODE = 0 AND LE >= :JOUR AND LE < :LENDEMAIN"),
-        {{QStringLiteral("ID_USER"), user},
-         {QStringLiteral("JOUR"), day},
-         {QStringLiteral("LENDEMAIN"), day.addDays(1)}});
+    const fb::ResultSet rs = db.select(expectedSql(), {{QStringLiteral("ID_USER"), user},
+                                                       {QStringLiteral("JOUR"), day},
+                                                       {QStringLiteral("LENDEMAIN"), day.addDays(1)}});
     Expected e;
     e.received = rs.rows[0][0].toMoney();
     e.paidBack = rs.rows[0][1].toMoney();
@@ -150,22 +170,9 @@ std::vector<Closing> between(fb::Database& db, const QDate& from, const QDate& t
 
 fb::ResultSet movements(fb::Database& db, int user, const QDate& day)
 {
-    return db.select(
-        QStringLiteral(
-            "SELECT LE AS \"Le\", PIECE AS \"Pièce\", LIBELLE AS \"Libellé\", CONTRAT AS \"Contrat\", ENTREE AS "
-            "\"Entrée\", SORTIE AS \"Sortie\" FROM (SELECT R.LE, CAST(R.NO_RECU AS VARCHAR(20)) AS PIECE, "
-            "CAST(CASE R.GENRE WHEN 0 THEN 'Paiement' WHEN 1 THEN 'Caution reçue' ELSE 'Caution rendue' END || CASE "
-            "WHEN R.ANNULE IS NOT NULL THEN ' (annulation)' ELSE '' END AS VARCHAR(100)) AS LIBELLE, L.NO_LOCATION AS "
-            "CONTRAT, CAST(CASE WHEN R.GENRE IN (0, 1) THEN R.MONTANT + R.TIMBRE ELSE 0 END AS DECIMAL(15, 2)) AS "
-            "ENTREE, CAST(CASE WHEN R.GENRE = 2 THEN R.MONTANT ELSE 0 END AS DECIMAL(15, 2)) AS SORTIE FROM RECU R "
-            "LEFT JOIN LOCATION L ON L.ID_LOCATION = R.ID_LOCATION WHERE R.ID_USER = :ID_USER AND R.MODE = 0 AND "
-            "R.GENRE <> 3 AND R.LE >= :JOUR AND R.LE < :LENDEMAIN UNION ALL SELECT CAST(D.DATE_DEPENSE AS TIMESTAMP), "
-            "CAST('D' || D.ID_DEPENSE AS VARCHAR(20)), CAST('Dépense : ' || COALESCE(D.NATURE, '') AS VARCHAR(100)), "
-            "NULL, CAST(0 AS DECIMAL(15, 2)), CAST(D.MONTANT AS DECIMAL(15, 2)) FROM DEPENSE D WHERE D.ID_USER = "
-            ":ID_USER AND D.DATE_DEPENSE = :JOUR AND UPPER(TRIM(D.MODE_PAY)) STARTING WITH 'ESP') ORDER BY 1, 2"),
-        {{QStringLiteral("ID_USER"), user},
-         {QStringLiteral("JOUR"), day},
-         {QStringLiteral("LENDEMAIN"), day.addDays(1)}});
+    return db.select(movementsSql(), {{QStringLiteral("ID_USER"), user},
+                                      {QStringLiteral("JOUR"), day},
+                                      {QStringLiteral("LENDEMAIN"), day.addDays(1)}});
 }
 
 const std::vector<int>& pieces()

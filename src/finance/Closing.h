@@ -61,6 +61,10 @@ std::vector<Closing> between(fb::Database& db, const QDate& from, const QDate& t
 // the entry; expenses paid in cash).
 fb::ResultSet movements(fb::Database& db, int user, const QDate& day);
 
+// The statements they run (parameters :ID_USER, :JOUR and :LENDEMAIN, the next day).
+QString expectedSql();
+QString movementsSql();
+
 // The dinar's notes and coins, largest first, for a count by pieces.
 const std::vector<int>& pieces();
 // The total of a count (`counts[i]` pieces of pieces()[i]), and its text for the record.

@@ -7,6 +7,7 @@
 #include "reference/DocumentParts.h"
 #include "reference/PeriodFrame.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,21 @@ const QString WholeScope = QStringLiteral(
     "DATE_OP, CAST('Dépense' AS VARCHAR(9)) AS OPERATION,    NATURE  AS NOM,  CAST(NULL AS DECIMAL(15,2)) AS ENTREE , "
     "MONTANT AS SORTIE,  "
     "ID_USER  AS AGENT FROM  DEPENSE%2 ORDER BY 2 DESC, 1 DESC");
+
+// The cash view: what was received (payments and deposits kept, with the stamp duty they carry;
+// reversals negative) on the day it was received; a deposit held is no income and is left out.
+const QString CashScope = QStringLiteral(
+    "SELECT R.ID_RECU AS NUMERO, CAST(R.LE AS DATE) AS DATE_OP, CAST(CASE R.GENRE WHEN 0 THEN 'Reçu' ELSE "
+    "'Retenue' END AS VARCHAR(9)) AS OPERATION, CAST(TRIM(COALESCE(B.NOM_CLIENT, '')) || ' — contrat ' || "
+    "COALESCE(TRIM(L.NO_LOCATION), TRIM(S.NO_LOCATION) || ' (' || S.ANNEE || ')', '') || ', ' || CASE R.MODE WHEN 0 "
+    "THEN 'Espèces' WHEN 2 THEN 'Chèque' WHEN 3 THEN "
+    "'Virement' ELSE 'Carte' END AS VARCHAR(120)) AS NOM, CAST(R.MONTANT + R.TIMBRE AS DECIMAL(15,2)) AS ENTREE, "
+    "CAST(NULL AS DECIMAL(15,2)) AS SORTIE, R.ID_USER AS AGENT FROM RECU R LEFT JOIN LOCATION L ON L.ID_LOCATION = "
+    "R.ID_LOCATION LEFT JOIN SOLDE_REPORTE S ON S.ID_REPORT = R.ID_REPORT LEFT JOIN CLIENT B ON B.ID_CLIENT = "
+    "COALESCE(L.ID_CLIENT, S.ID_CLIENT) WHERE R.GENRE IN (0, 3)%1 UNION ALL SELECT "
+    "ID_DEPENSE AS NUMERO, DATE_DEPENSE AS DATE_OP, CAST('Dépense' AS VARCHAR(9)) AS OPERATION, CAST(NATURE AS "
+    "VARCHAR(120)) AS NOM, CAST(NULL AS DECIMAL(15,2)) AS ENTREE, MONTANT AS SORTIE, ID_USER AS AGENT FROM DEPENSE%2 "
+    "ORDER BY 2 DESC, 1 DESC");
 
 ListConfig balanceConfig(std::shared_ptr<QHash<qint64, QString>> users)
 {
@@ -148,8 +164,23 @@ FrmCaisse::FrmCaisse(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash<qin
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(4, 2, 4, 2);
     period = new PeriodFrame(strip, row, QStringLiteral("Label9"), QStringLiteral("Label10"));
+    // By contract date (the activity) or by the day the money came in (the cash).
+    CmbVue = new QComboBox(strip);
+    CmbVue->setObjectName(QStringLiteral("CmbVue"));
+    CmbVue->addItems({QStringLiteral("Par date de contrat"), QStringLiteral("Encaissements")});
+    CmbVue->setToolTip(QStringLiteral("Encaissements : les sommes reçues (paiements et cautions retenues, timbre "
+                                      "compris) au jour où elles ont été reçues ; une caution tenue n'est pas une "
+                                      "recette."));
+    auto* vueLabel = new QLabel(QStringLiteral("Vue"), strip);
+    vueLabel->setBuddy(CmbVue);
+    row->addWidget(vueLabel);
+    row->addWidget(CmbVue);
     row->addStretch(1);
     addAboveGrid(strip);
+    connect(CmbVue, &QComboBox::currentIndexChanged, this, [this] {
+        m_pause->stop();
+        runScope();
+    });
     // Typing a date waits for a short pause before the three statements run again.
     m_pause = new QTimer(this);
     m_pause->setSingleShot(true);
@@ -206,7 +237,14 @@ void FrmCaisse::showEvent(QShowEvent* event)
 
 void FrmCaisse::runScope()
 {
-    if (period->isOn())
+    if (cashView()) {
+        const bool on = period->isOn();
+        setQuery(CashScope.arg(on ? QStringLiteral(" AND CAST(R.LE AS DATE) BETWEEN :DATE_D AND :DATE_F") : QString(),
+                               on ? QStringLiteral(" WHERE DATE_DEPENSE BETWEEN :DATE_D AND :DATE_F") : QString()),
+                 on ? fb::Params{{QStringLiteral("DATE_D"), period->start->date()},
+                                 {QStringLiteral("DATE_F"), period->end->date()}}
+                    : fb::Params{});
+    } else if (period->isOn())
         setQuery(WholeScope.arg(QStringLiteral(" WHERE A.DATE_LOCATION BETWEEN :DATE_D AND :DATE_F"),
                                 QStringLiteral(" WHERE DATE_DEPENSE BETWEEN :DATE_D AND :DATE_F")),
                  {{QStringLiteral("DATE_D"), period->start->date()}, {QStringLiteral("DATE_F"), period->end->date()}});
@@ -234,7 +272,13 @@ void FrmCaisse::computeTotals()
                 throw MoneyOverflow();
             }
         };
-        m_in = total(QStringLiteral("SELECT SUM (MONTANT_TTC) AS TOTAL FROM LOCATION"), contracts);
+        if (cashView())
+            m_in =
+                total(QStringLiteral("SELECT SUM(MONTANT + TIMBRE) AS TOTAL FROM (SELECT MONTANT, TIMBRE, CAST(LE AS "
+                                     "DATE) AS JOUR FROM RECU WHERE GENRE IN (0, 3))"),
+                      period->condition(QStringLiteral("JOUR")));
+        else
+            m_in = total(QStringLiteral("SELECT SUM (MONTANT_TTC) AS TOTAL FROM LOCATION"), contracts);
         m_out = total(QStringLiteral("SELECT SUM (MONTANT) AS TOTAL FROM DEPENSE"), expenses);
         LTotalV->setText(m_in.toDisplayString());
         LTotalD->setText(m_out.toDisplayString());
@@ -244,6 +288,11 @@ void FrmCaisse::computeTotals()
     } catch (const MoneyOverflow&) {
         messages::error(this, MoneyOverflow::text());
     }
+}
+
+bool FrmCaisse::cashView() const
+{
+    return CmbVue->currentIndex() == 1;
 }
 
 std::unique_ptr<QDialog> FrmCaisse::createDialog(bool)

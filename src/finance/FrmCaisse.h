@@ -7,18 +7,20 @@
 
 class PeriodFrame;
 class QAction;
+class QComboBox;
 class QMenu;
 class QTimer;
 
-// The year's money in (every contract at its amount with tax, on its date, paid or not) and money
-// out (the expenses), with the totals and the balance, over the year or a period; printed and
-// exported to a spreadsheet.
+// The year's money in (every contract at its amount with tax, on its date, paid or not; or, in the
+// cash view, every sum received on the day it came in) and money out (the expenses), with the
+// totals and the balance, over the year or a period; printed and exported to a spreadsheet.
 class FrmCaisse : public ListWindow {
     Q_OBJECT
 public:
     explicit FrmCaisse(AppContext& ctx, QWidget* parent = nullptr);
 
     QToolButton *btnExcel, *Imprimer;
+    QComboBox* CmbVue; // by contract date, or "Encaissements" (the day the money came in)
     QLabel *LTotalV, *LTotalD, *LTotalC;
     PeriodFrame* period;
     QMenu* PopupMenu1;
@@ -37,6 +39,7 @@ protected:
 private:
     FrmCaisse(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash<qint64, QString>> users);
     void computeTotals();
+    bool cashView() const;
 
     std::shared_ptr<QHash<qint64, QString>> m_users;
     QTimer* m_pause;

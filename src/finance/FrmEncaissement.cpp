@@ -33,7 +33,12 @@ QString da(Money m)
 } // namespace
 
 FrmEncaissement::FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_contract(contract)
+    : FrmEncaissement(ctx, receipts::Subject{contract, 0}, parent)
+{
+}
+
+FrmEncaissement::FrmEncaissement(AppContext& ctx, const receipts::Subject& subject, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_subject(subject)
 {
     setObjectName(QStringLiteral("FrmEncaissement"));
     setWindowTitle(QStringLiteral("Encaissement"));
@@ -126,19 +131,25 @@ bool FrmEncaissement::reload()
 {
     try {
         BusyCursor busy;
+        // A balance carried from the previous year reads as its contract of that year.
+        const bool carried = !m_subject.contract;
         const fb::ResultSet rs = m_ctx.Data.select(
-            QStringLiteral("SELECT A.NO_LOCATION, A.CAUTION, B.NOM_CLIENT FROM LOCATION A LEFT JOIN CLIENT B ON "
-                           "A.ID_CLIENT = B.ID_CLIENT WHERE A.ID_LOCATION = :ID_LOCATION"),
-            {{QStringLiteral("ID_LOCATION"), m_contract}});
+            carried ? QStringLiteral("SELECT TRIM(A.NO_LOCATION) || ' (exercice ' || COALESCE(A.ANNEE, '') || ')' AS "
+                                     "NO_LOCATION, A.CAUTION, B.NOM_CLIENT FROM SOLDE_REPORTE A LEFT JOIN CLIENT B ON "
+                                     "A.ID_CLIENT = B.ID_CLIENT WHERE A.ID_REPORT = :ID")
+                    : QStringLiteral("SELECT A.NO_LOCATION, A.CAUTION, B.NOM_CLIENT FROM LOCATION A LEFT JOIN CLIENT B "
+                                     "ON A.ID_CLIENT = B.ID_CLIENT WHERE A.ID_LOCATION = :ID"),
+            {{QStringLiteral("ID"), carried ? m_subject.carried : m_subject.contract}});
         if (rs.isEmpty()) {
-            LSituation->setText(QStringLiteral("Ce contrat n'existe plus."));
+            LSituation->setText(carried ? QStringLiteral("Ce solde reporté n'existe plus.")
+                                        : QStringLiteral("Ce contrat n'existe plus."));
             BtnEnregistrer->setEnabled(false);
             BtnAnnulerRecu->setEnabled(false);
             return false;
         }
         m_deposit = rs.value(0, QStringLiteral("CAUTION")).toMoney();
-        m_standing = receipts::standingOf(m_ctx.Data, m_contract);
-        m_receipts = receipts::ofContract(m_ctx.Data, m_contract);
+        m_standing = receipts::standingOf(m_ctx.Data, m_subject);
+        m_receipts = receipts::of(m_ctx.Data, m_subject);
         m_scales = receipts::readScales(m_ctx.Data);
         LSituation->setText(QStringLiteral("Contrat %1 — %2\nDû : %3    Payé : %4    Reste à payer : %5    Caution "
                                            "tenue : %6")
@@ -214,7 +225,8 @@ void FrmEncaissement::showToCollect()
 void FrmEncaissement::recordClick()
 {
     receipts::Receipt r;
-    r.contract = m_contract;
+    r.contract = m_subject.contract;
+    r.carried = m_subject.carried;
     r.kind = CmbGenre->currentData().toInt();
     r.mode = modeOfIndex(CmbMode->currentIndex());
     r.amount = PbMontant->value();

@@ -21,6 +21,8 @@ class FrmEncaissement : public QDialog {
     Q_OBJECT
 public:
     FrmEncaissement(AppContext& ctx, qint64 contract, QWidget* parent = nullptr);
+    // A balance carried from the previous year, or a contract.
+    FrmEncaissement(AppContext& ctx, const receipts::Subject& subject, QWidget* parent = nullptr);
 
     QLabel* LSituation;
     QLabel* LAEncaisser; // a cash payment's stamp duty and what the customer hands over
@@ -46,7 +48,7 @@ private:
     bool written(const std::function<bool()>& write);
 
     AppContext& m_ctx;
-    qint64 m_contract;
+    receipts::Subject m_subject;
     Money m_deposit; // the contract's CAUTION
     receipts::Standing m_standing;
     std::vector<receipts::Receipt> m_receipts;

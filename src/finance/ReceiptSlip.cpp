@@ -13,20 +13,27 @@ ReceiptPrint readPrint(AppContext& ctx, qint64 receipt)
 {
     ReceiptPrint p;
     for (const Receipt& r : [&] {
-             const fb::ResultSet rs = ctx.Data.select(
-                 QStringLiteral("SELECT ID_LOCATION FROM RECU WHERE ID_RECU = :ID_RECU"), {{QStringLiteral("ID_RECU"), receipt}});
+             const fb::ResultSet rs =
+                 ctx.Data.select(QStringLiteral("SELECT ID_LOCATION, ID_REPORT FROM RECU WHERE ID_RECU = :ID_RECU"),
+                                 {{QStringLiteral("ID_RECU"), receipt}});
              if (rs.isEmpty()) throw fb::FbError(QStringLiteral("Ce reçu n'existe pas."));
-             return ofContract(ctx.Data, rs.rows[0][0].toInt());
+             return of(ctx.Data, Subject{rs.rows[0][0].toInt(), rs.rows[0][1].toInt()});
          }()) {
         if (r.id == receipt) p.receipt = r;
         if (p.receipt.reverses && r.id == p.receipt.reverses) p.reversedNumber = r.number;
     }
+    // A balance carried from the previous year names its contract of that year.
+    const bool carried = !p.receipt.contract && p.receipt.carried;
     const fb::ResultSet c = ctx.Data.select(
-        QStringLiteral("SELECT A.NO_LOCATION, B.NOM_CLIENT, TRIM(COALESCE(V.MARQUE, '') || ' ' || COALESCE(V.MODEL, '') "
-                       "|| ' ' || COALESCE(V.MATRICULE, '')) AS VEHICULE FROM LOCATION A LEFT JOIN CLIENT B ON "
+        QStringLiteral("SELECT %1, B.NOM_CLIENT, TRIM(COALESCE(V.MARQUE, '') || ' ' || COALESCE(V.MODEL, '') "
+                       "|| ' ' || COALESCE(V.MATRICULE, '')) AS VEHICULE FROM %2 A LEFT JOIN CLIENT B ON "
                        "A.ID_CLIENT = B.ID_CLIENT LEFT JOIN VEHICULE V ON V.ID_VEHICULE = A.ID_VEHICULE WHERE "
-                       "A.ID_LOCATION = :ID_LOCATION"),
-        {{QStringLiteral("ID_LOCATION"), p.receipt.contract}});
+                       "%3 = :ID")
+            .arg(carried ? QStringLiteral("TRIM(A.NO_LOCATION) || ' (exercice ' || COALESCE(A.ANNEE, '') || ')'")
+                         : QStringLiteral("A.NO_LOCATION"),
+                 carried ? QStringLiteral("SOLDE_REPORTE") : QStringLiteral("LOCATION"),
+                 carried ? QStringLiteral("A.ID_REPORT") : QStringLiteral("A.ID_LOCATION")),
+        {{QStringLiteral("ID"), carried ? p.receipt.carried : p.receipt.contract}});
     if (!c.isEmpty()) {
         p.contractNumber = c.rows[0][0].toString().trimmed();
         p.customer = c.rows[0][1].toString().trimmed();

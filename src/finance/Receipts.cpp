@@ -62,6 +62,27 @@ Standing standingOf(fb::Database& db, qint64 contract)
     return s;
 }
 
+Subject subjectOf(const Receipt& r)
+{
+    return r.contract ? Subject{r.contract, 0} : Subject{0, r.carried};
+}
+
+Standing standingOf(fb::Database& db, const Subject& subject)
+{
+    if (subject.contract || !subject.carried) return standingOf(db, subject.contract);
+    const fb::ResultSet rs = db.select(
+        QStringLiteral("SELECT COALESCE(S.RESTE, 0), %1, %2 FROM SOLDE_REPORTE S WHERE S.ID_REPORT = :ID")
+            .arg(owed::carriedRemainingSql(QStringLiteral("S")), owed::carriedDepositSql(QStringLiteral("S"))),
+        {{QStringLiteral("ID"), subject.carried}});
+    if (rs.isEmpty()) throw fb::FbError(QStringLiteral("Ce solde reporté n'existe plus."));
+    Standing s;
+    s.due = rs.rows[0][0].toMoney();
+    s.remaining = rs.rows[0][1].toMoney();
+    s.paid = s.due - s.remaining;
+    s.depositHeld = rs.rows[0][2].toMoney();
+    return s;
+}
+
 namespace {
 
 // The columns in the order receiptOf() reads them.
@@ -87,6 +108,7 @@ Receipt receiptOf(const fb::Rows::Row& row)
     r.reason = row[11].toString();
     r.user = int(row[12].toInt());
     r.workstation = row[13].toString();
+    r.carried = row[14].toInt();
     return r;
 }
 
@@ -118,12 +140,12 @@ void insert(fb::Database& db, Receipt& r)
     r.number = QString::number(r.id).rightJustified(6, QLatin1Char('0'));
     if (!r.at.isValid()) r.at = serverNow(db);
     db.execute(QStringLiteral("INSERT INTO RECU (%1) VALUES (:ID_RECU, :NO_RECU, :LE, :ID_LOCATION, :GENRE, :MODE, "
-                              ":MONTANT, :TIMBRE, :BANQUE, :PIECE, :ANNULE, :MOTIF, :ID_USER, :POSTE)")
+                              ":MONTANT, :TIMBRE, :BANQUE, :PIECE, :ANNULE, :MOTIF, :ID_USER, :POSTE, :ID_REPORT)")
                    .arg(receiptColumns()),
                {{QStringLiteral("ID_RECU"), r.id},
                 {QStringLiteral("NO_RECU"), r.number},
                 {QStringLiteral("LE"), r.at},
-                {QStringLiteral("ID_LOCATION"), r.contract},
+                {QStringLiteral("ID_LOCATION"), r.contract ? fb::Value(r.contract) : fb::Value()},
                 {QStringLiteral("GENRE"), r.kind},
                 {QStringLiteral("MODE"), r.mode},
                 {QStringLiteral("MONTANT"), r.amount},
@@ -133,25 +155,34 @@ void insert(fb::Database& db, Receipt& r)
                 {QStringLiteral("ANNULE"), r.reverses ? fb::Value(r.reverses) : fb::Value()},
                 {QStringLiteral("MOTIF"), r.reason.trimmed()},
                 {QStringLiteral("ID_USER"), r.user},
-                {QStringLiteral("POSTE"), r.workstation.left(40)}});
+                {QStringLiteral("POSTE"), r.workstation.left(40)},
+                {QStringLiteral("ID_REPORT"), r.carried ? fb::Value(r.carried) : fb::Value()}});
 }
 
 // The contract's row locked against another workstation's receipt until this transaction ends;
 // a receipt committed meanwhile is then seen. Again after a conflict, as the numbering does, but
 // only when the transaction is the receipt's own: a caller's writes (the contract just saved) are
 // never rolled back under it.
-template <class F> auto lockedOn(fb::Database& db, qint64 contract, F&& work)
+template <class F> auto lockedOn(fb::Database& db, const Subject& subject, F&& work)
 {
     const bool own = !db.inTransaction();
     for (int attempt = 1;; ++attempt) {
         QElapsedTimer waited;
         waited.start();
         try {
-            if (db.selectLocked(QStringLiteral("SELECT ID_LOCATION FROM LOCATION WHERE ID_LOCATION = :ID_LOCATION WITH "
-                                               "LOCK"),
-                                {{QStringLiteral("ID_LOCATION"), contract}})
-                    .isEmpty())
-                throw fb::FbError(QStringLiteral("Ce contrat n'existe plus."));
+            const bool gone =
+                subject.contract
+                    ? db.selectLocked(
+                            QStringLiteral("SELECT ID_LOCATION FROM LOCATION WHERE ID_LOCATION = :ID WITH LOCK"),
+                            {{QStringLiteral("ID"), subject.contract}})
+                          .isEmpty()
+                    : db.selectLocked(
+                            QStringLiteral("SELECT ID_REPORT FROM SOLDE_REPORTE WHERE ID_REPORT = :ID WITH LOCK"),
+                            {{QStringLiteral("ID"), subject.carried}})
+                          .isEmpty();
+            if (gone)
+                throw fb::FbError(subject.contract ? QStringLiteral("Ce contrat n'existe plus.")
+                                                   : QStringLiteral("Ce solde reporté n'existe plus."));
             return work();
         } catch (const fb::FbError& e) {
             if (!own) throw;
@@ -176,10 +207,11 @@ Outcome record(fb::Database& db, Receipt& r, bool beyondAllowed)
     if (r.amount <= Money()) throw fb::FbError(QStringLiteral("Le montant reçu doit être supérieur à zéro."));
     if (modeText(r.mode).isEmpty() || kindText(r.kind).isEmpty())
         throw fb::FbError(QStringLiteral("Le mode ou le genre du reçu est inconnu."));
-    if (r.contract == 0) throw fb::FbError(QStringLiteral("Choisir un contrat SVP!"));
+    if (r.contract == 0 && r.carried == 0) throw fb::FbError(QStringLiteral("Choisir un contrat SVP!"));
+    if (r.contract) r.carried = 0;
     const bool own = !db.inTransaction();
-    return lockedOn(db, r.contract, [&] {
-        const Standing s = standingOf(db, r.contract);
+    return lockedOn(db, subjectOf(r), [&] {
+        const Standing s = standingOf(db, subjectOf(r));
         const bool beyond = (r.kind == Payment && r.amount > s.remaining) ||
                             ((r.kind == DepositReturned || r.kind == DepositKept) && r.amount > s.depositHeld);
         if (beyond && !beyondAllowed) {
@@ -191,7 +223,7 @@ Outcome record(fb::Database& db, Receipt& r, bool beyondAllowed)
         receivable(db, r);
         r.stamp = carriesStamp(r) ? stampDuty(readScales(db), r.at.date(), r.amount) : Money();
         insert(db, r);
-        keepPaidInStep(db, r.contract);
+        if (r.contract) keepPaidInStep(db, r.contract);
         return Outcome::Recorded;
     });
 }
@@ -204,7 +236,7 @@ Receipt reverse(fb::Database& db, qint64 receipt, int user, const QString& works
     if (rs.isEmpty()) throw fb::FbError(QStringLiteral("Ce reçu n'existe pas."));
     const Receipt first = receiptOf(rs.rows[0]);
     if (first.reverses) throw fb::FbError(QStringLiteral("Ce reçu annule déjà le reçu %1.").arg(first.number));
-    return lockedOn(db, first.contract, [&] {
+    return lockedOn(db, subjectOf(first), [&] {
         if (!db.select(QStringLiteral("SELECT ID_RECU FROM RECU WHERE ANNULE = :ID_RECU"),
                        {{QStringLiteral("ID_RECU"), receipt}})
                  .isEmpty())
@@ -221,7 +253,7 @@ Receipt reverse(fb::Database& db, qint64 receipt, int user, const QString& works
         r.at = serverNow(db);
         receivable(db, r);
         insert(db, r);
-        keepPaidInStep(db, r.contract);
+        if (r.contract) keepPaidInStep(db, r.contract);
         return r;
     });
 }
@@ -287,16 +319,22 @@ void settleDeposit(fb::Database& db, const DepositSettlement& s, qint64 contract
     }
 }
 
-std::vector<Receipt> ofContract(fb::Database& db, qint64 contract)
+std::vector<Receipt> of(fb::Database& db, const Subject& subject)
 {
     std::vector<Receipt> out;
-    for (const auto& row : db.select(QStringLiteral("SELECT %1 FROM RECU WHERE ID_LOCATION = :ID_LOCATION ORDER BY "
-                                                    "ID_RECU")
-                                         .arg(receiptColumns()),
-                                     {{QStringLiteral("ID_LOCATION"), contract}})
-                             .rows)
+    const bool carried = !subject.contract && subject.carried;
+    for (const auto& row :
+         db.select(QStringLiteral("SELECT %1 FROM RECU WHERE %2 = :ID ORDER BY ID_RECU")
+                       .arg(receiptColumns(), carried ? QStringLiteral("ID_REPORT") : QStringLiteral("ID_LOCATION")),
+                   {{QStringLiteral("ID"), carried ? subject.carried : subject.contract}})
+             .rows)
         out.push_back(receiptOf(row));
     return out;
+}
+
+std::vector<Receipt> ofContract(fb::Database& db, qint64 contract)
+{
+    return of(db, Subject{contract, 0});
 }
 
 } // namespace receipts

@@ -29,6 +29,7 @@ struct Receipt {
     QString number; // its own number, given when it is recorded
     QDateTime at;   // invalid: the server's time when it is recorded
     qint64 contract = 0;
+    qint64 carried = 0; // or a balance carried from the previous year (SOLDE_REPORTE), without a contract
     int kind = Payment;
     int mode = Cash;
     Money amount; // what is credited (a reversal: the first's, negated); the stamp duty comes on top
@@ -48,6 +49,13 @@ struct Standing {
     bool paidBeforeReceipts = false;
 };
 Standing standingOf(fb::Database& db, qint64 contract);
+// What receipts are taken on: a contract of this year, or a balance carried from the previous one.
+struct Subject {
+    qint64 contract = 0;
+    qint64 carried = 0;
+};
+Subject subjectOf(const Receipt& r);
+Standing standingOf(fb::Database& db, const Subject& s);
 // Records a receipt on its contract in db's transaction, left open for the caller's commit (and
 // with the caller's own writes, when one is open: those are never rolled back here). The
 // contract's row is locked first, so that a second workstation receiving at the same moment waits
@@ -82,6 +90,6 @@ void settleDeposit(fb::Database& db, const DepositSettlement& s, qint64 contract
                    const QString& workstation);
 // The receipts of a contract, oldest first.
 std::vector<Receipt> ofContract(fb::Database& db, qint64 contract);
-
+std::vector<Receipt> of(fb::Database& db, const Subject& s);
 
 } // namespace receipts

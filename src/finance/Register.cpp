@@ -6,6 +6,7 @@
 #include "FrmDepense.h"
 #include "FrmFamilleDepense.h"
 #include "FrmProforma.h"
+#include "FrmSoldesReportes.h"
 #include "FrmTiers.h"
 #include "core/Windows.h"
 #include "frmSql.h"
@@ -27,6 +28,10 @@ void registerFinanceWindows()
     });
     windows::registerOpener(QStringLiteral("FrmCloture"), [](AppContext& ctx, QWidget* parent) {
         FrmCloture window(ctx, parent);
+        window.exec();
+    });
+    windows::registerOpener(QStringLiteral("FrmSoldesReportes"), [](AppContext& ctx, QWidget* parent) {
+        FrmSoldesReportes window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmProforma"), [](AppContext& ctx, QWidget* parent) {

@@ -3,6 +3,7 @@
 #include "FormParts.h"
 #include "core/AppContext.h"
 #include "core/DbErrors.h"
+#include "core/Owed.h"
 #include "platform/Formats.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/TabOrder.h"
@@ -25,8 +26,10 @@ Record of(fb::Database& db, qint64 customer, const QDate& today)
     r.contracts = db.select(
         QStringLiteral("SELECT L.ID_LOCATION, L.NO_LOCATION, L.DATE_DEPART, L.DATE_RETOUR, TRIM(COALESCE(V.MARQUE, '') "
                        "|| ' ' || COALESCE(V.MODEL, '') || ' ' || COALESCE(V.MATRICULE, '')) AS VEHICULE, "
-                       "L.MONTANT_TTC, L.REGLER, L.RESTITUER FROM LOCATION L LEFT JOIN VEHICULE V ON V.ID_VEHICULE = "
-                       "L.ID_VEHICULE WHERE L.ID_CLIENT = :C ORDER BY L.DATE_DEPART DESC, L.ID_LOCATION DESC"),
+                       "L.MONTANT_TTC, L.REGLER, L.RESTITUER, %1 AS RESTE FROM LOCATION L LEFT JOIN VEHICULE V ON "
+                       "V.ID_VEHICULE = L.ID_VEHICULE WHERE L.ID_CLIENT = :C ORDER BY L.DATE_DEPART DESC, "
+                       "L.ID_LOCATION DESC")
+            .arg(owed::remainingSql(QStringLiteral("L"))),
         who);
     r.bookings = db.select(
         QStringLiteral("SELECT R.ID_RESERVATION, R.NO_RESERVATION, R.DATE_DEPART, R.DATE_RETOUR, TRIM(COALESCE(V.MARQUE, "
@@ -45,9 +48,11 @@ Record of(fb::Database& db, qint64 customer, const QDate& today)
     for (int i = 0; i < r.contracts.rowCount(); ++i) {
         const Money ttc = r.contracts.value(i, QStringLiteral("MONTANT_TTC")).toMoney();
         r.contractsTotal += ttc;
-        if (r.contracts.value(i, QStringLiteral("REGLER")).toInt() != 1) {
+        // What is still owed, from the receipts (and the charges after the return).
+        const Money rest = r.contracts.value(i, QStringLiteral("RESTE")).toMoney();
+        if (rest > Money()) {
             ++r.unpaid;
-            r.unpaidTotal += ttc;
+            r.unpaidTotal += rest;
         }
         const QDate back = r.contracts.value(i, QStringLiteral("DATE_RETOUR")).toDate();
         if (r.contracts.value(i, QStringLiteral("RESTITUER")).toInt() != 1 && back.isValid() && back < today) {
@@ -55,6 +60,14 @@ Record of(fb::Database& db, qint64 customer, const QDate& today)
             r.lateDays += int(back.daysTo(today));
         }
     }
+    // And what the previous year's contracts still owe (carried when the year was changed).
+    const fb::ResultSet carried = db.select(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(RESTE), 0) FROM (SELECT %1 AS RESTE FROM SOLDE_REPORTE S "
+                       "WHERE S.ID_CLIENT = :C) WHERE RESTE > 0")
+            .arg(owed::carriedRemainingSql(QStringLiteral("S"))),
+        who);
+    r.unpaid += int(carried.rows[0][0].toInt());
+    r.unpaidTotal += carried.rows[0][1].toMoney();
     return r;
 }
 
@@ -113,9 +126,10 @@ FrmHistorique::FrmHistorique(AppContext& ctx, qint64 customer, QWidget* parent)
         l->header()->setSectionResizeMode(3, QHeaderView::Stretch);
         return l;
     };
-    LstContrats = list(QStringLiteral("LstContrats"), {QStringLiteral("N°"), QStringLiteral("Départ"), QStringLiteral("Retour"),
-                                                       QStringLiteral("Véhicule"), QStringLiteral("Montant TTC"),
-                                                       QStringLiteral("Réglé"), QStringLiteral("État")});
+    LstContrats = list(QStringLiteral("LstContrats"),
+                       {QStringLiteral("N°"), QStringLiteral("Départ"), QStringLiteral("Retour"),
+                        QStringLiteral("Véhicule"), QStringLiteral("Montant TTC"), QStringLiteral("Réglé"),
+                        QStringLiteral("État"), QStringLiteral("Reste à payer")});
     LstReservations =
         list(QStringLiteral("LstReservations"), {QStringLiteral("N°"), QStringLiteral("Départ"), QStringLiteral("Retour"),
                                                  QStringLiteral("Véhicule"), QStringLiteral("Montant"),
@@ -185,15 +199,17 @@ void FrmHistorique::read()
                                       ? QStringLiteral("En retard de %1 jour(s)").arg(back.daysTo(today))
                                       : QStringLiteral("En cours");
             auto* item = new QTreeWidgetItem(
-                LstContrats, {c.value(i, QStringLiteral("NO_LOCATION")).toString().trimmed(),
-                              formats::date(c.value(i, QStringLiteral("DATE_DEPART")).toDate()), formats::date(back),
-                              c.value(i, QStringLiteral("VEHICULE")).toString(),
-                              c.value(i, QStringLiteral("MONTANT_TTC")).toMoney().toDisplayString(2),
-                              c.value(i, QStringLiteral("REGLER")).toInt() == 1 ? QStringLiteral("Oui") : QStringLiteral("Non"),
-                              state});
-            item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+                LstContrats,
+                {c.value(i, QStringLiteral("NO_LOCATION")).toString().trimmed(),
+                 formats::date(c.value(i, QStringLiteral("DATE_DEPART")).toDate()), formats::date(back),
+                 c.value(i, QStringLiteral("VEHICULE")).toString(),
+                 c.value(i, QStringLiteral("MONTANT_TTC")).toMoney().toDisplayString(2),
+                 c.value(i, QStringLiteral("REGLER")).toInt() == 1 ? QStringLiteral("Oui") : QStringLiteral("Non"),
+                 state, c.value(i, QStringLiteral("RESTE")).toMoney().toDisplayString(2)});
+            for (int k : {4, 7})
+                item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
             if (!returned && back.isValid() && back < today)
-                for (int k = 0; k < 7; ++k)
+                for (int k = 0; k < 8; ++k)
                     item->setForeground(k, Qt::red);
         }
         const fb::ResultSet& b = r.bookings;

@@ -18,7 +18,9 @@ namespace history {
 // A customer's record at the agency: contracts and bookings with their amounts, what is unpaid,
 // the contracts out past their return.
 struct Record {
-    fb::ResultSet contracts; // ID_LOCATION, NO_LOCATION, DATE_DEPART, DATE_RETOUR, VEHICULE, MONTANT_TTC, REGLER, RESTITUER
+    // ID_LOCATION, NO_LOCATION, DATE_DEPART, DATE_RETOUR, VEHICULE, MONTANT_TTC, REGLER, RESTITUER, RESTE (what
+    // remains to be paid)
+    fb::ResultSet contracts;
     fb::ResultSet bookings;  // ID_RESERVATION, NO_RESERVATION, DATE_DEPART, DATE_RETOUR, VEHICULE, MONTANT, AVANCE
     fb::ResultSet returnMarks; // marks found at return: NO_LOCATION, DATE_RETOUR, VEHICULE, GENRE, NOTE, RETENUE
     Money contractsTotal, unpaidTotal;

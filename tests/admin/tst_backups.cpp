@@ -1,6 +1,7 @@
 #include "admin/FrmChangeYear.h"
 #include "admin/FrmRestaurer.h"
 #include "core/Backups.h"
+#include "finance/Receipts.h"
 #include "platform/Log.h"
 #include "platform/gbak/Gbak.h"
 #include "platform/widgets/Choosers.h"
@@ -528,10 +529,25 @@ private slots:
                        {{"ID", id}, {"NO", QStringLiteral("0000%1").arg(id)}, {"D", lastDay.addDays(-3)}, {"R", back}});
         db.execute("SET GENERATOR GENERATOR_ID_RESERVATION TO 7");
         for (int id : {1, 2})
-            db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER, RESTITUER) "
-                       "VALUES (:ID, :NO, 4, 3, 1, :R)",
-                       {{"ID", id}, {"NO", QStringLiteral("0000%1").arg(id)}, {"R", id == 1 ? 1 : 0}});
+            db.execute("INSERT INTO LOCATION (ID_LOCATION, NO_LOCATION, ID_CLIENT, ID_VEHICULE, ID_USER, RESTITUER, "
+                       "MONTANT_TTC, REGLER) VALUES (:ID, :NO, 4, 3, 1, :R, :TTC, :R)",
+                       {{"ID", id},
+                        {"NO", QStringLiteral("0000%1").arg(id)},
+                        {"R", id == 1 ? 1 : 0},
+                        {"TTC", Money::fromInt(id == 1 ? 3000 : 5000)}});
         db.execute("SET GENERATOR GENERATOR_ID_LOCATION TO 2");
+        // Contract 1 paid the old way, its deposit still held; contract 2 partly paid.
+        receipts::Receipt deposit, part;
+        deposit.contract = 1;
+        deposit.kind = receipts::DepositReceived;
+        deposit.amount = Money::fromInt(20000);
+        part.contract = 2;
+        part.mode = receipts::Cheque;
+        part.amount = Money::fromInt(1000);
+        for (receipts::Receipt* r : {&deposit, &part}) {
+            r->user = 1;
+            QCOMPARE(receipts::record(db, *r), receipts::Outcome::Recorded);
+        }
         db.execute("INSERT INTO FAMILLEDEPENSE (ID_FAMILLEDEPENSE, DESIGN) VALUES (1, 'CARBURANT')");
         db.execute(
             "INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE, ID_TIERS, MONTANT, ID_USER) VALUES (1, 1, 1, 100, 1)");
@@ -570,6 +586,32 @@ private slots:
             QCOMPARE(fresh.nextValue("GENERATOR_ID_DEPENSE"), 1);
             QCOMPARE(fresh.nextValue("GENERATOR_ID_RESERVATION"), 8);
             fresh.rollback();
+            // The old year's receipts stay there; what it still owes and holds is carried.
+            QCOMPARE(count(fresh, "RECU"), 0);
+            const fb::ResultSet carried =
+                fresh.select("SELECT ANNEE, NO_LOCATION, ID_CLIENT, RESTE, CAUTION FROM SOLDE_REPORTE ORDER BY "
+                             "ID_LOCATION_ORIGINE");
+            QCOMPARE(carried.rowCount(), 2);
+            QCOMPARE(carried.rows[0][0].toString(), ctx.rt.CurrentYear);
+            QCOMPARE(carried.rows[0][3].toMoney(), Money());
+            QCOMPARE(carried.rows[0][4].toMoney(), Money::fromInt(20000));
+            QCOMPARE(carried.rows[1][1].toString(), QStringLiteral("00002"));
+            QCOMPARE(carried.rows[1][3].toMoney(), Money::fromInt(4000));
+            QCOMPARE(carried.rows[1][4].toMoney(), Money());
+            // Received on in the new year: the rest, and the deposit given back.
+            const qint64 owing = fresh.select("SELECT ID_REPORT FROM SOLDE_REPORTE WHERE RESTE > 0").rows[0][0].toInt();
+            receipts::Receipt rest;
+            rest.carried = owing;
+            rest.mode = receipts::Transfer;
+            rest.amount = Money::fromInt(4000);
+            rest.user = 1;
+            QCOMPARE(receipts::record(fresh, rest), receipts::Outcome::Recorded);
+            fresh.commit();
+            QCOMPARE(rest.number, QStringLiteral("000001"));
+            QCOMPARE(receipts::standingOf(fresh, receipts::Subject{0, owing}).remaining, Money());
+            rest.amount = Money::fromInt(1);
+            QCOMPARE(receipts::record(fresh, rest), receipts::Outcome::Beyond);
+            fresh.detach();
         }
 
         // "Connecter" switches to it and keeps the choice in the settings.

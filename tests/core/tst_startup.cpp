@@ -123,7 +123,7 @@ const QStringList expectedSchema = {
     "INTEGER, NOTE LONG CHAR, DATE_V DATE, MONTBRUT CURRENCY, REMISE CURRENCY, VERROUILLER INTEGER, OBJET LONG CHAR",
     "RECU: ID_RECU INTEGER NOT NULL, NO_RECU TYPE37 NOT NULL, LE TYPE35 NOT NULL, ID_LOCATION INTEGER, GENRE SMALLINT "
     "NOT NULL, MODE SMALLINT NOT NULL, MONTANT CURRENCY NOT NULL, TIMBRE CURRENCY NOT NULL, BANQUE SMALL CHAR, PIECE "
-    "SMALL CHAR, ANNULE INTEGER, MOTIF TYPE37, ID_USER INTEGER, POSTE TYPE37",
+    "SMALL CHAR, ANNULE INTEGER, MOTIF TYPE37, ID_USER INTEGER, POSTE TYPE37, ID_REPORT INTEGER",
     "RESERVATION: ID_RESERVATION SMALL_INT, NO_RESERVATION TINY_CHAR, ID_CLIENT SMALL_INT, ID_VEHICULE SMALL_INT, "
     "DATE_RESERVATION DATE, DATE_DEPART DATE, HEURE_DEPART TIME, DATE_RETOUR DATE, HEURE_RETOUR TIME, NBRE_JOUR "
     "INTEGER, TARIF CURRENCY, AVANCE CURRENCY, DATE_C DATE, DATE_M DATE, ID_USER SMALL_INT",
@@ -251,14 +251,36 @@ private slots:
         QStringList indices;
         for (const auto& row : idx.rows)
             indices << row[0].toString();
-        QCOMPARE(indices, QStringList({"INDEX_AMENDE_LOCATION", "INDEX_AMENDE_VEHICULE", "INDEX_CLIENT",
-                                       "INDEX_CLIENT_DESC", "INDEX_CLIENT_NOM_AI", "INDEX_CLOTURE_JOUR", "INDEX_LOCATION",
-                                       "INDEX_LOCATION_DEPART", "INDEX_LOCATION_NON_REGLE", "INDEX_LOCATION_NON_RENDU", "INDEX_LOCATION_NO_DESC",
-                                       "INDEX_LOCATION_RETOUR", "INDEX_LOCATION_VEHICULE", "INDEX_RECU_LE",
-                                       "INDEX_RECU_LOCATION", "INDEX_RECU_USER", "INDEX_RESERVATION_DEPART", "INDEX_RESERVATION_RETOUR",
-                                       "INDEX_RESERVATION_VEHICULE", "PK_AMENDE", "PK_CLOTURE", "PK_ETAT_MARQUE",
-                                       "PK_ETAT_PHOTO", "PK_ETAT_VEHICULE", "PK_FRAIS", "PK_RECU", "PK_SOLDE_REPORTE",
-                                       "PK_TIMBRE_BAREME", "PK_VEHICULE"}));
+        QCOMPARE(indices, QStringList({"INDEX_AMENDE_LOCATION",
+                                       "INDEX_AMENDE_VEHICULE",
+                                       "INDEX_CLIENT",
+                                       "INDEX_CLIENT_DESC",
+                                       "INDEX_CLIENT_NOM_AI",
+                                       "INDEX_CLOTURE_JOUR",
+                                       "INDEX_LOCATION",
+                                       "INDEX_LOCATION_DEPART",
+                                       "INDEX_LOCATION_NON_REGLE",
+                                       "INDEX_LOCATION_NON_RENDU",
+                                       "INDEX_LOCATION_NO_DESC",
+                                       "INDEX_LOCATION_RETOUR",
+                                       "INDEX_LOCATION_VEHICULE",
+                                       "INDEX_RECU_LE",
+                                       "INDEX_RECU_LOCATION",
+                                       "INDEX_RECU_REPORT",
+                                       "INDEX_RECU_USER",
+                                       "INDEX_RESERVATION_DEPART",
+                                       "INDEX_RESERVATION_RETOUR",
+                                       "INDEX_RESERVATION_VEHICULE",
+                                       "PK_AMENDE",
+                                       "PK_CLOTURE",
+                                       "PK_ETAT_MARQUE",
+                                       "PK_ETAT_PHOTO",
+                                       "PK_ETAT_VEHICULE",
+                                       "PK_FRAIS",
+                                       "PK_RECU",
+                                       "PK_SOLDE_REPORTE",
+                                       "PK_TIMBRE_BAREME",
+                                       "PK_VEHICULE"}));
         // The triggers that tell the other workstations of a change, one per table followed.
         QStringList triggers;
         for (const auto& row : db.select("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "

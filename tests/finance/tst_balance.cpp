@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFile>
@@ -182,6 +183,52 @@ private slots:
         QVERIFY(sheet.contains("<v>30000.32</v>") && sheet.contains("<v>45000.5</v>"));
         const int serial = int(QDate(1899, 12, 30).daysTo(QDate(Year, 3, 15)));
         QVERIFY2(sheet.contains(QString("<v>%1</v>").arg(serial)), qPrintable(sheet.left(2000)));
+    }
+
+    // The cash view: what came in, on the day it came in — a payment with its stamp duty, a
+    // deposit kept; never a deposit held; a reversal takes back what it puts right.
+    void theCashViewCountsWhatCameIn()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        auto& db = home.ctx.Data;
+        const std::tuple<int, int, int, const char*, const char*, int, QVariant> receipts[] = {
+            {1, 0, 0, "10000", "100", 2, {}}, // paid in cash on 2 April, 1 % stamp duty
+            {2, 1, 0, "5000", "0", 2, {}},    // deposit received: held, no income
+            {3, 3, 0, "1000", "0", 3, {}},    // part of it kept on 3 April
+            {4, 0, 2, "400", "0", 5, {}},     // a cheque on 5 April...
+            {5, 0, 2, "-400", "0", 6, 4}};    // ...that bounced the next day
+        for (const auto& [id, kind, mode, amount, stamp, day, reverses] : receipts)
+            db.execute("INSERT INTO RECU (ID_RECU, NO_RECU, LE, ID_LOCATION, GENRE, MODE, MONTANT, TIMBRE, ANNULE, "
+                       "ID_USER) VALUES (:ID, :ID, :LE, 12, :G, :M, :A, :T, :R, 1)",
+                       {{"ID", id},
+                        {"LE", QDateTime(QDate(Year, 4, day), QTime(10, 0))},
+                        {"G", kind},
+                        {"M", mode},
+                        {"A", *Money::parse(amount)},
+                        {"T", *Money::parse(stamp)},
+                        {"R", reverses.isValid() ? fb::Value(reverses.toInt()) : fb::Value()}});
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        FrmCaisse w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.LTotalV->text(), QStringLiteral("31 000.32")); // by contract date, as before
+        w.CmbVue->setFocus();
+        QTest::keyClick(w.CmbVue, Qt::Key_Down); // "Encaissements"
+        QCOMPARE(w.CmbVue->currentText(), QStringLiteral("Encaissements"));
+        QCOMPARE(w.LTotalV->text(), QStringLiteral("11 100.00"));
+        QCOMPARE(w.LTotalD->text(), QStringLiteral("45 100.50"));
+        QCOMPARE(w.panelText(0), QStringLiteral("6 Opération(s)")); // 4 receipts, 2 expenses
+        QCOMPARE(columnTexts(w, 3), QStringList({"Reçu", "Reçu", "Retenue", "Reçu", "Dépense", "Dépense"}));
+        // April only: the expense of 15 March drops out.
+        w.period->start->setDate(QDate(Year, 4, 1));
+        w.period->end->setDate(QDate(Year, 4, 3));
+        w.period->toggle->click();
+        QCOMPARE(w.LTotalV->text(), QStringLiteral("11 100.00"));
+        QCOMPARE(w.LTotalD->text(), QStringLiteral("100.00"));
+        QCOMPARE(w.panelText(0), QStringLiteral("3 Opération(s)"));
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
     }
 };
 

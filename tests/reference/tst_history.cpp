@@ -78,6 +78,15 @@ private slots:
                                               "retour(s) en retard (3 jour(s)) ; 0 marque(s) constatée(s) au retour ; 2 réservation(s)."),
                  qPrintable(w.LResume->text()));
         QCOMPARE(w.LstContrats->topLevelItem(0)->text(6), QStringLiteral("En retard de 3 jour(s)")); // newest first
+        QCOMPARE(w.LstContrats->topLevelItem(1)->text(7), QStringLiteral("2 000.50"));
+
+        // Part of it received: what remains is what the history counts as due.
+        home.ctx.Data.execute("INSERT INTO RECU (ID_RECU, NO_RECU, LE, ID_LOCATION, GENRE, MODE, MONTANT, TIMBRE, "
+                              "ID_USER) VALUES (1, '000001', LOCALTIMESTAMP, 2, 0, 2, 1500, 0, 1)");
+        QVERIFY(home.ctx.CommitChanges());
+        const history::Record after = history::of(home.ctx.Data, 1, Today);
+        QCOMPARE(after.unpaid, 2);
+        QCOMPARE(after.unpaidTotal, *Money::parse("1000.50"));
     }
 
     // Flagged from the history window (a reason is required), then asked about in the booking's
