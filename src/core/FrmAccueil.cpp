@@ -449,6 +449,7 @@ void FrmAccueil::setLoggedIn(bool in)
     Panelbare->setVisible(in);
     pnlPword->setVisible(!in);
     Fichier1->menuAction()->setVisible(in);
+    Caisse1->menuAction()->setVisible(in);
     Outils1->menuAction()->setVisible(in);
     MonthCalendar1->setVisible(in);
     Gradient1->setVisible(in);
@@ -489,6 +490,7 @@ void FrmAccueil::FormShow()
     fillUserList();
     Fichier1->menuAction()->setVisible(false);
     Outils1->menuAction()->setVisible(false);
+    Caisse1->menuAction()->setVisible(false);
     try {
         m_ctx.refreshHome();
     } catch (const fb::FbError& e) {

@@ -32,8 +32,8 @@ std::unique_ptr<report::Report> FrmRptCloture(const ClosingPrint& p, const docum
     Band& header = r->addBand(Band::Type::ColumnHeader, 6.6);
     header.color = QColor(105, 105, 105);
     header.frameTop = header.frameBottom = header.frameLeft = header.frameRight = true;
-    const std::pair<const char*, double> titles[] = {{"Heure", 0.8},     {"Pièce", 32.0},   {"Libellé", 52.0},
-                                                     {"Contrat", 120.0}, {"Entrée", 142.0}, {"Sortie", 167.0}};
+    const std::pair<const char*, double> titles[] = {{"Date et heure", 0.8}, {"Pièce", 32.0},   {"Libellé", 52.0},
+                                                     {"Contrat", 120.0},     {"Entrée", 142.0}, {"Sortie", 167.0}};
     for (const auto& [title, x] : titles)
         text(header, x, 1.1, QString::fromUtf8(title), tahoma(10, true), 0, Qt::AlignLeft, Qt::white);
     Band& detail = r->addBand(Band::Type::Detail, 6.0);

@@ -47,11 +47,14 @@ FrmCloture::FrmCloture(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
     GrdBillets = new QTableWidget(int(closing::pieces().size()), 3, this);
     GrdBillets->setObjectName(QStringLiteral("GrdBillets"));
     GrdBillets->setHorizontalHeaderLabels(
-        {QStringLiteral("Billet ou pièce (DA)"), QStringLiteral("Nombre"), QStringLiteral("Somme (DA)")});
+        {QStringLiteral("Pièce (DA)"), QStringLiteral("Nombre"), QStringLiteral("Somme (DA)")});
     GrdBillets->setAccessibleName(QStringLiteral("Comptage par billets et pièces"));
     GrdBillets->setTabKeyNavigation(false);
     GrdBillets->verticalHeader()->setVisible(false);
     GrdBillets->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every note and coin in sight, without scrolling.
+    GrdBillets->verticalHeader()->setDefaultSectionSize(GrdBillets->fontMetrics().height() + 8);
+    GrdBillets->setMinimumHeight(GrdBillets->verticalHeader()->defaultSectionSize() * (GrdBillets->rowCount() + 1) + 8);
     for (int r = 0; r < GrdBillets->rowCount(); ++r) {
         auto* piece = new QTableWidgetItem(QString::number(closing::pieces()[size_t(r)]));
         piece->setFlags(piece->flags() & ~Qt::ItemIsEditable);
@@ -216,6 +219,12 @@ void FrmCloture::closeClick()
 {
     const QDate day = EdJour->date();
     const Money counted = PbCompte->value();
+    if (counted != m_expected.cash() && EdMotif->text().trimmed().isEmpty()) {
+        messages::information(this, QStringLiteral("La caisse ne compte pas ce qui est attendu : indiquez la raison de "
+                                                   "l'écart."));
+        EdMotif->setFocus();
+        return;
+    }
     if (!messages::confirm(this, QStringLiteral("Clôturer la caisse du %1 avec %2 comptés ?\nAucun reçu ne pourra plus "
                                                 "y être daté.")
                                      .arg(day.toString(QStringLiteral("dd/MM/yyyy")), da(counted))))

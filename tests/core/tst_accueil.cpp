@@ -85,7 +85,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QCOMPARE(items(main.CmbUtilisateur), QStringList({"MANAGER", "manager", "ALI"}));
         QVERIFY(!main.Panelbare->isVisible());
-        QVERIFY(!main.Fichier1->menuAction()->isVisible() && !main.Outils1->menuAction()->isVisible());
+        QVERIFY(!main.Fichier1->menuAction()->isVisible() && !main.Outils1->menuAction()->isVisible() &&
+                !main.Caisse1->menuAction()->isVisible());
         QVERIFY(main.Aide1->menuAction()->isVisible());
         QCOMPARE(main.panelText(3), QStringLiteral("Déconnecté"));
         QTRY_VERIFY_WITH_TIMEOUT(main.panelText(5) != "Heure", 3000); // the clock runs before login
@@ -99,7 +100,8 @@ private slots:
         QVERIFY(main.isLoggedIn());
         QVERIFY(main.Panelbare->isVisible());
         QVERIFY(!main.pnlPword->isVisible());
-        QVERIFY(main.Fichier1->menuAction()->isVisible() && main.Outils1->menuAction()->isVisible());
+        QVERIFY(main.Fichier1->menuAction()->isVisible() && main.Outils1->menuAction()->isVisible() &&
+                main.Caisse1->menuAction()->isVisible());
         QVERIFY(main.MonthCalendar1->isVisible() && main.Gradient1->isVisible());
         QCOMPARE(main.MonthCalendar1->selectedDate(), QDate::currentDate());
         QVERIFY(main.LPoste->isVisible());
