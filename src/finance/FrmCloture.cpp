@@ -229,10 +229,17 @@ void FrmCloture::closeClick()
                                                 "y être daté.")
                                      .arg(day.toString(QStringLiteral("dd/MM/yyyy")), da(counted))))
         return;
-    try {
-        BusyCursor busy;
+    written([&] {
         closing::close(m_ctx.Data, m_ctx.rt.CurrentUserId, day, counted, EdMotif->text(), closing::detailOf(counts()),
                        QSysInfo::machineHostName());
+    });
+}
+
+void FrmCloture::written(const std::function<void()>& write)
+{
+    try {
+        BusyCursor busy;
+        write();
     } catch (const fb::FbError& e) {
         m_ctx.WriteRefused(e, this);
         reload();
@@ -266,16 +273,7 @@ void FrmCloture::reopenClick()
                                                      .arg(c.day.toString(QStringLiteral("dd/MM/yyyy")), c.userName),
                                                  QLineEdit::Normal, {}, &ok);
     if (!ok) return;
-    try {
-        BusyCursor busy;
-        closing::reopen(m_ctx.Data, c.id, m_ctx.rt.isManager(), m_ctx.rt.CurrentUser, reason);
-    } catch (const fb::FbError& e) {
-        m_ctx.WriteRefused(e, this);
-        reload();
-        return;
-    }
-    m_ctx.CommitChanges(this);
-    reload();
+    written([&] { closing::reopen(m_ctx.Data, c.id, m_ctx.rt.isManager(), m_ctx.rt.CurrentUser, reason); });
 }
 
 void FrmCloture::printClick()

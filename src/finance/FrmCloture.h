@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class NumEdit;
 class QDateEdit;
 class QLabel;
@@ -37,6 +39,8 @@ private:
     void reopenClick();
     void printClick();
     void workbookClick();
+    // Runs a write, commits it and reads the day again; a refusal is said and nothing is kept.
+    void written(const std::function<void()>& write);
     std::vector<int> counts() const;
     // The closing chosen below, or else the day's own closing in force; null when none.
     const closing::Closing* chosen() const;

@@ -257,6 +257,7 @@ private slots:
                                        "INDEX_CLIENT_DESC",
                                        "INDEX_CLIENT_NOM_AI",
                                        "INDEX_CLOTURE_JOUR",
+                                       "INDEX_DEPENSE_JOUR",
                                        "INDEX_LOCATION",
                                        "INDEX_LOCATION_DEPART",
                                        "INDEX_LOCATION_NON_REGLE",
