@@ -39,6 +39,9 @@ namespace {
 constexpr int FirstRows = 200;
 // Then, behind it, parts of this many milliseconds at most.
 constexpr int ReadSliceMs = 30;
+// The rows read behind reach the grid (and the count) at most this often: each time the grid and
+// the window repaint, which for a wide list costs nearly half a slice.
+constexpr int ShowEveryMs = 250;
 } // namespace
 
 // Paints the rows: window colour and band colour alternately, a state colour over them, the
@@ -296,6 +299,7 @@ void ListWindow::done(int result)
     // Closed before its last row came: the reading stops, its cursor is closed on the server.
     m_readTimer->stop();
     m_reader.reset();
+    m_pending.clear();
     if (m_cfg.resizable) keepWindowPlace(this, m_ctx.settings(), m_cfg.name);
     QDialog::done(result);
 }
@@ -325,6 +329,8 @@ void ListWindow::refresh(const std::optional<qint64>& locateKey)
     m_reader.reset(); // a reading under way is given up
     m_readTimer->stop();
     m_paintWait->stop();
+    m_pending.clear();
+    m_handedOver.invalidate();
     fb::ResultSet read;
     try {
         BusyCursor cursor;
@@ -360,18 +366,24 @@ void ListWindow::readMore(int budgetMs)
     if (!m_reader) return;
     fb::Rows more;
     bool going = false;
+    if (!m_handedOver.isValid()) m_handedOver.start();
     try {
         going = m_reader->read(more, budgetMs > 0 ? 100000 : std::numeric_limits<int>::max(), budgetMs);
     } catch (const fb::FbError& e) {
-        appendRead(std::move(more));
+        m_pending.append(std::move(more));
+        appendRead(std::exchange(m_pending, {}));
         readFailed(e);
         return;
     }
+    m_pending.append(std::move(more));
     if (!going) {
         m_reader.reset();
         m_readTimer->stop();
     }
-    appendRead(std::move(more));
+    // Shown a few times a second while reading, and at the end; a slice between shows only reads.
+    if (going && m_handedOver.elapsed() < ShowEveryMs) return;
+    m_handedOver.start();
+    appendRead(std::exchange(m_pending, {}));
     writeCount();
     placeKept();
 }

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QSize>
 #include <functional>
 #include <optional>
@@ -209,6 +210,9 @@ private:
     // at a time between the clerk's clicks and keys.
     std::unique_ptr<fb::Database::Reader> m_reader;
     QTimer* m_readTimer = nullptr;
+    // Read behind but not yet handed to the grid, and since when the grid was last given rows.
+    fb::Rows m_pending;
+    QElapsedTimer m_handedOver;
     // The reading behind waits for the list's first rows to be painted (or this long at most, for
     // a window that is not painted).
     QTimer* m_paintWait = nullptr;
