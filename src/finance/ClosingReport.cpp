@@ -1,5 +1,7 @@
 #include "ClosingReport.h"
 
+#include "platform/Formats.h"
+
 namespace closing {
 
 using report::Band;
@@ -64,9 +66,8 @@ std::unique_ptr<report::Report> FrmRptCloture(const ClosingPrint& p, const docum
     for (const auto& [caption, amount, strong, name] : sums) {
         if (y > 3.0) hline(s, 90.0, y, 99.0);
         text(s, 92.0, y + 1.3, caption, tahoma(10, strong));
-        text(s, 150.0, y + 1.3, amount.toDisplayString(2) + QStringLiteral(" DA"), tahoma(10, strong), 37.5,
-             Qt::AlignRight)
-            .name = QString::fromLatin1(name);
+        text(s, 150.0, y + 1.3, formats::dinars(amount), tahoma(10, strong), 37.5, Qt::AlignRight).name =
+            QString::fromLatin1(name);
         y += 7.0;
     }
     y += 3.0;

@@ -2,6 +2,7 @@
 
 #include "ClosingReport.h"
 #include "core/DbErrors.h"
+#include "platform/Formats.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
@@ -20,15 +21,6 @@
 #include <QSysInfo>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QString da(Money m)
-{
-    return m.toDisplayString() + QStringLiteral(" DA");
-}
-
-} // namespace
 
 FrmCloture::FrmCloture(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -164,10 +156,11 @@ void FrmCloture::countChanged()
 void FrmCloture::showDifference()
 {
     const Money difference = PbCompte->value() - m_expected.cash();
-    LEcart->setText(difference.isZero() ? QStringLiteral("Écart : aucun")
-                                        : QStringLiteral("Écart : %1 (%2)")
-                                              .arg(da(difference), difference < Money() ? QStringLiteral("il manque")
-                                                                                        : QStringLiteral("en trop")));
+    LEcart->setText(difference.isZero()
+                        ? QStringLiteral("Écart : aucun")
+                        : QStringLiteral("Écart : %1 (%2)")
+                              .arg(formats::dinars(difference),
+                                   difference < Money() ? QStringLiteral("il manque") : QStringLiteral("en trop")));
 }
 
 void FrmCloture::reload()
@@ -185,9 +178,10 @@ void FrmCloture::reload()
     }
     LAttendu->setText(QStringLiteral("Caisse de %1 : reçu en espèces %2 (%3 reçu(s), timbre compris), cautions "
                                      "rendues %4, dépenses en espèces %5. Espèces attendues : %6")
-                          .arg(m_ctx.rt.CurrentUser, da(m_expected.received))
+                          .arg(m_ctx.rt.CurrentUser, formats::dinars(m_expected.received))
                           .arg(m_expected.receipts)
-                          .arg(da(m_expected.paidBack), da(m_expected.expenses), da(m_expected.cash())));
+                          .arg(formats::dinars(m_expected.paidBack), formats::dinars(m_expected.expenses),
+                               formats::dinars(m_expected.cash())));
     GrdClotures->setRowCount(int(m_closings.size()));
     bool closed = false;
     for (int r = 0; r < int(m_closings.size()); ++r) {
@@ -227,7 +221,7 @@ void FrmCloture::closeClick()
     }
     if (!messages::confirm(this, QStringLiteral("Clôturer la caisse du %1 avec %2 comptés ?\nAucun reçu ne pourra plus "
                                                 "y être daté.")
-                                     .arg(day.toString(QStringLiteral("dd/MM/yyyy")), da(counted))))
+                                     .arg(day.toString(QStringLiteral("dd/MM/yyyy")), formats::dinars(counted))))
         return;
     written([&] {
         closing::close(m_ctx.Data, m_ctx.rt.CurrentUserId, day, counted, EdMotif->text(), closing::detailOf(counts()),
@@ -313,6 +307,7 @@ void FrmCloture::workbookClick()
     QString header = QStringLiteral("Caisse du %1").arg(day.toString(QStringLiteral("dd/MM/yyyy")));
     if (c)
         header += QStringLiteral(" — %1 : attendu %2, compté %3, écart %4")
-                      .arg(c->userName, da(c->expected), da(c->counted), da(c->difference));
+                      .arg(c->userName, formats::dinars(c->expected), formats::dinars(c->counted),
+                           formats::dinars(c->difference));
     documents::exportToSpreadsheet(this, m_ctx, rows, QStringLiteral("Cloture"), header);
 }

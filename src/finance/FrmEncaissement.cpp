@@ -2,6 +2,7 @@
 
 #include "ReceiptSlip.h"
 #include "core/DbErrors.h"
+#include "platform/Formats.h"
 #include "platform/report/FrmPreview.h"
 #include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
@@ -24,11 +25,6 @@ namespace {
 
 // The modes offered, in the drop-down's order.
 const int Modes[] = {receipts::Cash, receipts::Cheque, receipts::Transfer, receipts::Card};
-
-QString da(Money m)
-{
-    return m.toDisplayString() + QStringLiteral(" DA");
-}
 
 } // namespace
 
@@ -155,8 +151,8 @@ bool FrmEncaissement::reload()
                                            "tenue : %6")
                                 .arg(rs.value(0, QStringLiteral("NO_LOCATION")).toString().trimmed(),
                                      rs.value(0, QStringLiteral("NOM_CLIENT")).toString().trimmed(),
-                                     da(m_standing.due), da(m_standing.paid), da(m_standing.remaining),
-                                     da(m_standing.depositHeld)));
+                                     formats::dinars(m_standing.due), formats::dinars(m_standing.paid),
+                                     formats::dinars(m_standing.remaining), formats::dinars(m_standing.depositHeld)));
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
         return false;
@@ -216,7 +212,8 @@ void FrmEncaissement::showToCollect()
     }
     try {
         const Money stamp = receipts::stampDuty(m_scales, QDate::currentDate(), amount);
-        LAEncaisser->setText(QStringLiteral("Timbre : %1    À encaisser : %2").arg(da(stamp), da(amount + stamp)));
+        LAEncaisser->setText(QStringLiteral("Timbre : %1    À encaisser : %2")
+                                 .arg(formats::dinars(stamp), formats::dinars(amount + stamp)));
     } catch (const MoneyOverflow&) {
         LAEncaisser->setText(MoneyOverflow::text());
     }
@@ -248,9 +245,10 @@ void FrmEncaissement::recordClick()
     const bool done = written([&] {
         if (receipts::record(m_ctx.Data, r) == receipts::Outcome::Recorded) return true;
         reload(); // what another workstation may have received meanwhile
-        const QString limit = r.kind == receipts::Payment
-                                  ? QStringLiteral("ce qui reste à payer (%1)").arg(da(m_standing.remaining))
-                                  : QStringLiteral("la caution tenue (%1)").arg(da(m_standing.depositHeld));
+        const QString limit =
+            r.kind == receipts::Payment
+                ? QStringLiteral("ce qui reste à payer (%1)").arg(formats::dinars(m_standing.remaining))
+                : QStringLiteral("la caution tenue (%1)").arg(formats::dinars(m_standing.depositHeld));
         if (!messages::confirm(this, QStringLiteral("Ce montant dépasse %1. Enregistrer quand même ?").arg(limit)))
             return false;
         receipts::record(m_ctx.Data, r, true);
@@ -287,7 +285,7 @@ void FrmEncaissement::reverseClick()
     }
     const receipts::Receipt& first = m_receipts[size_t(row)];
     if (!messages::confirm(this, QStringLiteral("Annuler le reçu %1 (%2, %3) par un reçu d'annulation ?")
-                                     .arg(first.number, receipts::kindText(first.kind), da(first.amount))))
+                                     .arg(first.number, receipts::kindText(first.kind), formats::dinars(first.amount))))
         return;
     const qint64 id = first.id;
     if (written([&] {

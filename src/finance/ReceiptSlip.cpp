@@ -1,6 +1,7 @@
 #include "ReceiptSlip.h"
 
 #include "core/Helpers.h"
+#include "platform/Formats.h"
 #include "platform/fb/Database.h"
 #include "reference/DocumentParts.h"
 
@@ -82,7 +83,7 @@ std::unique_ptr<report::Report> FrmRptRecu(const ReceiptPrint& p, const document
     for (const auto& [caption, value, name] : sums) {
         if (r.stamp.isZero() && name != std::string("QrlMontant")) continue;
         text(t, 102.0, sy, caption, tahoma(11, caption == QStringLiteral("Total")));
-        text(t, 130.0, sy, value.toDisplayString() + QStringLiteral(" DA"), tahoma(11, true), 57.5, Qt::AlignRight).name =
+        text(t, 130.0, sy, formats::dinars(value), tahoma(11, true), 57.5, Qt::AlignRight).name =
             QString::fromLatin1(name);
         sy += 8.0;
     }

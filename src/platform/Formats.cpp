@@ -40,6 +40,11 @@ QString time(const QTime& t)
     return t.isValid() ? t.toString(QLatin1String(TimeFormat)) : QString();
 }
 
+QString dinars(Money m)
+{
+    return m.toDisplayString() + QStringLiteral(" DA");
+}
+
 std::optional<QDate> parseDate(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));

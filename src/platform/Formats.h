@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Money.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -14,6 +16,8 @@ inline constexpr const char* TimeFormat = "HH:mm:ss";
 
 QString date(const QDate& d);
 QString time(const QTime& t);
+// An amount in dinars as the windows and documents say it: "1 234.50 DA".
+QString dinars(Money m);
 // Strict dd/MM/yyyy (one or two digits for day and month accepted); empty when not a real date.
 std::optional<QDate> parseDate(const QString& text);
 // A date as a clerk types it: "15/03/1985", "15031985", "15/3/85" (or with "." or "-"). A

@@ -81,11 +81,6 @@ void colour(QWidget* w, const char* css)
     w->setStyleSheet(QString::fromLatin1(css));
 }
 
-QString amountText(Money m)
-{
-    return m.toDisplayString() + QStringLiteral(" DA");
-}
-
 } // namespace
 
 FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow* list)
@@ -377,12 +372,12 @@ QWidget* FrmAjoutLocation::buildRight()
 void FrmAjoutLocation::showTotal(Money ttc)
 {
     m_ttc = ttc;
-    LMontant->setText(amountText(ttc));
+    LMontant->setText(formats::dinars(ttc));
     fitTotal();
     // The stamp duty comes with each cash receipt: what is owed is the total without it.
     if (!LReste) return; // still being built
     const Money remaining = m_paidBeforeReceipts ? Money() : ttc - PbTimbre->value() - m_paidSoFar;
-    LReste->setText(QStringLiteral("Reste à payer : ") + amountText(remaining));
+    LReste->setText(QStringLiteral("Reste à payer : ") + formats::dinars(remaining));
 }
 
 void FrmAjoutLocation::fitTotal()
@@ -733,7 +728,7 @@ bool FrmAjoutLocation::settle(const contracts::Contract& c)
         r.workstation = QSysInfo::machineHostName();
         if (messages::confirm(this, QStringLiteral("Il reste %1 à payer sur ce contrat.\nEnregistrer le reçu de ce "
                                                    "reste (%2) ?")
-                                        .arg(amountText(s.remaining), receipts::modeText(r.mode))) &&
+                                        .arg(formats::dinars(s.remaining), receipts::modeText(r.mode))) &&
             receipts::record(m_ctx.Data, r) == receipts::Outcome::Beyond) {
             // Another workstation received on it meanwhile: the clerk looks again.
             m_ctx.Data.rollback();
