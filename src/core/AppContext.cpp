@@ -115,8 +115,8 @@ fb::EventWatch& AppContext::changes()
 {
     if (!m_changes) {
         QStringList names;
-        for (const char* table : {"CLIENT", "VEHICULE", "LOCATION", "RESERVATION", "HOME"})
-            names << changeEvent(QString::fromLatin1(table));
+        for (const QString& table : toldTables())
+            names << changeEvent(table);
         m_changes = std::make_unique<fb::EventWatch>(names);
         m_changes->listen(Data);
     }

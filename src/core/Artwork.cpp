@@ -140,6 +140,13 @@ QPixmap toolPicture(Tool tool, int size)
         p.drawRect(QRectF(26, 5, 7, 30));
         p.drawLine(QPointF(3, 35.5), QPointF(37, 35.5));
         break;
+    case Tool::Dashboard:
+        // A dial: the part of the fleet out on rent.
+        p.setBrush(QColor(60, 120, 200));
+        p.drawPie(QRectF(4, 6, 30, 30), 90 * 16, 250 * 16);
+        p.setBrush(QColor(240, 170, 40));
+        p.drawPie(QRectF(7, 3, 30, 30), 90 * 16, -110 * 16);
+        break;
     case Tool::Add:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(40, 150, 60));

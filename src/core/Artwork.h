@@ -17,6 +17,7 @@ enum class Tool {
     Contracts,
     Expenses,
     Balance,
+    Dashboard,
     Quit,
     Add,
     Modify,

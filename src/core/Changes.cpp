@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const ToldTables[] = {"CLIENT", "VEHICULE", "LOCATION", "RESERVATION", "HOME"};
-
 class ChangeFollower : public QObject {
 public:
     ChangeFollower(QWidget* window, QStringList events, std::function<void()> refresh)
@@ -87,9 +85,9 @@ bool followChanges(QWidget* window, AppContext& ctx, const QStringList& tables, 
 QStringList tablesRead(const QString& sql)
 {
     QStringList read;
-    for (const char* table : ToldTables)
-        if (sql.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(table)),
-                                            QRegularExpression::CaseInsensitiveOption)))
-            read << QString::fromLatin1(table);
+    for (const QString& table : toldTables())
+        if (sql.contains(
+                QRegularExpression(QStringLiteral("\\b%1\\b").arg(table), QRegularExpression::CaseInsensitiveOption)))
+            read << table;
     return read;
 }

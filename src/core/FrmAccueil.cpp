@@ -118,6 +118,7 @@ void FrmAccueil::buildMenus()
     Wilaya1 = item(Fiches1, QStringLiteral("Wilaya1"), QStringLiteral("Villes"));
     FamilleDepense1 = item(Fiches1, QStringLiteral("FamilleDepense1"), QStringLiteral("Familles de dépense"));
     iers1 = item(Fiches1, QStringLiteral("iers1"), QStringLiteral("Tiers"));
+    TableauBord1 = item(Fichier1, QStringLiteral("TableauBord1"), QStringLiteral("Tableau de bord"));
     Fichier1->addSeparator();
     Quitter1 = item(Fichier1, QStringLiteral("Quitter1"), QStringLiteral("Quitter"));
 
@@ -165,6 +166,7 @@ void FrmAccueil::buildMenus()
     opens(Cloture1, "FrmCloture");
     opens(Soldes1, "FrmSoldesReportes");
     opens(Disponibles1, "FrmDisponibles", &BtnDisponible);
+    opens(TableauBord1, "FrmTableauBord", &BtnTableauBord);
     opens(Wilaya1, "FrmWilaya");
     opens(FamilleDepense1, "FrmFamilleDepense");
     opens(iers1, "FrmTiers");
@@ -224,31 +226,39 @@ void FrmAccueil::buildToolBar()
     BtnBilan = button(QStringLiteral("BtnBilan"), QStringLiteral("Bilan"), QStringLiteral("Bilan"), Tool::Balance);
     BtnDisponible = button(QStringLiteral("BtnDisponible"), QStringLiteral("Disponibles"),
                            QStringLiteral("Véhicules disponibles"), Tool::Vehicles);
+    BtnTableauBord = button(QStringLiteral("BtnTableauBord"), QStringLiteral("Tableau"),
+                            QStringLiteral("Tableau de bord"), Tool::Dashboard);
     btnClose = button(QStringLiteral("btnClose"), QString(), QStringLiteral("Quitter ?"), Tool::Quit);
     btnClose->setIconSize(QSize(40, 40));
     btnClose->setAccessibleName(QStringLiteral("Quitter"));
-    for (QToolButton* b :
-         {BtnVehicule, BtnClient, BtnProforma, BtnReservation, BtnContrat, BtnDepense, BtnBilan, BtnDisponible})
+    for (QToolButton* b : {BtnVehicule, BtnClient, BtnProforma, BtnReservation, BtnContrat, BtnDepense, BtnBilan,
+                           BtnDisponible, BtnTableauBord})
         row->addWidget(b);
     row->addStretch(1);
     row->addWidget(btnClose);
 
     const std::pair<QToolButton*, const char*> windowsOf[] = {
-        {BtnVehicule, "FrmVehicule"}, {BtnClient, "FrmClient"},
-        {BtnProforma, "FrmProforma"}, {BtnReservation, "FrmReservation"},
-        {BtnContrat, "FrmLocation"},  {BtnDepense, "FrmDepense"},
-        {BtnBilan, "FrmCaisse"},      {BtnDisponible, "FrmDisponibles"},
+        {BtnVehicule, "FrmVehicule"},
+        {BtnClient, "FrmClient"},
+        {BtnProforma, "FrmProforma"},
+        {BtnReservation, "FrmReservation"},
+        {BtnContrat, "FrmLocation"},
+        {BtnDepense, "FrmDepense"},
+        {BtnBilan, "FrmCaisse"},
+        {BtnDisponible, "FrmDisponibles"},
+        {BtnTableauBord, "FrmTableauBord"},
     };
     for (const auto& [b, window] : windowsOf)
         connect(b, &QToolButton::clicked, this,
                 [this, b = b, window = window] { openWindow(QString::fromLatin1(window), b); });
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
 
-    // A key for each tool-bar window, F2 to F9 in the bar's order (F1 is the guide), shown in
+    // A key for each tool-bar window, F2 to F10 in the bar's order (F1 is the guide), shown in
     // the button's hint and, where the window has one, in its menu entry.
     const std::pair<QToolButton*, QAction*> keyed[] = {
-        {BtnVehicule, vehicule1}, {BtnClient, Client1},    {BtnProforma, nullptr}, {BtnReservation, Reservations1},
-        {BtnContrat, Location1},  {BtnDepense, nullptr}, {BtnBilan, nullptr},       {BtnDisponible, Disponibles1},
+        {BtnVehicule, vehicule1},       {BtnClient, Client1},  {BtnProforma, nullptr}, {BtnReservation, Reservations1},
+        {BtnContrat, Location1},        {BtnDepense, nullptr}, {BtnBilan, nullptr},    {BtnDisponible, Disponibles1},
+        {BtnTableauBord, TableauBord1},
     };
     int key = Qt::Key_F2;
     for (const auto& [b, entry] : keyed) {

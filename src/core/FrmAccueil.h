@@ -51,6 +51,8 @@ public:
     QWidget* Panelbare;
     QToolButton *BtnVehicule, *BtnClient, *BtnProforma, *BtnReservation, *BtnContrat, *BtnDepense, *BtnBilan, *btnClose;
     QToolButton* BtnDisponible; // the vehicles free for a period
+    QToolButton* BtnTableauBord; // the agency at a glance
+    QAction* TableauBord1;
     // Menus and their items (object names after their handlers).
     QMenu *Fichier1, *Fiches1, *Caisse1, *Outils1, *Donnees1, *Aide1;
     QAction *vehicule1, *Client1, *Reservations1, *Location1, *Disponibles1, *Wilaya1, *FamilleDepense1, *iers1, *Quitter1;

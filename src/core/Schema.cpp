@@ -298,19 +298,39 @@ void grantAgencyRights(fb::Database& db)
     db.commit();
 }
 
+namespace {
+// Each trigger of a table the database has so far (a later group makes the others' tables).
+void remakeOwnTriggers(fb::Database& db)
+{
+    for (const OwnTrigger& t : OwnTriggers())
+        if (!db.select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
+                       {{QStringLiteral("T"), t.table}})
+                 .isEmpty())
+            db.execute(t.sql);
+}
+} // namespace
+
 const std::vector<OwnTrigger>& OwnTriggers()
 {
     // Each change of these tables, once committed, is told to every workstation listening.
     static const std::vector<OwnTrigger> triggers = [] {
         std::vector<OwnTrigger> t;
-        for (const char* table : {"CLIENT", "VEHICULE", "LOCATION", "RESERVATION", "HOME"})
-            t.push_back({QStringLiteral("ROULIX_EVT_%1").arg(QLatin1String(table)), QString::fromLatin1(table),
+        for (const QString& table : toldTables())
+            t.push_back({QStringLiteral("ROULIX_EVT_%1").arg(table), table,
                          QStringLiteral("CREATE OR ALTER TRIGGER ROULIX_EVT_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE "
                                         "OR DELETE POSITION 0 AS BEGIN POST_EVENT '%2'; END")
-                             .arg(QLatin1String(table), changeEvent(QString::fromLatin1(table)))});
+                             .arg(table, changeEvent(table))});
         return t;
     }();
     return triggers;
+}
+
+const QStringList& toldTables()
+{
+    static const QStringList tables{
+        QStringLiteral("CLIENT"), QStringLiteral("VEHICULE"), QStringLiteral("LOCATION"), QStringLiteral("RESERVATION"),
+        QStringLiteral("HOME"),   QStringLiteral("DEPENSE"),  QStringLiteral("RECU")};
+    return tables;
 }
 
 QString changeEvent(const QString& table)
@@ -416,11 +436,7 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
         // Changes told to the other workstations (the first trigger marks the group as done).
         {{R"(CREATE TRIGGER ROULIX_EVT_CLIENT FOR CLIENT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS BEGIN POST_EVENT 'ROULIX_CLIENT'; END)",
           true},
-         {nullptr, true,
-          [](fb::Database& db) {
-              for (const OwnTrigger& t : OwnTriggers())
-                  db.execute(t.sql);
-          }}},
+         {nullptr, true, remakeOwnTriggers}},
         // Keys past 32 767.
         {{nullptr, true, widenKeys}},
         // A customer the agency warns about: why, by whom, since when.
@@ -587,6 +603,23 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
   CONSTRAINT PK_SOLDE_REPORTE PRIMARY KEY (ID_REPORT)
 ))",
           true},
+         {nullptr, true, grantAgencyRights}},
+        // The dashboard: expenses by vehicle, the vehicles' years and spans out of service; the
+        // expenses and the receipts told to the other workstations like the rest.
+        {{R"(ALTER TABLE DEPENSE ADD ID_VEHICULE INTEGER)", false},
+         {R"(ALTER TABLE VEHICULE ADD ANNEE INTEGER)", false},
+         {R"(CREATE TABLE HORS_SERVICE (
+  ID_VEHICULE INTEGER NOT NULL,
+  DU DATE NOT NULL,
+  AU DATE,
+  CONSTRAINT PK_HORS_SERVICE PRIMARY KEY (ID_VEHICULE, DU)
+))",
+          true},
+         {R"(CREATE INDEX INDEX_DEPENSE_VEHICULE ON DEPENSE (ID_VEHICULE))", false},
+         // A vehicle marked out of service before the spans were kept is out from now on.
+         {R"(INSERT INTO HORS_SERVICE (ID_VEHICULE, DU) SELECT ID_VEHICULE, CURRENT_DATE FROM VEHICULE WHERE ETAT = 'Hors service')",
+          true},
+         {nullptr, true, remakeOwnTriggers},
          {nullptr, true, grantAgencyRights}},
     };
     return groups;

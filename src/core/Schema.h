@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The statements that make a year's database: the base script run once on a new file, and the
@@ -28,6 +29,8 @@ struct OwnTrigger {
     QString name, table, sql;
 };
 const std::vector<OwnTrigger>& OwnTriggers();
+// The tables whose changes are told to the other workstations.
+const QStringList& toldTables();
 QString changeEvent(const QString& table); // "ROULIX_" + table
 
 // The keys are still SMALLINT: the connection that widens them must attach again afterwards (it

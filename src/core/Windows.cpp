@@ -10,6 +10,11 @@ QHash<QString, Opener>& openers()
     static QHash<QString, Opener> map;
     return map;
 }
+QHash<QString, ScopedOpener>& scopedOpeners()
+{
+    static QHash<QString, ScopedOpener> map;
+    return map;
+}
 } // namespace
 
 void registerOpener(const QString& name, Opener opener)
@@ -35,6 +40,20 @@ bool open(const QString& name, AppContext& ctx, QWidget* parent)
     if (it == openers().constEnd() || !*it) return false;
     const Opener opener = *it; // the opener may register others while it runs
     opener(ctx, parent);
+    return true;
+}
+
+void registerScopedOpener(const QString& name, ScopedOpener opener)
+{
+    scopedOpeners().insert(name, std::move(opener));
+}
+
+bool openScoped(const QString& name, AppContext& ctx, QWidget* parent, const Scope& scope)
+{
+    auto it = scopedOpeners().constFind(name);
+    if (it == scopedOpeners().constEnd() || !*it) return false;
+    const ScopedOpener opener = *it;
+    opener(ctx, parent, scope);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,5 +22,17 @@ bool open(const QString& name, AppContext& ctx, QWidget* parent);
 bool has(const QString& name);
 // Every name registered, in alphabetical order.
 QStringList names();
+
+// A list opened from elsewhere (the dashboard) on what was clicked: one vehicle's or one
+// customer's rows (-1: all), over a period (invalid dates: the list's own).
+struct Scope {
+    qint64 vehicle = -1;
+    qint64 customer = -1;
+    QDate from, to;
+};
+using ScopedOpener = std::function<void(AppContext&, QWidget* parent, const Scope&)>;
+void registerScopedOpener(const QString& name, ScopedOpener opener);
+// Runs it; false when none is registered under that name.
+bool openScoped(const QString& name, AppContext& ctx, QWidget* parent, const Scope& scope);
 
 } // namespace windows

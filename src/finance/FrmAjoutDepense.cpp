@@ -25,7 +25,7 @@ FrmAjoutDepense::FrmAjoutDepense(AppContext& ctx, ListWindow* list, QWidget* par
 {
     setObjectName(QStringLiteral("FrmAjoutDepense"));
     setWindowTitle(QStringLiteral("Ajouter une Dépense"));
-    setFixedSize(345, 448);
+    setFixedSize(345, 478);
 
     DTP = namedDatePicker(this, QStringLiteral("DTP"));
     auto* top = new QHBoxLayout;
@@ -45,6 +45,11 @@ FrmAjoutDepense::FrmAjoutDepense(AppContext& ctx, ListWindow* list, QWidget* par
     DBLFamille->setObjectName(QStringLiteral("DBLFamille"));
     SpeedButton1 = chooserButton(party, QStringLiteral("SpeedButton1"), QStringLiteral("Familles de dépense"),
                                  QStyle::SP_FileDialogDetailedView);
+    // The vehicle the expense was for (fuel, repairs, insurance), if any: the dashboard's margin
+    // of each vehicle. Opening the list clears it; closing it without a choice leaves none.
+    DBLVehicule = new LookupCombo(party, true);
+    DBLVehicule->setObjectName(QStringLiteral("DBLVehicule"));
+    DBLVehicule->setToolTip(QStringLiteral("Véhicule concerné (facultatif)"));
     auto* p = new QGridLayout(party);
     p->addWidget(btnLook, 0, 0);
     p->addWidget(EdId, 0, 1);
@@ -54,6 +59,10 @@ FrmAjoutDepense::FrmAjoutDepense(AppContext& ctx, ListWindow* list, QWidget* par
     p->addWidget(new QLabel(QStringLiteral("Famille "), party), 2, 0, 1, 2);
     p->addWidget(DBLFamille, 2, 2);
     p->addWidget(SpeedButton1, 2, 3);
+    auto* vehicleLabel = new QLabel(QStringLiteral("Véhicule "), party);
+    vehicleLabel->setBuddy(DBLVehicule);
+    p->addWidget(vehicleLabel, 3, 0, 1, 2);
+    p->addWidget(DBLVehicule, 3, 2, 1, 2);
     p->setColumnStretch(2, 1);
 
     auto* money = new QGroupBox(QStringLiteral("Trésorie :"), this);
@@ -110,6 +119,16 @@ void FrmAjoutDepense::readFamilies()
             items.emplace_back(rs.value(r, QStringLiteral("ID_FAMILLEDEPENSE")).toInt(),
                                rs.value(r, QStringLiteral("DESIGN")).toString());
         DBLFamille->setItems(items);
+        const fb::ResultSet fleet = m_ctx.Data.select(QStringLiteral(
+            "SELECT ID_VEHICULE, MARQUE, MODEL, MATRICULE FROM VEHICULE ORDER BY MARQUE, MODEL, MATRICULE"));
+        std::vector<std::pair<qint64, QString>> vehicles;
+        for (int r = 0; r < fleet.rowCount(); ++r)
+            vehicles.emplace_back(fleet.value(r, QStringLiteral("ID_VEHICULE")).toInt(),
+                                  (fleet.value(r, QStringLiteral("MARQUE")).toString() + QLatin1Char(' ') +
+                                   fleet.value(r, QStringLiteral("MODEL")).toString() + QLatin1Char(' ') +
+                                   fleet.value(r, QStringLiteral("MATRICULE")).toString())
+                                      .simplified());
+        DBLVehicule->setItems(vehicles);
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
     }
@@ -124,6 +143,8 @@ void FrmAjoutDepense::load(const fb::ResultSet& rs, int row)
     EdAdresse->setText(rs.value(row, QStringLiteral("ADRESSE")).toString());
     const fb::Value family = rs.value(row, QStringLiteral("ID_FAMILLEDEPENSE"));
     DBLFamille->setKey(family.isNull() ? -1 : family.toInt());
+    const fb::Value vehicle = rs.value(row, QStringLiteral("ID_VEHICULE"));
+    DBLVehicule->setKey(vehicle.isNull() ? -1 : vehicle.toInt());
     CmbMod->setEditText(rs.value(row, QStringLiteral("MODE_PAY")).toString());
     PBNumMontant->setValue(rs.value(row, QStringLiteral("MONTANT")).toMoney());
     Edbanque->setText(rs.value(row, QStringLiteral("BANQUE")).toString());
@@ -159,6 +180,7 @@ fb::Params FrmAjoutDepense::values(bool trimPayment) const
     auto payment = [trimPayment](const QString& text) { return trimPayment ? text.trimmed() : text; };
     return {{QStringLiteral("ID_TIERS"), EdId->text().toLongLong()},
             {QStringLiteral("ID_FAMILLEDEPENSE"), DBLFamille->key()},
+            {QStringLiteral("ID_VEHICULE"), DBLVehicule->key() < 0 ? fb::Value() : fb::Value(DBLVehicule->key())},
             {QStringLiteral("DATE_DEPENSE"), DTP->date()},
             {QStringLiteral("NATURE"), EdNature->text().trimmed()},
             {QStringLiteral("MONTANT"), PBNumMontant->value()},
@@ -175,9 +197,10 @@ void FrmAjoutDepense::insertRecord()
     p.emplace_back(QStringLiteral("ID_DEPENSE"), m_key);
     p.emplace_back(QStringLiteral("DATE_C"), QDate::currentDate());
     m_ctx.Data.execute(
-        QStringLiteral(" INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE,ID_TIERS, DATE_DEPENSE,NATURE, MONTANT, "
-                       "CHEQUE,DATE_C, MODE_PAY, BANQUE, ID_USER ) VALUES (:ID_DEPENSE, :ID_FAMILLEDEPENSE,:ID_TIERS,"
-                       ":DATE_DEPENSE, :NATURE, :MONTANT, :CHEQUE, :DATE_C, :MODE_PAY,:BANQUE, :ID_USER )"),
+        QStringLiteral(
+            " INSERT INTO DEPENSE (ID_DEPENSE, ID_FAMILLEDEPENSE,ID_TIERS, DATE_DEPENSE,NATURE, MONTANT, "
+            "CHEQUE,DATE_C, MODE_PAY, BANQUE, ID_USER, ID_VEHICULE ) VALUES (:ID_DEPENSE, :ID_FAMILLEDEPENSE,:ID_TIERS,"
+            ":DATE_DEPENSE, :NATURE, :MONTANT, :CHEQUE, :DATE_C, :MODE_PAY,:BANQUE, :ID_USER, :ID_VEHICULE )"),
         p);
 }
 
@@ -189,7 +212,7 @@ void FrmAjoutDepense::updateRecord()
     updateExisting(QStringLiteral("UPDATE DEPENSE SET ID_TIERS =:ID_TIERS,DATE_DEPENSE =:DATE_DEPENSE, "
                                   "ID_FAMILLEDEPENSE =:ID_FAMILLEDEPENSE,MONTANT =:MONTANT, MODE_PAY =:MODE_PAY, "
                                   "BANQUE =:BANQUE, CHEQUE =:CHEQUE, DATE_M =:DATE_M, ID_USER =:ID_USER, NATURE "
-                                  "=:NATURE WHERE ID_DEPENSE =:ID_DEPENSE "),
+                                  "=:NATURE, ID_VEHICULE =:ID_VEHICULE WHERE ID_DEPENSE =:ID_DEPENSE "),
                    p);
 }
 

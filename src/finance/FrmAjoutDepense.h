@@ -25,7 +25,7 @@ public:
     QDateEdit* DTP;
     QToolButton *btnLook, *SpeedButton1;
     QLineEdit *EdId, *EdNom, *EdAdresse, *EdNature, *Edbanque, *EdCheque;
-    LookupCombo* DBLFamille;
+    LookupCombo *DBLFamille, *DBLVehicule;
     QComboBox* CmbMod;
     NumEdit* PBNumMontant;
     QPushButton *BitBtn2, *BitBtn3;

@@ -290,6 +290,14 @@ void FrmCaisse::computeTotals()
     }
 }
 
+void FrmCaisse::startOnReceipts(const QDate& from, const QDate& to)
+{
+    CmbVue->setCurrentIndex(1);
+    period->start->setDate(from);
+    period->end->setDate(to);
+    period->setOn(true);
+}
+
 bool FrmCaisse::cashView() const
 {
     return CmbVue->currentIndex() == 1;

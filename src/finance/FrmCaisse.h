@@ -31,6 +31,8 @@ public:
     void SituationCaisse1Click(); // the balance printed
     void btnExcelClick();
     void runScope(); // the list and the three totals for the current scope
+    // Before it is shown: the cash view (the sums received) over the period.
+    void startOnReceipts(const QDate& from, const QDate& to);
 
 protected:
     std::unique_ptr<QDialog> createDialog(bool adding) override;

@@ -24,12 +24,13 @@ ListConfig expensesConfig(std::shared_ptr<FrmDepense::Names> names)
     c.name = QStringLiteral("FrmDepense");
     c.caption = QStringLiteral("Dépenses");
     c.designSize = QSize(769, 506);
-    c.baseSql = QStringLiteral("  SELECT A.ID_DEPENSE, A.ID_TIERS, ID_FAMILLEDEPENSE, A.DATE_DEPENSE,\n"
-                               "             A.MONTANT, A.MODE_PAY, A.BANQUE, A.CHEQUE, A.NATURE,A.ID_USER,\n"
-                               "              B.ID_TIERS,B.NOM_T ,B.ADRESSE \n"
-                               "             FROM DEPENSE  A LEFT JOIN TIERS B \n"
-                               "             ON A.ID_TIERS = B.ID_TIERS \n"
-                               "ORDER BY A.ID_DEPENSE DESC");
+    c.baseSql =
+        QStringLiteral("  SELECT A.ID_DEPENSE, A.ID_TIERS, ID_FAMILLEDEPENSE, A.DATE_DEPENSE,\n"
+                       "             A.MONTANT, A.MODE_PAY, A.BANQUE, A.CHEQUE, A.NATURE,A.ID_USER, A.ID_VEHICULE,\n"
+                       "              B.ID_TIERS,B.NOM_T ,B.ADRESSE \n"
+                       "             FROM DEPENSE  A LEFT JOIN TIERS B \n"
+                       "             ON A.ID_TIERS = B.ID_TIERS \n"
+                       "ORDER BY A.ID_DEPENSE DESC");
     c.keyField = QStringLiteral("ID_DEPENSE");
     c.nameField = QStringLiteral("ID_DEPENSE");
     auto lookup = [names](QHash<qint64, QString> FrmDepense::Names::*table, const char* column) {
@@ -178,7 +179,35 @@ std::optional<listquery::Filter> FrmDepense::extraFilter() const
     if (DBLFamille->key() >= 0)
         family = listquery::Filter{QStringLiteral("A.ID_FAMILLEDEPENSE =:ID_FAMILLEDEPENSE"),
                                    {{QStringLiteral("ID_FAMILLEDEPENSE"), DBLFamille->key()}}};
-    return listquery::allOf({period->condition(QStringLiteral("A.DATE_DEPENSE")), family});
+    std::optional<listquery::Filter> vehicle;
+    if (m_vehicle >= 0)
+        vehicle = listquery::Filter{QStringLiteral("A.ID_VEHICULE = :ID_VEHICULE"),
+                                    {{QStringLiteral("ID_VEHICULE"), m_vehicle}}};
+    return listquery::allOf({period->condition(QStringLiteral("A.DATE_DEPENSE")), family, vehicle});
+}
+
+void FrmDepense::startOn(const windows::Scope& scope)
+{
+    m_vehicle = scope.vehicle;
+    if (scope.from.isValid() && scope.to.isValid()) {
+        period->start->setDate(scope.from);
+        period->end->setDate(scope.to);
+        period->setOn(true);
+    }
+    if (m_vehicle >= 0) {
+        try {
+            const fb::ResultSet v = m_ctx.Data.select(
+                QStringLiteral("SELECT MARQUE, MODEL, MATRICULE FROM VEHICULE WHERE ID_VEHICULE = :V"),
+                {{QStringLiteral("V"), m_vehicle}});
+            if (!v.isEmpty())
+                setWindowTitle(windowTitle() + QStringLiteral(" — ") +
+                               (v.rows[0][0].toString() + QLatin1Char(' ') + v.rows[0][1].toString() +
+                                QLatin1Char(' ') + v.rows[0][2].toString())
+                                   .simplified());
+        } catch (const fb::FbError& e) {
+            showDatabaseError(this, e);
+        }
+    }
 }
 
 void FrmDepense::btnPathClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Windows.h"
 #include "reference/ListWindow.h"
 
 #include <QHash>
@@ -29,6 +30,8 @@ public:
     QMenu* PopupMenu1;
     QAction *Listingdedpenses1, *Listededpensesparfamille1, *Fermer1;
 
+    // Before it is shown: one vehicle's expenses (or all) over a period (or the list's own).
+    void startOn(const windows::Scope& scope);
     void btnPathClick();                   // one third party's expenses, chosen in the third-party list
     void Listingdedpenses1Click();         // the rows shown, with their total
     void Listededpensesparfamille1Click(); // the sums by family over the period
@@ -47,4 +50,5 @@ private:
 
     std::shared_ptr<Names> m_names;
     bool m_started = false;
+    qint64 m_vehicle = -1; // only that vehicle's expenses
 };

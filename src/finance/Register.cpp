@@ -7,6 +7,7 @@
 #include "FrmFamilleDepense.h"
 #include "FrmProforma.h"
 #include "FrmSoldesReportes.h"
+#include "FrmTableauBord.h"
 #include "FrmTiers.h"
 #include "core/Windows.h"
 #include "frmSql.h"
@@ -24,6 +25,22 @@ void registerFinanceWindows()
     });
     windows::registerOpener(QStringLiteral("FrmCaisse"), [](AppContext& ctx, QWidget* parent) {
         FrmCaisse window(ctx, parent);
+        window.exec();
+    });
+    windows::registerScopedOpener(QStringLiteral("FrmDepense"),
+                                  [](AppContext& ctx, QWidget* parent, const windows::Scope& scope) {
+                                      FrmDepense window(ctx, parent);
+                                      window.startOn(scope);
+                                      window.exec();
+                                  });
+    windows::registerScopedOpener(QStringLiteral("FrmCaisse"),
+                                  [](AppContext& ctx, QWidget* parent, const windows::Scope& scope) {
+                                      FrmCaisse window(ctx, parent);
+                                      window.startOnReceipts(scope.from, scope.to);
+                                      window.exec();
+                                  });
+    windows::registerOpener(QStringLiteral("FrmTableauBord"), [](AppContext& ctx, QWidget* parent) {
+        FrmTableauBord window(ctx, parent);
         window.exec();
     });
     windows::registerOpener(QStringLiteral("FrmCloture"), [](AppContext& ctx, QWidget* parent) {

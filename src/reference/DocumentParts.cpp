@@ -125,6 +125,12 @@ void vline(report::Band& band, double x, double y, double length, double pen)
 QString exportToSpreadsheet(QWidget* parent, AppContext& ctx, const fb::ResultSet& rows, const QString& name,
                             const QString& header)
 {
+    return exportToSpreadsheet(parent, ctx, name, {{name, &rows, header}});
+}
+
+QString exportToSpreadsheet(QWidget* parent, AppContext& ctx, const QString& name,
+                            const std::vector<xlsx::Sheet>& sheets)
+{
     QDir().mkpath(ctx.rt.TempDir);
     const QString path = QDir(ctx.rt.TempDir)
                              .filePath(name + QLatin1Char('-') +
@@ -133,7 +139,7 @@ QString exportToSpreadsheet(QWidget* parent, AppContext& ctx, const fb::ResultSe
     bool written = false;
     {
         BusyCursor busy;
-        written = xlsx::writeRows(path, name, rows, header);
+        written = xlsx::writeSheets(path, sheets);
     }
     if (!written) {
         messages::error(parent,

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "platform/report/Report.h"
+#include "platform/xlsx/Workbook.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +57,9 @@ constexpr double ThickRule = 3 * 25.4 / 96;
 // to write is said. Returns the file's path (empty on failure).
 QString exportToSpreadsheet(QWidget* parent, AppContext& ctx, const fb::ResultSet& rows, const QString& name,
                             const QString& header);
+// The same with several sheets in one workbook (`name` names its file).
+QString exportToSpreadsheet(QWidget* parent, AppContext& ctx, const QString& name,
+                            const std::vector<xlsx::Sheet>& sheets);
 
 // A column's text in a one-row result (the record printed); empty when there is no row or column.
 QString cell(const fb::ResultSet& rs, const QString& column);

@@ -33,7 +33,7 @@ FrmAjoutVehicule::FrmAjoutVehicule(AppContext& ctx, QWidget* parent, ListWindow*
     : EditDialog(ctx, parent), m_list(list)
 {
     setObjectName(QStringLiteral("FrmAjoutVehicule"));
-    setFixedSize(465, 407);
+    setFixedSize(465, 431);
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->addTab(buildGeneral(), QStringLiteral("Général"));
@@ -66,6 +66,8 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     EdChassis = namedEdit(page, QStringLiteral("EdChassis"), 30);
     PBPuissance = namedNumber(page, QStringLiteral("PBPuissance"), 0);
     PbReservoir = namedNumber(page, QStringLiteral("PbReservoir"), 0);
+    PbAnnee = namedNumber(page, QStringLiteral("PbAnnee"), 0);
+    PbAnnee->setToolTip(QStringLiteral("Année de première mise en circulation (l'âge du parc au tableau de bord)."));
     PbReservoir->setToolTip(QStringLiteral("Capacité du réservoir en litres : le carburant manquant au retour en "
                                            "est déduit."));
     CmbEnergie = new QComboBox(page);
@@ -88,6 +90,7 @@ QWidget* FrmAjoutVehicule::buildGeneral()
     identity->addRow(QStringLiteral("Model"), EdModel);
     identity->addRow(QStringLiteral("Matricule"), EdMatricule);
     identity->addRow(QStringLiteral("N° Serie"), EdChassis);
+    identity->addRow(QStringLiteral("Année"), PbAnnee);
     identity->addRow(QStringLiteral("Puissance"), PBPuissance);
     identity->addRow(QStringLiteral("Energie"), CmbEnergie);
     identity->addRow(QStringLiteral("Réservoir (litres)"), PbReservoir);
@@ -199,6 +202,7 @@ void FrmAjoutVehicule::load(const fb::ResultSet& rs, int row)
     PBPuissance->setValue(Money::parse(text("PUISSANCE")).value_or(Money()));
     PBKM->setValue(amount("KM_AUTORISE"));
     PbReservoir->setValue(amount("RESERVOIR"));
+    PbAnnee->setValue(amount("ANNEE"));
     PbKMPlus->setValue(amount("PRIX_KMP"));
     CmbEnergie->setCurrentIndex(CmbEnergie->findText(text("ENERGIE")));
     EdSociete->setText(text("SOCIETE"));
@@ -280,6 +284,15 @@ std::vector<EditDialog::Mandatory> FrmAjoutVehicule::mandatoryFields() const
 
 bool FrmAjoutVehicule::validate()
 {
+    // The year is optional (0: not known); one typed is a year a car on the road can have.
+    const qint64 year = PbAnnee->value().wholePart();
+    const int latest = QDate::currentDate().year() + 1;
+    if (year != 0 && (year < 1950 || year > latest)) {
+        messages::information(this,
+                              QStringLiteral("L'année du véhicule doit être comprise entre 1950 et %1.").arg(latest));
+        refuse(PbAnnee, General);
+        return false;
+    }
     if (DtpFin->date() < DTPDebut->date()) {
         messages::information(this, QStringLiteral("Incohérence entre la date de début et d'expiration d'assurance !"));
         refuse(DtpFin, Maintenance);
@@ -308,26 +321,28 @@ bool FrmAjoutVehicule::validate()
 
 fb::Params FrmAjoutVehicule::values() const
 {
-    return {{QStringLiteral("MARQUE"), EdMarque->text().trimmed()},
-            {QStringLiteral("TARIF"), PBTarif->value()},
-            {QStringLiteral("MODEL"), EdModel->text().trimmed()},
-            {QStringLiteral("ENERGIE"), CmbEnergie->currentText()},
-            {QStringLiteral("PUISSANCE"), PBPuissance->text().trimmed()},
-            {QStringLiteral("CHASSIS"), EdChassis->text().trimmed()},
-            {QStringLiteral("MATRICULE"), EdMatricule->text().trimmed()},
-            {QStringLiteral("PRIX_KMP"), PbKMPlus->value()},
-            {QStringLiteral("TYPE"), CmbType->currentText()},
-            {QStringLiteral("KILOMETRAGE"), PBKilo->value()},
-            {QStringLiteral("KM_AUTORISE"), PBKM->value()},
-            {QStringLiteral("SOCIETE"), EdSociete->text().trimmed()},
-            {QStringLiteral("POLICE"), EdPolice->text().trimmed()},
-            {QStringLiteral("CONTROLE"), DtpControle->date()},
-            {QStringLiteral("PROCH_ENTRE"), PbVidange->value()},
-            {QStringLiteral("DATE_D_ASSUR"), DTPDebut->date()},
-            {QStringLiteral("DATE_F_ASSUR"), DtpFin->date()},
-            {QStringLiteral("CACHER"), ChCacher->isChecked() ? 1 : 0},
-            {QStringLiteral("CHAINE"), PbChaine->value()},
-            {QStringLiteral("RESERVOIR"), PbReservoir->value().wholePart()}};
+    return {
+        {QStringLiteral("MARQUE"), EdMarque->text().trimmed()},
+        {QStringLiteral("TARIF"), PBTarif->value()},
+        {QStringLiteral("MODEL"), EdModel->text().trimmed()},
+        {QStringLiteral("ENERGIE"), CmbEnergie->currentText()},
+        {QStringLiteral("PUISSANCE"), PBPuissance->text().trimmed()},
+        {QStringLiteral("CHASSIS"), EdChassis->text().trimmed()},
+        {QStringLiteral("MATRICULE"), EdMatricule->text().trimmed()},
+        {QStringLiteral("PRIX_KMP"), PbKMPlus->value()},
+        {QStringLiteral("TYPE"), CmbType->currentText()},
+        {QStringLiteral("KILOMETRAGE"), PBKilo->value()},
+        {QStringLiteral("KM_AUTORISE"), PBKM->value()},
+        {QStringLiteral("SOCIETE"), EdSociete->text().trimmed()},
+        {QStringLiteral("POLICE"), EdPolice->text().trimmed()},
+        {QStringLiteral("CONTROLE"), DtpControle->date()},
+        {QStringLiteral("PROCH_ENTRE"), PbVidange->value()},
+        {QStringLiteral("DATE_D_ASSUR"), DTPDebut->date()},
+        {QStringLiteral("DATE_F_ASSUR"), DtpFin->date()},
+        {QStringLiteral("CACHER"), ChCacher->isChecked() ? 1 : 0},
+        {QStringLiteral("CHAINE"), PbChaine->value()},
+        {QStringLiteral("RESERVOIR"), PbReservoir->value().wholePart()},
+        {QStringLiteral("ANNEE"), PbAnnee->value().isZero() ? fb::Value() : fb::Value(PbAnnee->value().wholePart())}};
 }
 
 void FrmAjoutVehicule::insertRecord()
@@ -341,19 +356,18 @@ void FrmAjoutVehicule::insertRecord()
         QStringLiteral(
             " INSERT  INTO VEHICULE (ID_VEHICULE, MARQUE, TARIF, MODEL,       PUISSANCE, ENERGIE, CHASSIS, "
             "MATRICULE, TYPE, SOCIETE, POLICE,  CONTROLE,KM_AUTORISE, PRIX_KMP, KILOMETRAGE, PROCH_ENTRE,    "
-            "   DATE_D_ASSUR, DATE_F_ASSUR, CACHER, CHAINE, PHOTO, NOM_PHOTO, RESERVOIR )  VALUES (:ID_VEHICULE, "
+            "   DATE_D_ASSUR, DATE_F_ASSUR, CACHER, CHAINE, PHOTO, NOM_PHOTO, RESERVOIR, ANNEE )  VALUES "
+            "(:ID_VEHICULE, "
             ":MARQUE,:TARIF, :MODEL, :PUISSANCE,       :ENERGIE, :CHASSIS, :MATRICULE, :TYPE, :SOCIETE, "
             ":POLICE,       :CONTROLE, :KM_AUTORISE, :PRIX_KMP, :KILOMETRAGE, :PROCH_ENTRE, "
-            ":DATE_D_ASSUR,:DATE_F_ASSUR,:CACHER,:CHAINE,:PHOTO,:NOM_PHOTO,:RESERVOIR)"),
+            ":DATE_D_ASSUR,:DATE_F_ASSUR,:CACHER,:CHAINE,:PHOTO,:NOM_PHOTO,:RESERVOIR,:ANNEE)"),
         p);
     writeServiceState();
 }
 
 void FrmAjoutVehicule::writeServiceState()
 {
-    m_ctx.Data.execute(QStringLiteral("UPDATE VEHICULE SET ETAT = :ETAT WHERE ID_VEHICULE = :ID_VEHICULE"),
-                       {{QStringLiteral("ETAT"), ChHorsService->isChecked() ? vehicles::outOfService() : QStringLiteral("Libre")},
-                        {QStringLiteral("ID_VEHICULE"), m_key}});
+    vehicles::setOutOfService(m_ctx.Data, m_key, ChHorsService->isChecked(), QDate::currentDate());
 }
 
 void FrmAjoutVehicule::updateRecord()
@@ -362,12 +376,13 @@ void FrmAjoutVehicule::updateRecord()
     const fb::Params key{{QStringLiteral("ID_VEHICULE"), m_key}};
     p.insert(p.end(), key.begin(), key.end());
     updateExisting(
-        QStringLiteral("UPDATE VEHICULE SET MARQUE =:MARQUE,TARIF=:TARIF,                  MODEL =:MODEL, ENERGIE "
-                       "=:ENERGIE, PUISSANCE =:PUISSANCE,           CHASSIS =:CHASSIS, MATRICULE=:MATRICULE, "
-                       "PRIX_KMP=:PRIX_KMP,       TYPE =:TYPE, KILOMETRAGE =:KILOMETRAGE, KM_AUTORISE=:KM_AUTORISE,  "
-                       "SOCIETE=:SOCIETE, POLICE=:POLICE, CONTROLE=:CONTROLE,              PROCH_ENTRE "
-                       "=:PROCH_ENTRE,DATE_D_ASSUR =:DATE_D_ASSUR,             DATE_F_ASSUR =:DATE_F_ASSUR, CACHER "
-                       "=:CACHER, CHAINE=:CHAINE, RESERVOIR = :RESERVOIR WHERE ID_VEHICULE =:ID_VEHICULE"),
+        QStringLiteral(
+            "UPDATE VEHICULE SET MARQUE =:MARQUE,TARIF=:TARIF,                  MODEL =:MODEL, ENERGIE "
+            "=:ENERGIE, PUISSANCE =:PUISSANCE,           CHASSIS =:CHASSIS, MATRICULE=:MATRICULE, "
+            "PRIX_KMP=:PRIX_KMP,       TYPE =:TYPE, KILOMETRAGE =:KILOMETRAGE, KM_AUTORISE=:KM_AUTORISE,  "
+            "SOCIETE=:SOCIETE, POLICE=:POLICE, CONTROLE=:CONTROLE,              PROCH_ENTRE "
+            "=:PROCH_ENTRE,DATE_D_ASSUR =:DATE_D_ASSUR,             DATE_F_ASSUR =:DATE_F_ASSUR, CACHER "
+            "=:CACHER, CHAINE=:CHAINE, RESERVOIR = :RESERVOIR, ANNEE = :ANNEE WHERE ID_VEHICULE =:ID_VEHICULE"),
         p);
     // The photo: cleared, replaced by a file of another name, or kept (same name).
     if (m_photoName.isEmpty()) {

@@ -29,7 +29,7 @@ public:
     const QString& photoName() const { return m_photoName; }
 
     QLineEdit *EdMarque, *EdModel, *EdMatricule, *EdChassis, *EdSociete, *EdPolice;
-    NumEdit *PBPuissance, *PbReservoir, *PBTarif, *PBKM, *PbKMPlus, *PBKilo, *PbVidange, *PbChaine;
+    NumEdit *PBPuissance, *PbReservoir, *PbAnnee, *PBTarif, *PBKM, *PbKMPlus, *PBKilo, *PbVidange, *PbChaine;
     QComboBox *CmbEnergie, *CmbType;
     QCheckBox* ChCacher;
     QCheckBox* ChHorsService; // out of service: never offered as free (ETAT)

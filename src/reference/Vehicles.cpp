@@ -1,5 +1,7 @@
 #include "Vehicles.h"
 
+#include "platform/fb/Database.h"
+
 #include <QStringList>
 
 namespace vehicles {
@@ -9,7 +11,7 @@ QString select(const QString& condition, const QString& order)
     QString sql = QStringLiteral(
         "SELECT ID_VEHICULE, MODEL, PUISSANCE, ENERGIE, CHASSIS, MATRICULE, TYPE, KILOMETRAGE, PROCH_ENTRE, "
         "DATE_D_ASSUR, DATE_F_ASSUR, DISPONIBLE, TARIF, MARQUE, SOCIETE, POLICE, CONTROLE, KM_AUTORISE, PRIX_KMP, "
-        "CACHER, ETAT, CHAINE, NOM_PHOTO, ALERT_ASSURANCE, ALERT_CONTROLE, RESERVOIR FROM VEHICULE");
+        "CACHER, ETAT, CHAINE, NOM_PHOTO, ALERT_ASSURANCE, ALERT_CONTROLE, RESERVOIR, ANNEE FROM VEHICULE");
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
     if (!order.isEmpty()) sql += QLatin1Char('\n') + order;
     return sql;
@@ -112,6 +114,28 @@ std::array<qint64, 4> countAlerts(fb::Database& db, const QDate& today, bool vis
 QString outOfService()
 {
     return QStringLiteral("Hors service");
+}
+
+void setOutOfService(fb::Database& db, qint64 vehicle, bool out, const QDate& today)
+{
+    const fb::Params key{{QStringLiteral("V"), vehicle}, {QStringLiteral("T"), today}};
+    db.execute(
+        QStringLiteral("UPDATE VEHICULE SET ETAT = :ETAT WHERE ID_VEHICULE = :V"),
+        {{QStringLiteral("ETAT"), out ? outOfService() : QStringLiteral("Libre")}, {QStringLiteral("V"), vehicle}});
+    if (out) {
+        // A span opens today, unless one is open already (a span closed today opens again).
+        if (db.select(QStringLiteral("SELECT 1 FROM HORS_SERVICE WHERE ID_VEHICULE = :V AND AU IS NULL"), key)
+                .isEmpty())
+            db.execute(QStringLiteral("UPDATE OR INSERT INTO HORS_SERVICE (ID_VEHICULE, DU, AU) VALUES (:V, :T, NULL) "
+                                      "MATCHING (ID_VEHICULE, DU)"),
+                       key);
+    } else {
+        // Back in service today: its last day out was yesterday (out and back the same day, no span).
+        db.execute(QStringLiteral("UPDATE HORS_SERVICE SET AU = DATEADD(-1 DAY TO CAST(:T AS DATE)) WHERE "
+                                  "ID_VEHICULE = :V AND AU IS NULL"),
+                   key);
+        db.execute(QStringLiteral("DELETE FROM HORS_SERVICE WHERE ID_VEHICULE = :V AND AU < DU"), {key[0]});
+    }
 }
 
 State stateOf(const QDate& openContractReturn, const QDate& today)

@@ -40,6 +40,9 @@ qint64 countAlert(fb::Database& db, Alert alert, const Thresholds& limits, const
 
 // The value ETAT takes for a vehicle out of service (never offered as free); 'Libre' otherwise.
 QString outOfService();
+// Marks the vehicle out of service or back in service as of `today`, and keeps the spans it was
+// out (HORS_SERVICE: from DU to AU, AU empty while it still is).
+void setOutOfService(fb::Database& db, qint64 vehicle, bool out, const QDate& today);
 
 // Rental state of a vehicle from the return date of its open contract (null: none).
 enum class State { Free, Rented, Overdue };

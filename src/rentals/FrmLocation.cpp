@@ -18,6 +18,7 @@
 #include "reference/FrmClient.h"
 #include "reference/PeriodFrame.h"
 
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -244,6 +245,18 @@ void FrmLocation::showEvent(QShowEvent* event)
         readVehicles();
     }
     ListWindow::showEvent(event);
+}
+
+void FrmLocation::startOn(const windows::Scope& scope)
+{
+    m_started = true;
+    readVehicles();
+    if (scope.vehicle >= 0) DblVehicule->setKey(scope.vehicle);
+    if (scope.from.isValid() && scope.to.isValid()) {
+        period->start->setDate(scope.from);
+        period->end->setDate(scope.to);
+        period->setOn(true);
+    }
 }
 
 void FrmLocation::readVehicles()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Condition.h"
+#include "core/Windows.h"
 #include "reference/ListWindow.h"
 
 #include <QHash>
@@ -42,6 +43,8 @@ public:
         *Ficheretour1, *Listedeslocations1, *Fermer1;
 
     void btnPathClick(); // the search name picked in the customer list
+    // Before it is shown: one vehicle's contracts (or all) over a period (or the list's own).
+    void startOn(const windows::Scope& scope);
 
     // The documents of the current contract, and the listing of the list as it stands.
     void Modelavecconditions1Click();

@@ -12,6 +12,12 @@ void registerRentalWindows()
         FrmLocation window(ctx, parent);
         window.exec();
     });
+    windows::registerScopedOpener(QStringLiteral("FrmLocation"),
+                                  [](AppContext& ctx, QWidget* parent, const windows::Scope& scope) {
+                                      FrmLocation window(ctx, parent);
+                                      window.startOn(scope);
+                                      window.exec();
+                                  });
     windows::registerOpener(QStringLiteral("FrmDisponibles"), [](AppContext& ctx, QWidget* parent) {
         FrmDisponibles window(ctx, parent);
         window.exec();

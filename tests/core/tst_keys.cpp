@@ -143,8 +143,8 @@ private slots:
         home.ctx.rt.CurrentUserId = 1;
         MessageSpy spy;
         bool saveTried = false;
-        const QStringList vehicle = walkFromList<FrmVehicule, FrmAjoutVehicule>(home.ctx, 15);
-        const QStringList expense = walkFromList<FrmDepense, FrmAjoutDepense>(home.ctx, 11, [&](FrmAjoutDepense* d) {
+        const QStringList vehicle = walkFromList<FrmVehicule, FrmAjoutVehicule>(home.ctx, 16);
+        const QStringList expense = walkFromList<FrmDepense, FrmAjoutDepense>(home.ctx, 12, [&](FrmAjoutDepense* d) {
             // Ctrl+S saves from any field.
             connect(d->BitBtn2, &QPushButton::clicked, d, [&] { saveTried = true; });
             QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -152,11 +152,11 @@ private slots:
         });
         const QStringList contract = walkFromList<FrmLocation, FrmAjoutLocation>(home.ctx, 26);
         // A column of fields before the one beside it; the buttons last.
-        QCOMPARE(vehicle, (QStringList{"EdMarque", "EdModel", "EdMatricule", "EdChassis", "PBPuissance", "CmbEnergie",
-                                       "PbReservoir", "CmbType", "PBTarif", "PBKM", "PbKMPlus", "SpeedButton1", "SpeedButton2",
-                                       "BitBtn2", "BitBtn3"}));
-        QCOMPARE(expense, (QStringList{"DTP", "btnLook", "DBLFamille", "SpeedButton1", "CmbMod", "EdNature",
-                                       "PBNumMontant", "Edbanque", "EdCheque", "BitBtn3", "BitBtn2"}));
+        QCOMPARE(vehicle, (QStringList{"EdMarque", "EdModel", "EdMatricule", "EdChassis", "PbAnnee", "PBPuissance",
+                                       "CmbEnergie", "PbReservoir", "CmbType", "PBTarif", "PBKM", "PbKMPlus",
+                                       "SpeedButton1", "SpeedButton2", "BitBtn2", "BitBtn3"}));
+        QCOMPARE(expense, (QStringList{"DTP", "btnLook", "DBLFamille", "SpeedButton1", "DBLVehicule", "CmbMod",
+                                       "EdNature", "PBNumMontant", "Edbanque", "EdCheque", "BitBtn3", "BitBtn2"}));
         QVERIFY(saveTried);
         // The contract starts on its days (its own choice); a date then its time, row by row.
         QCOMPARE(contract,

@@ -24,13 +24,10 @@ lxw_format* cellFormat(lxw_workbook* book, const char* numbers, lxw_color_t fill
 
 } // namespace
 
-bool writeRows(const QString& path, const QString& sheet, const fb::ResultSet& rows, const QString& header)
+namespace {
+
+void writeSheet(lxw_workbook* book, const QString& sheet, const fb::ResultSet& rows, const QString& header)
 {
-    // Written beside under another name, put in place only when complete: never half a file.
-    const QString partial = path + QStringLiteral(".partiel");
-    QFile::remove(partial);
-    lxw_workbook* book = workbook_new(partial.toUtf8().constData());
-    if (!book) return false;
     lxw_worksheet* ws = workbook_add_worksheet(book, sheet.left(31).toUtf8().constData());
     const int columns = int(rows.columns.size());
     lxw_row_t first = 0;
@@ -161,6 +158,24 @@ bool writeRows(const QString& path, const QString& sheet, const fb::ResultSet& r
     }
     for (int c = 0; c < columns; ++c)
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[size_t(c)], nullptr);
+}
+
+} // namespace
+
+bool writeRows(const QString& path, const QString& sheet, const fb::ResultSet& rows, const QString& header)
+{
+    return writeSheets(path, {{sheet, &rows, header}});
+}
+
+bool writeSheets(const QString& path, const std::vector<Sheet>& sheets)
+{
+    // Written beside under another name, put in place only when complete: never half a file.
+    const QString partial = path + QStringLiteral(".partiel");
+    QFile::remove(partial);
+    lxw_workbook* book = workbook_new(partial.toUtf8().constData());
+    if (!book) return false;
+    for (const Sheet& sheet : sheets)
+        writeSheet(book, sheet.name, *sheet.rows, sheet.header);
     if (workbook_close(book) != LXW_NO_ERROR) {
         QFile::remove(partial);
         return false;
