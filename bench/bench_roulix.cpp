@@ -8,6 +8,7 @@
 #include "core/Startup.h"
 #include "finance/Closing.h"
 #include "finance/FrmCaisse.h"
+#include "finance/FrmTableauBord.h"
 #include "platform/report/Pages.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/Messages.h"
@@ -20,6 +21,7 @@
 #include "rentals/FrmReservation.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFont>
@@ -738,6 +740,32 @@ int main(int argc, char** argv)
 
     contractList("contract list, 32 767 contracts");
     boardRefresh("day board refresh, 32 767 contracts");
+
+    // The dashboard over the year of those contracts (and of the 32 767 expenses, on 2 000
+    // vehicles): opened and painted, against its three statements fetched raw.
+    {
+        const dashboard::Period year{today.addDays(-364), today};
+        auto literal = [&](QString sql) {
+            auto day = [](const QDate& d) { return QStringLiteral("DATE '%1'").arg(d.toString(Qt::ISODate)); };
+            return sql.replace(QStringLiteral(":L1"), day(year.to.addDays(1)))
+                .replace(QStringLiteral(":L"), day(year.to))
+                .replace(QStringLiteral(":F"), day(year.from));
+        };
+        measure(
+            "dashboard opened, a year of 32 767 contracts", "<= 1.3",
+            [&] {
+                FrmTableauBord w(ctx);
+                w.showPeriod(dashboard::Span::Free, year);
+                w.show();
+                untilPainted(w.ChParc->viewport());
+            },
+            [&] {
+                raw.fetch(literal(dashboard::vehiclesSql()));
+                raw.fetch(literal(dashboard::spansSql()));
+                raw.fetch(literal(dashboard::moneySql()));
+            },
+            "and <= 150 ms");
+    }
 
     // Back to the main window from another: nothing is read again when nothing changed.
     {

@@ -12,6 +12,7 @@ namespace guide {
 QString pageFor(const QString& windowName)
 {
     static const QHash<QString, QString> pages{
+        {QStringLiteral("FrmTableauBord"), QStringLiteral("tableau-de-bord.md")},
         {QStringLiteral("FrmClient"), QStringLiteral("journee.md")},
         {QStringLiteral("FrmAjoutClient"), QStringLiteral("journee.md")},
         {QStringLiteral("FrmVehicule"), QStringLiteral("journee.md")},

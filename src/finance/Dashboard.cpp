@@ -3,6 +3,7 @@
 #include "FleetEarnings.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace dashboard {
@@ -110,7 +111,9 @@ QString Vehicle::caption() const
 
 QString Vehicle::shortCaption() const
 {
-    return (model + QLatin1Char(' ') + plate).simplified();
+    // The plate's first group tells the agency's cars apart; the whole plate is in the bubble.
+    const QString number = plate.section(QRegularExpression(QStringLiteral("[- ]")), 0, 0);
+    return (model.left(12) + QLatin1Char(' ') + number).simplified();
 }
 
 const QString& vehiclesSql()
@@ -199,15 +202,19 @@ Figures read(fb::Database& db, const Period& period, const QDate& today)
                 mark(*it, d1, d1.addDays(held - 1), 1);
             }
     }
+    auto monthOfDay = std::vector<int>(size_t(days)); // the month of each day looked at
+    for (int i = 0; i < days; ++i) {
+        const QDate d = from.addDays(i);
+        monthOfDay[size_t(i)] = monthIndex(d.year(), d.month());
+    }
     for (size_t v = 0; v < f.vehicles.size(); ++v) {
         Vehicle& veh = f.vehicles[v];
         for (int i = 0; i < days; ++i) {
             const char s = state[v][size_t(i)];
             if (s == 2) continue;
-            const QDate d = from.addDays(i);
-            const int m = monthIndex(d.year(), d.month());
-            ++veh.available[size_t(m)];
-            if (s == 1) ++veh.rented[size_t(m)];
+            const size_t m = size_t(monthOfDay[size_t(i)]);
+            ++veh.available[m];
+            if (s == 1) ++veh.rented[m];
         }
     }
 

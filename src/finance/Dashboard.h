@@ -46,7 +46,7 @@ struct Vehicle {
     Money revenue, expenses;
     Money margin() const { return revenue - expenses; }
     QString caption() const;      // "RENAULT CLIO IV 12345-116-16"
-    QString shortCaption() const; // "CLIO IV 12345-116-16", under a chart's bars
+    QString shortCaption() const; // "CLIO IV 12345", under a chart's bars
 };
 
 struct Customer {

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -237,20 +238,27 @@ void FrmCaisse::showEvent(QShowEvent* event)
 
 void FrmCaisse::runScope()
 {
+    setScopeQuery(true);
+    computeTotals();
+}
+
+void FrmCaisse::setScopeQuery(bool readNow)
+{
     if (cashView()) {
         const bool on = period->isOn();
         setQuery(CashScope.arg(on ? QStringLiteral(" AND CAST(R.LE AS DATE) BETWEEN :DATE_D AND :DATE_F") : QString(),
                                on ? QStringLiteral(" WHERE DATE_DEPENSE BETWEEN :DATE_D AND :DATE_F") : QString()),
                  on ? fb::Params{{QStringLiteral("DATE_D"), period->start->date()},
                                  {QStringLiteral("DATE_F"), period->end->date()}}
-                    : fb::Params{});
+                    : fb::Params{},
+                 readNow);
     } else if (period->isOn())
         setQuery(WholeScope.arg(QStringLiteral(" WHERE A.DATE_LOCATION BETWEEN :DATE_D AND :DATE_F"),
                                 QStringLiteral(" WHERE DATE_DEPENSE BETWEEN :DATE_D AND :DATE_F")),
-                 {{QStringLiteral("DATE_D"), period->start->date()}, {QStringLiteral("DATE_F"), period->end->date()}});
+                 {{QStringLiteral("DATE_D"), period->start->date()}, {QStringLiteral("DATE_F"), period->end->date()}},
+                 readNow);
     else
-        setQuery(config().baseSql);
-    computeTotals();
+        setQuery(config().baseSql, {}, readNow);
 }
 
 void FrmCaisse::computeTotals()
@@ -292,10 +300,14 @@ void FrmCaisse::computeTotals()
 
 void FrmCaisse::startOnReceipts(const QDate& from, const QDate& to)
 {
-    CmbVue->setCurrentIndex(1);
-    period->start->setDate(from);
-    period->end->setDate(to);
-    period->setOn(true);
+    {
+        const QSignalBlocker quietView(CmbVue), quietPeriod(period); // one read, at the opening
+        CmbVue->setCurrentIndex(1);
+        period->start->setDate(from);
+        period->end->setDate(to);
+        period->setOn(true);
+    }
+    setScopeQuery(false);
 }
 
 bool FrmCaisse::cashView() const

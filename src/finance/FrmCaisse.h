@@ -41,6 +41,7 @@ protected:
 private:
     FrmCaisse(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash<qint64, QString>> users);
     void computeTotals();
+    void setScopeQuery(bool readNow); // the list's query for the current scope
     bool cashView() const;
 
     std::shared_ptr<QHash<qint64, QString>> m_users;

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 
@@ -190,10 +191,12 @@ void FrmDepense::startOn(const windows::Scope& scope)
 {
     m_vehicle = scope.vehicle;
     if (scope.from.isValid() && scope.to.isValid()) {
+        const QSignalBlocker quiet(period); // one read, at the opening
         period->start->setDate(scope.from);
         period->end->setDate(scope.to);
         period->setOn(true);
     }
+    filterOpening();
     if (m_vehicle >= 0) {
         try {
             const fb::ResultSet v = m_ctx.Data.select(

@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScreen>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -53,13 +55,27 @@ QString percentText(int rented, int available)
 
 QString monthName(const QDate& first)
 {
-    return QLocale(QLocale::French).toString(first, QStringLiteral("MMM yyyy"));
+    return QLocale(QLocale::French).toString(first, QStringLiteral("MMMM yyyy"));
 }
 
+// Under the bars: shorter as the months are more (the whole name is in the bubble).
+QStringList monthLabels(const Figures& f)
+{
+    const QString format = f.months.size() <= 4   ? QStringLiteral("MMM yyyy")
+                           : f.months.size() <= 8 ? QStringLiteral("MMM yy")
+                                                  : QStringLiteral("MM/yy");
+    QStringList names;
+    for (const Month& m : f.months)
+        names << QLocale(QLocale::French).toString(m.first, format);
+    return names;
+}
+
+// Amounts drawn in thousands of dinars (short axis labels); the bubbles give them whole.
 double amount(Money m)
 {
-    return double(m.units()) / double(Money::Scale);
+    return double(m.units()) / double(Money::Scale) / 1000.0;
 }
+const char* const Thousands = "milliers de DA";
 
 void tip(const QString& text)
 {
@@ -88,7 +104,7 @@ QValueAxis* valueAxis(QChart* chart, Qt::Alignment where, const QString& title, 
     auto* axis = new QValueAxis;
     axis->setRange(std::min(0.0, low), std::max(high, low + 1));
     axis->applyNiceNumbers();
-    axis->setLabelFormat(QStringLiteral("%.0f"));
+    axis->setLabelFormat(axis->max() - axis->min() < 10 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
     axis->setTitleText(title);
     chart->addAxis(axis, where);
     return axis;
@@ -98,6 +114,9 @@ QBarCategoryAxis* categoryAxis(QChart* chart, Qt::Alignment where, const QString
 {
     auto* axis = new QBarCategoryAxis;
     axis->append(names);
+    QFont small = axis->labelsFont();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.85));
+    axis->setLabelsFont(small);
     chart->addAxis(axis, where);
     return axis;
 }
@@ -195,11 +214,9 @@ void utilisationByMonth(QChartView* view, const Figures& f)
 {
     QChart* chart = fresh(view, QStringLiteral("Utilisation du parc par mois"));
     auto* set = barSet(QStringLiteral("Utilisation %"), Blue);
-    QStringList names;
-    for (const Month& m : f.months) {
+    const QStringList names = monthLabels(f);
+    for (const Month& m : f.months)
         set->append(dashboard::percent(m.rented, m.available).value_or(0));
-        names << monthName(m.first);
-    }
     auto* series = new QBarSeries;
     series->append(set);
     chart->addSeries(series);
@@ -261,11 +278,10 @@ void moneyByMonth(QChartView* view, const Figures& f, const Open& open)
                          [&f, window, open](int index) { open(window, monthScope(f, size_t(index))); });
     }
     chart->addSeries(series);
-    QStringList names;
+    const QStringList names = monthLabels(f);
     auto* balance = new QLineSeries;
     balance->setName(QStringLiteral("Solde"));
     for (size_t i = 0; i < f.months.size(); ++i) {
-        names << monthName(f.months[i].first);
         const double v = amount(f.months[i].revenue - f.months[i].expenses);
         balance->append(double(i), v);
         low = std::min(low, v);
@@ -277,7 +293,7 @@ void moneyByMonth(QChartView* view, const Figures& f, const Open& open)
     balance->setPointsVisible(true);
     chart->addSeries(balance);
     QAbstractAxis* x = categoryAxis(chart, Qt::AlignBottom, names);
-    QAbstractAxis* y = valueAxis(chart, Qt::AlignLeft, QStringLiteral("DA"), low, high);
+    QAbstractAxis* y = valueAxis(chart, Qt::AlignLeft, QString::fromUtf8(Thousands), low, high);
     series->attachAxis(x);
     series->attachAxis(y);
     balance->attachAxis(x);
@@ -318,7 +334,7 @@ void marginByVehicle(QChartView* view, const Figures& f, const Open& open)
         series->append(set);
     chart->addSeries(series);
     QAbstractAxis* y = categoryAxis(chart, Qt::AlignLeft, names);
-    QAbstractAxis* x = valueAxis(chart, Qt::AlignBottom, QStringLiteral("DA"), low, high);
+    QAbstractAxis* x = valueAxis(chart, Qt::AlignBottom, QString::fromUtf8(Thousands), low, high);
     series->attachAxis(y);
     series->attachAxis(x);
     for (QBarSet* set : {revenue, expenses, margin}) {
@@ -352,7 +368,7 @@ void bestCustomers(QChartView* view, const Figures& f, const Open& open)
     chart->addSeries(series);
     chart->legend()->hide();
     QAbstractAxis* y = categoryAxis(chart, Qt::AlignLeft, names);
-    QAbstractAxis* x = valueAxis(chart, Qt::AlignBottom, QStringLiteral("DA"), 0, high);
+    QAbstractAxis* x = valueAxis(chart, Qt::AlignBottom, QString::fromUtf8(Thousands), 0, high);
     series->attachAxis(y);
     series->attachAxis(x);
     const int count = int(f.best.size());
@@ -382,7 +398,7 @@ void fleetAge(QChartView* view, const Figures& f, const Open& open)
             continue;
         }
         const double age = std::max(0, f.today.year() - v.year);
-        points->append(age, amount(v.km));
+        points->append(age, amount(v.km)); // thousands of km
         shown.push_back(i);
         oldest = std::max(oldest, age);
         most = std::max(most, amount(v.km));
@@ -393,7 +409,7 @@ void fleetAge(QChartView* view, const Figures& f, const Open& open)
     chart->addSeries(points);
     chart->legend()->hide();
     auto* x = valueAxis(chart, Qt::AlignBottom, QStringLiteral("Âge (ans)"), 0, oldest + 1);
-    auto* y = valueAxis(chart, Qt::AlignLeft, QStringLiteral("Kilométrage"), 0, most * 1.1);
+    auto* y = valueAxis(chart, Qt::AlignLeft, QStringLiteral("Kilométrage (milliers de km)"), 0, most * 1.1);
     points->attachAxis(x);
     points->attachAxis(y);
     auto vehicleAt = [&f, shown, points](const QPointF& p) -> const Vehicle* {
@@ -402,8 +418,8 @@ void fleetAge(QChartView* view, const Figures& f, const Open& open)
         const QPointF* best = nullptr;
         size_t index = 0;
         for (int i = 0; i < all.size(); ++i)
-            if (!best || std::hypot(all[i].x() - p.x(), (all[i].y() - p.y()) / 10000) <
-                             std::hypot(best->x() - p.x(), (best->y() - p.y()) / 10000)) {
+            if (!best || std::hypot(all[i].x() - p.x(), (all[i].y() - p.y()) / 10) <
+                             std::hypot(best->x() - p.x(), (best->y() - p.y()) / 10)) {
                 best = &all[i];
                 index = size_t(i);
             }
@@ -491,7 +507,9 @@ FrmTableauBord::FrmTableauBord(AppContext& ctx, QWidget* parent) : QDialog(paren
     setObjectName(QStringLiteral("FrmTableauBord"));
     setWindowTitle(QStringLiteral("Tableau de bord"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    resize(1200, 780);
+    // As large as it was drawn for, within the screen (a 1024 × 768 screen takes it whole).
+    QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    resize(screen ? QSize(1200, 780).boundedTo(screen->availableGeometry().size() - QSize(16, 40)) : QSize(1200, 780));
 
     CmbPeriode = new QComboBox(this);
     CmbPeriode->setObjectName(QStringLiteral("CmbPeriode"));

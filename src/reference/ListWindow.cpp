@@ -492,11 +492,11 @@ void ListWindow::refilter()
     currentChanged();
 }
 
-void ListWindow::setQuery(const QString& sql, const fb::Params& params)
+void ListWindow::setQuery(const QString& sql, const fb::Params& params, bool readNow)
 {
     m_sql = sql;
     m_params = params;
-    refresh();
+    if (readNow) refresh();
 }
 
 QString ListWindow::deleteName() const
@@ -576,6 +576,14 @@ void ListWindow::searchChanged(const QString& text)
 
 void ListWindow::requery()
 {
+    filterOpening();
+    refresh();
+    if (model->rowCount() > 0) grid->selectRow(0);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ListWindow::filterOpening()
+{
     QStringList conditions;
     m_params.clear();
     // A window that searches its own way (searchFields empty) puts its condition in extraFilter().
@@ -598,9 +606,6 @@ void ListWindow::requery()
                 ? m_cfg.baseSql
                 : listquery::withCondition(
                       m_cfg.baseSql, QLatin1Char('(') + conditions.join(QStringLiteral(") AND (")) + QLatin1Char(')'));
-    refresh();
-    if (model->rowCount() > 0) grid->selectRow(0);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QToolButton* ListWindow::addToolButton(const QString& name, const QString& caption, const QString& hint, QIcon icon)

@@ -107,13 +107,16 @@ public:
     // refresh() keeping the current row (by its key) and where the list is scrolled: a change
     // committed elsewhere does not move the clerk's place.
     void refreshKeepingPlace();
-    // Replaces the query text and its parameters, and runs it.
-    void setQuery(const QString& sql, const fb::Params& params = {});
+    // Replaces the query text and its parameters, and runs it; before the window is first shown,
+    // `readNow` false keeps it for the opening's one read.
+    void setQuery(const QString& sql, const fb::Params& params = {}, bool readNow = true);
     // Applies the window's row filter again to the rows already read, and rewrites the count.
     void refilter();
     // Rebuilds the query from the base query, the search box and the window's own filter (the
     // base order again), runs it and makes the first row current.
     void requery();
+    // The same, before the window is first shown: the opening reads the list with its filters.
+    void filterOpening();
     bool locate(qint64 key);
     // The list read to its last row now (printing, exporting, finding a row by its key).
     void readAll();

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 
@@ -253,10 +254,12 @@ void FrmLocation::startOn(const windows::Scope& scope)
     readVehicles();
     if (scope.vehicle >= 0) DblVehicule->setKey(scope.vehicle);
     if (scope.from.isValid() && scope.to.isValid()) {
+        const QSignalBlocker quiet(period); // one read, at the opening
         period->start->setDate(scope.from);
         period->end->setDate(scope.to);
         period->setOn(true);
     }
+    filterOpening();
 }
 
 void FrmLocation::readVehicles()

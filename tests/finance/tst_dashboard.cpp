@@ -3,10 +3,14 @@
 // without a vehicle, receipts of every kind) equals what the window shows; a click opens the list of
 // what was clicked; the page, the picture and the workbook are made.
 #include "finance/Dashboard.h"
+#include "finance/FrmCaisse.h"
+#include "finance/FrmDepense.h"
 #include "finance/FrmTableauBord.h"
 #include "platform/fb/Database.h"
+#include "platform/fb/ResultModel.h"
 #include "platform/xlsx/Workbook.h"
 #include "reference/Vehicles.h"
+#include "rentals/FrmLocation.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractBarSeries>
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace dashboard;
@@ -292,7 +297,7 @@ private slots:
         // December's expenses bar opens December's expenses; the best customer opens A's record.
         QBarSet* spent = set(w.ChArgent, "Dépenses");
         QVERIFY(spent);
-        QCOMPARE(spent->at(1), 11300.0);
+        QCOMPARE(spent->at(1), 11.3); // thousands of dinars
         emit spent->clicked(1);
         QCOMPARE(asked.last(), QStringLiteral("FrmDepense"));
         QCOMPARE(scope.from, d(12, 1));
@@ -310,6 +315,21 @@ private slots:
         QCOMPARE(asked.last(), QStringLiteral("FrmDepense"));
         QCOMPARE(scope.vehicle, qint64(2));
         QCOMPARE(asked.size(), 4);
+
+        // The mouse on vehicle 2's bar says its figures.
+        w.resize(1200, 780);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QChart* chart = w.ChUtilisation->chart();
+        const QPointF onBar = chart->mapToPosition(QPointF(8, 3), chart->series().first());
+        const QPoint at = w.ChUtilisation->mapFromScene(onBar);
+        QTest::mouseMove(w.ChUtilisation->viewport(), at - QPoint(5, 0));
+        QTest::mouseMove(w.ChUtilisation->viewport(), at);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+        QVERIFY2(QToolTip::text().contains("PEUGEOT 208 10002-119-16\n17.4 % — 8 jour(s) loué(s) sur 46"),
+                 qPrintable(QToolTip::text()));
+        QVERIFY2(QToolTip::text().contains("décembre 2026 : 43.8 %"), qPrintable(QToolTip::text())); // 7 / 16
+        w.hide();
 
         QTemporaryDir out;
         const QString png = out.filePath("tableau.png");
@@ -348,6 +368,38 @@ private slots:
                  qPrintable(sheets));
         QCOMPARE(months.rows.size(), size_t(3)); // two months and the total
         QCOMPARE(months.rows[2][2].toMoney(), m("30900"));
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+    }
+
+    // The lists a click opens show what it named: one vehicle's contracts over the period, one
+    // vehicle's expenses, the sums received in a month.
+    void listsOpenOnWhatWasClicked()
+    {
+        FreshHome home;
+        seed(home.ctx.Data);
+        MessageSpy spy;
+        auto rowsOf = [](ListWindow& list, const char* column) {
+            list.show();
+            QTest::qWaitForWindowExposed(&list);
+            list.readAll();
+            QStringList values;
+            const fb::ResultSet& rs = list.model->result();
+            for (int r = 0; r < rs.rowCount(); ++r)
+                values << rs.value(r, QString::fromLatin1(column)).toString();
+            list.reject();
+            return values;
+        };
+        FrmLocation contracts(home.ctx);
+        contracts.startOn({2, -1, TwoMonths.from, TwoMonths.to});
+        QCOMPARE(rowsOf(contracts, "ID_LOCATION"), QStringList{"3"}); // October's contract is not of the period
+        FrmDepense expenses(home.ctx);
+        expenses.startOn({2, -1, d(12, 1), d(12, 31)});
+        QCOMPARE(rowsOf(expenses, "ID_DEPENSE"), QStringList{"2"});
+        FrmCaisse receipts(home.ctx);
+        receipts.startOnReceipts(d(12, 1), d(12, 31));
+        QStringList received = rowsOf(receipts, "OPERATION");
+        received.sort();
+        QCOMPARE(received, (QStringList{"Dépense", "Dépense", "Dépense", "Retenue", "Reçu"}));
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
     }
 
