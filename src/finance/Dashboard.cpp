@@ -20,22 +20,25 @@ const QString SpansSql = QStringLiteral(
     "WHERE DATE_DEPART <= :L AND (DATE_RETOUR >= :F OR COALESCE(RESTITUER, 0) = 0) UNION ALL SELECT 2, ID_VEHICULE, "
     "DU, AU, 0 FROM HORS_SERVICE WHERE DU <= :L AND (AU IS NULL OR AU >= :F)");
 
-// The money of the period by month (and vehicle): contracts by their date (S = 1), expenses
-// (S = 2), sums received (S = 3), then the ten best customers (S = 4, K their key).
+// The money of the period: contracts by their date, by month (S = 1) and by vehicle (S = 5);
+// expenses by month (S = 2) and by vehicle (S = 6, K empty for those of none); sums received by
+// month (S = 3); the ten best customers (S = 4, K their key), grouped before their names are read.
 const QString MoneySql = QStringLiteral(
-    "SELECT 1 AS S, ID_VEHICULE AS K, EXTRACT(YEAR FROM DATE_LOCATION) AS Y, EXTRACT(MONTH FROM DATE_LOCATION) AS "
-    "M, COUNT(*) AS N, CAST(SUM(MONTANT_TTC) AS NUMERIC(18, 2)) AS MONTANT, CAST(NULL AS VARCHAR(100)) AS NOM FROM "
-    "LOCATION WHERE DATE_LOCATION BETWEEN :F AND :L GROUP BY ID_VEHICULE, EXTRACT(YEAR FROM DATE_LOCATION), "
-    "EXTRACT(MONTH FROM DATE_LOCATION) UNION ALL SELECT 2, ID_VEHICULE, EXTRACT(YEAR FROM DATE_DEPENSE), "
-    "EXTRACT(MONTH FROM DATE_DEPENSE), COUNT(*), CAST(SUM(MONTANT) AS NUMERIC(18, 2)), NULL FROM DEPENSE WHERE "
-    "DATE_DEPENSE BETWEEN :F AND :L GROUP BY ID_VEHICULE, EXTRACT(YEAR FROM DATE_DEPENSE), EXTRACT(MONTH FROM "
-    "DATE_DEPENSE) UNION ALL SELECT 3, NULL, EXTRACT(YEAR FROM LE), EXTRACT(MONTH FROM LE), COUNT(*), "
+    "SELECT 1 AS S, CAST(NULL AS INTEGER) AS K, EXTRACT(YEAR FROM DATE_LOCATION) AS Y, EXTRACT(MONTH FROM "
+    "DATE_LOCATION) AS M, COUNT(*) AS N, CAST(SUM(MONTANT_TTC) AS NUMERIC(18, 2)) AS MONTANT, CAST(NULL AS "
+    "VARCHAR(100)) AS NOM FROM LOCATION WHERE DATE_LOCATION BETWEEN :F AND :L GROUP BY EXTRACT(YEAR FROM "
+    "DATE_LOCATION), EXTRACT(MONTH FROM DATE_LOCATION) UNION ALL SELECT 5, ID_VEHICULE, NULL, NULL, COUNT(*), "
+    "CAST(SUM(MONTANT_TTC) AS NUMERIC(18, 2)), NULL FROM LOCATION WHERE DATE_LOCATION BETWEEN :F AND :L GROUP BY "
+    "ID_VEHICULE UNION ALL SELECT 2, NULL, EXTRACT(YEAR FROM DATE_DEPENSE), EXTRACT(MONTH FROM DATE_DEPENSE), "
+    "COUNT(*), CAST(SUM(MONTANT) AS NUMERIC(18, 2)), NULL FROM DEPENSE WHERE DATE_DEPENSE BETWEEN :F AND :L GROUP BY "
+    "EXTRACT(YEAR FROM DATE_DEPENSE), EXTRACT(MONTH FROM DATE_DEPENSE) UNION ALL SELECT 6, ID_VEHICULE, NULL, NULL, "
+    "COUNT(*), CAST(SUM(MONTANT) AS NUMERIC(18, 2)), NULL FROM DEPENSE WHERE DATE_DEPENSE BETWEEN :F AND :L GROUP BY "
+    "ID_VEHICULE UNION ALL SELECT 3, NULL, EXTRACT(YEAR FROM LE), EXTRACT(MONTH FROM LE), COUNT(*), "
     "CAST(SUM(MONTANT + TIMBRE) AS NUMERIC(18, 2)), NULL FROM RECU WHERE GENRE IN (0, 3) AND LE >= :F AND LE < :L1 "
-    "GROUP BY EXTRACT(YEAR FROM LE), EXTRACT(MONTH FROM LE) UNION ALL SELECT * FROM (SELECT FIRST 10 4 AS S, "
-    "L.ID_CLIENT AS K, CAST(NULL AS INTEGER) AS Y, CAST(NULL AS INTEGER) AS M, COUNT(*) AS N, "
-    "CAST(SUM(L.MONTANT_TTC) AS NUMERIC(18, 2)) AS MONTANT, CAST(MAX(C.NOM_CLIENT) AS VARCHAR(100)) AS NOM FROM "
-    "LOCATION L LEFT JOIN CLIENT C ON C.ID_CLIENT = L.ID_CLIENT WHERE "
-    "L.DATE_LOCATION BETWEEN :F AND :L GROUP BY L.ID_CLIENT ORDER BY 6 DESC, 7, 2)");
+    "GROUP BY EXTRACT(YEAR FROM LE), EXTRACT(MONTH FROM LE) UNION ALL SELECT 4, T.K, NULL, NULL, T.N, T.MONTANT, "
+    "CAST(C.NOM_CLIENT AS VARCHAR(100)) FROM (SELECT FIRST 10 ID_CLIENT AS K, COUNT(*) AS N, CAST(SUM(MONTANT_TTC) "
+    "AS NUMERIC(18, 2)) AS MONTANT FROM LOCATION WHERE DATE_LOCATION BETWEEN :F AND :L GROUP BY ID_CLIENT ORDER BY "
+    "3 DESC, 1) T LEFT JOIN CLIENT C ON C.ID_CLIENT = T.K");
 
 fb::Params params(const Period& p)
 {
@@ -180,15 +183,16 @@ Figures read(fb::Database& db, const Period& period, const QDate& today)
             if (what == 2 || state[v][size_t(i)] == 0) state[v][size_t(i)] = what;
     };
     if (days > 0) {
+        // Read by position (S, ID_VEHICULE, D1, D2, R): a row of each contract of the period.
         const fb::ResultSet spans = db.select(SpansSql, params(f.period));
         // Out of service first: a day out of service is never a day on rent.
         for (int pass : {2, 1})
             for (int r = 0; r < spans.rowCount(); ++r) {
-                if (spans.value(r, QStringLiteral("S")).toInt() != pass) continue;
-                const auto it = index.constFind(spans.value(r, QStringLiteral("ID_VEHICULE")).toInt());
+                if (spans.rows[size_t(r)][0].toInt() != pass) continue;
+                const auto it = index.constFind(spans.rows[size_t(r)][1].toInt());
                 if (it == index.constEnd()) continue;
-                const QDate d1 = spans.value(r, QStringLiteral("D1")).toDate();
-                const fb::Value d2v = spans.value(r, QStringLiteral("D2"));
+                const QDate d1 = spans.rows[size_t(r)][2].toDate();
+                const fb::Value d2v = spans.rows[size_t(r)][3];
                 QDate d2 = d2v.isNull() ? QDate() : d2v.toDate();
                 if (!d1.isValid()) continue;
                 if (pass == 2) {
@@ -196,7 +200,7 @@ Figures read(fb::Database& db, const Period& period, const QDate& today)
                     continue;
                 }
                 // A contract not returned and past its return is out up to today.
-                const bool late = spans.value(r, QStringLiteral("R")).toInt() != 1 && d2.isValid() && d2 < today;
+                const bool late = spans.rows[size_t(r)][4].toInt() != 1 && d2.isValid() && d2 < today;
                 const int held = fleet::contractDays(d1, late ? today.addDays(1) : d2);
                 if (held == 0) continue;
                 mark(*it, d1, d1.addDays(held - 1), 1);
@@ -218,49 +222,53 @@ Figures read(fb::Database& db, const Period& period, const QDate& today)
         }
     }
 
+    // By position: S, K, Y, M, N, MONTANT, NOM.
     const fb::ResultSet money = db.select(MoneySql, params(f.period));
     for (int r = 0; r < money.rowCount(); ++r) {
-        const int s = int(money.value(r, QStringLiteral("S")).toInt());
-        const fb::Value k = money.value(r, QStringLiteral("K"));
-        const fb::Value amountValue = money.value(r, QStringLiteral("MONTANT"));
+        const int s = int(money.rows[size_t(r)][0].toInt());
+        const fb::Value k = money.rows[size_t(r)][1];
+        const fb::Value amountValue = money.rows[size_t(r)][5];
         const Money amount = amountValue.isNull() ? Money() : amountValue.toMoney();
-        const int n = int(money.value(r, QStringLiteral("N")).toInt());
+        const int n = int(money.rows[size_t(r)][4].toInt());
         if (s == 4) {
             Customer c;
             c.id = k.isNull() ? -1 : k.toInt();
-            c.name = money.value(r, QStringLiteral("NOM")).toString().trimmed();
+            c.name = money.rows[size_t(r)][6].toString().trimmed();
             c.contracts = n;
             c.revenue = amount;
             f.best.push_back(c);
             continue;
         }
-        const int m = monthIndex(int(money.value(r, QStringLiteral("Y")).toInt()),
-                                 int(money.value(r, QStringLiteral("M")).toInt()));
-        if (m < 0) continue;
-        Month& month = f.months[size_t(m)];
-        const auto it = k.isNull() ? index.constEnd() : index.constFind(k.toInt());
-        Vehicle* veh = it == index.constEnd() ? nullptr : &f.vehicles[*it];
-        switch (s) {
-        case 1:
-            month.revenue += amount;
-            month.contracts += n;
-            if (veh) {
+        if (s == 5 || s == 6) {
+            const auto it = k.isNull() ? index.constEnd() : index.constFind(k.toInt());
+            Vehicle* veh = it == index.constEnd() ? nullptr : &f.vehicles[*it];
+            if (s == 5 && veh) {
                 veh->revenue += amount;
                 veh->contracts += n;
+            } else if (s == 6) {
+                if (veh)
+                    veh->expenses += amount;
+                else
+                    f.expensesWithoutVehicle += amount; // none named, or one no longer in the fleet
             }
-            break;
-        case 2:
+            continue;
+        }
+        const int m = monthIndex(int(money.rows[size_t(r)][2].toInt()), int(money.rows[size_t(r)][3].toInt()));
+        if (m < 0) continue;
+        Month& month = f.months[size_t(m)];
+        if (s == 1) {
+            month.revenue += amount;
+            month.contracts += n;
+        } else if (s == 2) {
             month.expenses += amount;
-            if (veh)
-                veh->expenses += amount;
-            else
-                f.expensesWithoutVehicle += amount;
-            break;
-        case 3:
+        } else if (s == 3) {
             month.receipts += amount;
-            break;
         }
     }
+    // The best first; between equals, by name.
+    std::stable_sort(f.best.begin(), f.best.end(), [](const Customer& a, const Customer& b) {
+        return a.revenue != b.revenue ? b.revenue < a.revenue : a.name < b.name;
+    });
 
     for (size_t v = 0; v < f.vehicles.size(); ++v) {
         Vehicle& veh = f.vehicles[v];

@@ -301,12 +301,10 @@ void FrmCaisse::computeTotals()
 void FrmCaisse::startOnReceipts(const QDate& from, const QDate& to)
 {
     {
-        const QSignalBlocker quietView(CmbVue), quietPeriod(period); // one read, at the opening
+        const QSignalBlocker quiet(CmbVue); // one read, at the opening
         CmbVue->setCurrentIndex(1);
-        period->start->setDate(from);
-        period->end->setDate(to);
-        period->setOn(true);
     }
+    period->startOn(from, to);
     setScopeQuery(false);
 }
 

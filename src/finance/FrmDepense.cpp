@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 
@@ -190,12 +189,7 @@ std::optional<listquery::Filter> FrmDepense::extraFilter() const
 void FrmDepense::startOn(const windows::Scope& scope)
 {
     m_vehicle = scope.vehicle;
-    if (scope.from.isValid() && scope.to.isValid()) {
-        const QSignalBlocker quiet(period); // one read, at the opening
-        period->start->setDate(scope.from);
-        period->end->setDate(scope.to);
-        period->setOn(true);
-    }
+    if (scope.from.isValid() && scope.to.isValid()) period->startOn(scope.from, scope.to);
     filterOpening();
     if (m_vehicle >= 0) {
         try {

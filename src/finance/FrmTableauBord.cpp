@@ -773,24 +773,26 @@ void FrmTableauBord::BtnImprimerClick()
     previewReport(*r, m_ctx.settings(), this);
 }
 
-void FrmTableauBord::BtnImageClick()
+void FrmTableauBord::saveAs(const QString& caption, const QString& name, const QString& filter, const QString& failed,
+                            const std::function<bool(const QString&)>& write)
 {
-    const QString path = choosers::saveFile(this, QStringLiteral("Enregistrer l'image"),
-                                            QStringLiteral("tableau-de-bord.png"), QStringLiteral("Image PNG (*.png)"));
+    const QString path = choosers::saveFile(this, caption, name, filter);
     if (path.isEmpty()) return;
     BusyCursor busy;
-    if (!writePicture(path))
-        messages::error(this, QStringLiteral("L'image n'a pas pu être écrite : ") + QDir::toNativeSeparators(path));
+    if (!write(path)) messages::error(this, failed + QDir::toNativeSeparators(path));
+}
+
+void FrmTableauBord::BtnImageClick()
+{
+    saveAs(QStringLiteral("Enregistrer l'image"), QStringLiteral("tableau-de-bord.png"),
+           QStringLiteral("Image PNG (*.png)"), QStringLiteral("L'image n'a pas pu être écrite : "),
+           [this](const QString& path) { return writePicture(path); });
 }
 
 void FrmTableauBord::BtnPdfClick()
 {
-    const QString path = choosers::saveFile(this, QStringLiteral("Enregistrer en PDF"),
-                                            QStringLiteral("tableau-de-bord.pdf"), QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty()) return;
-    BusyCursor busy;
-    if (!writePdf(path))
-        messages::error(this, QStringLiteral("Le PDF n'a pas pu être écrit : ") + QDir::toNativeSeparators(path));
+    saveAs(QStringLiteral("Enregistrer en PDF"), QStringLiteral("tableau-de-bord.pdf"), QStringLiteral("PDF (*.pdf)"),
+           QStringLiteral("Le PDF n'a pas pu être écrit : "), [this](const QString& path) { return writePdf(path); });
 }
 
 void FrmTableauBord::BtnClasseurClick()

@@ -62,6 +62,9 @@ private:
     void draw();
     QString periodText() const;
     QString summaryText() const; // the key figures on one line
+    // A file chosen, then written; a failure said with the path.
+    void saveAs(const QString& caption, const QString& name, const QString& filter, const QString& failed,
+                const std::function<bool(const QString&)>& write);
 
     AppContext& m_ctx;
     dashboard::Figures m_figures;

@@ -1,6 +1,8 @@
 #include "platform/widgets/OneStop.h"
 #include "PeriodFrame.h"
 
+#include <QSignalBlocker>
+
 #include "core/Artwork.h"
 #include "platform/Formats.h"
 
@@ -60,6 +62,14 @@ void PeriodFrame::setOn(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{fromLabel, start, toLabel, end})
         w->setEnabled(on);
+}
+
+void PeriodFrame::startOn(const QDate& from, const QDate& to)
+{
+    const QSignalBlocker quiet(this);
+    start->setDate(from);
+    end->setDate(to);
+    setOn(true);
 }
 
 std::optional<listquery::Filter> PeriodFrame::condition(const QString& column) const

@@ -2,6 +2,7 @@
 
 #include "ListQuery.h"
 
+#include <QDate>
 #include <QObject>
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
 
     bool isOn() const;
     void setOn(bool on);
+    // On over [from, to], told to no one: a list opened on a period reads it at its opening.
+    void startOn(const QDate& from, const QDate& to);
     // "column >= :DATE1 AND column <= :DATE2" (both days included) while on.
     std::optional<listquery::Filter> condition(const QString& column) const;
     // "( Du 01/03/2026 Au 13/03/2026 )", or "( Période Totale )" while off.

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 
@@ -253,12 +252,7 @@ void FrmLocation::startOn(const windows::Scope& scope)
     m_started = true;
     readVehicles();
     if (scope.vehicle >= 0) DblVehicule->setKey(scope.vehicle);
-    if (scope.from.isValid() && scope.to.isValid()) {
-        const QSignalBlocker quiet(period); // one read, at the opening
-        period->start->setDate(scope.from);
-        period->end->setDate(scope.to);
-        period->setOn(true);
-    }
+    if (scope.from.isValid() && scope.to.isValid()) period->startOn(scope.from, scope.to);
     filterOpening();
 }
 
