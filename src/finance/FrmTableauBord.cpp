@@ -11,6 +11,7 @@
 #include "reference/DocumentParts.h"
 #include "reference/FormParts.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -77,9 +78,20 @@ double amount(Money m)
 }
 const char* const Thousands = "milliers de DA";
 
+// The figures under the mouse, in a bubble; an empty text takes it away. The chart under the
+// mouse keeps it as its own hint too: the view asks its scene for the hint of what is under the
+// mouse, and would otherwise take the bubble away.
 void tip(const QString& text)
 {
-    QToolTip::showText(QCursor::pos(), text);
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    QChartView* view = nullptr;
+    for (QWidget* w = under; w && !view; w = w->parentWidget())
+        view = qobject_cast<QChartView*>(w);
+    if (view && view->chart()) view->chart()->setToolTip(text);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(QCursor::pos(), text, under);
 }
 
 // A new chart on the view, the old one (and its series) let go.
@@ -142,9 +154,8 @@ void averageLine(QChart* chart, QAbstractAxis* categories, QAbstractAxis* values
     chart->addSeries(line);
     line->attachAxis(categories);
     line->attachAxis(values);
-    QObject::connect(line, &QLineSeries::hovered, line, [name](const QPointF&, bool on) {
-        if (on) tip(name);
-    });
+    QObject::connect(line, &QLineSeries::hovered, line,
+                     [name](const QPointF&, bool on) { tip(on ? name : QString()); });
 }
 
 QBarSet* barSet(const QString& name, const QColor& colour)
@@ -196,7 +207,7 @@ void utilisationByVehicle(QChartView* view, const Figures& f, const Open& open)
         averageLine(chart, y, x, *average, int(order.size()), true,
                     QStringLiteral("Moyenne du parc : ") + percentText(f.total.rented, f.total.available));
     QObject::connect(set, &QBarSet::hovered, set, [&f, order](bool on, int index) {
-        if (!on) return;
+        if (!on) return tip({});
         const Vehicle& v = f.vehicles[order[size_t(index)]];
         QString text = v.caption() + QStringLiteral("\n") + percentText(v.rentedDays, v.availableDays) +
                        QStringLiteral(" — %1 jour(s) loué(s) sur %2").arg(v.rentedDays).arg(v.availableDays);
@@ -229,7 +240,7 @@ void utilisationByMonth(QChartView* view, const Figures& f)
         averageLine(chart, x, y, *average, int(f.months.size()), false,
                     QStringLiteral("Moyenne de la période : ") + percentText(f.total.rented, f.total.available));
     QObject::connect(set, &QBarSet::hovered, set, [&f](bool on, int index) {
-        if (!on) return;
+        if (!on) return tip({});
         const Month& m = f.months[size_t(index)];
         tip(monthName(m.first) + QStringLiteral("\n") + percentText(m.rented, m.available) +
             QStringLiteral(" — %1 jour(s)-véhicule loué(s) sur %2").arg(m.rented).arg(m.available));
@@ -300,7 +311,7 @@ void moneyByMonth(QChartView* view, const Figures& f, const Open& open)
     balance->attachAxis(y);
     QObject::connect(balance, &QLineSeries::hovered, balance, [&f](const QPointF& p, bool on) {
         const int i = int(std::lround(p.x()));
-        if (!on || i < 0 || i >= int(f.months.size())) return;
+        if (!on || i < 0 || i >= int(f.months.size())) return tip({});
         const Month& m = f.months[size_t(i)];
         tip(monthName(m.first) + QStringLiteral("\nSolde (chiffre d'affaires − dépenses) : ") +
             formats::dinars(m.revenue - m.expenses) + QStringLiteral("\nSolde encaissé : ") +
@@ -339,7 +350,7 @@ void marginByVehicle(QChartView* view, const Figures& f, const Open& open)
     series->attachAxis(x);
     for (QBarSet* set : {revenue, expenses, margin}) {
         QObject::connect(set, &QBarSet::hovered, set, [&f, order](bool on, int index) {
-            if (!on) return;
+            if (!on) return tip({});
             const Vehicle& v = f.vehicles[order[size_t(index)]];
             tip(v.caption() + QStringLiteral("\nRecette : ") + formats::dinars(v.revenue) +
                 QStringLiteral("\nDépenses : ") + formats::dinars(v.expenses) + QStringLiteral("\nMarge : ") +
@@ -373,7 +384,7 @@ void bestCustomers(QChartView* view, const Figures& f, const Open& open)
     series->attachAxis(x);
     const int count = int(f.best.size());
     QObject::connect(set, &QBarSet::hovered, set, [&f, count](bool on, int index) {
-        if (!on) return;
+        if (!on) return tip({});
         const Customer& c = f.best[size_t(count - 1 - index)];
         tip(c.name + QStringLiteral("\n%1 contrat(s) — ").arg(c.contracts) + formats::dinars(c.revenue));
     });
@@ -427,7 +438,7 @@ void fleetAge(QChartView* view, const Figures& f, const Open& open)
     };
     QObject::connect(points, &QScatterSeries::hovered, points, [&f, vehicleAt](const QPointF& p, bool on) {
         const Vehicle* v = on ? vehicleAt(p) : nullptr;
-        if (!v) return;
+        if (!v) return tip({});
         tip(v->caption() +
             QStringLiteral("\n%1 (%2 an(s)) — ").arg(v->year).arg(std::max(0, f.today.year() - v->year)) +
             v->km.toDisplayString(0) + QStringLiteral(" km"));
@@ -449,6 +460,8 @@ Views makeViews(QWidget* parent)
         v->setObjectName(QString::fromLatin1(name));
         v->setRenderHint(QPainter::Antialiasing);
         v->setMinimumSize(300, 220);
+        v->setMouseTracking(true); // the bubbles follow the mouse without a button held
+        v->viewport()->setMouseTracking(true);
         return v;
     };
     return {view("ChUtilisation"), view("ChMois"),    view("ChArgent"),

@@ -329,6 +329,12 @@ private slots:
         QVERIFY2(QToolTip::text().contains("PEUGEOT 208 10002-119-16\n17.4 % — 8 jour(s) loué(s) sur 46"),
                  qPrintable(QToolTip::text()));
         QVERIFY2(QToolTip::text().contains("décembre 2026 : 43.8 %"), qPrintable(QToolTip::text())); // 7 / 16
+        // The hint the desktop asks for a moment later (the view asks its scene) keeps the bubble.
+        QHelpEvent help(QEvent::ToolTip, at, w.ChUtilisation->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(w.ChUtilisation->viewport(), &help);
+        QTest::qWait(500); // a bubble taken away goes after 300 ms
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains("17.4 %"), qPrintable(QToolTip::text()));
         w.hide();
 
         QTemporaryDir out;
@@ -380,7 +386,7 @@ private slots:
         MessageSpy spy;
         auto rowsOf = [](ListWindow& list, const char* column) {
             list.show();
-            QTest::qWaitForWindowExposed(&list);
+            if (!QTest::qWaitForWindowExposed(&list)) return QStringList{"not shown"};
             list.readAll();
             QStringList values;
             const fb::ResultSet& rs = list.model->result();
