@@ -13,32 +13,26 @@ namespace {
 const QString VehiclesSql = QStringLiteral(
     "SELECT ID_VEHICULE, MARQUE, MODEL, MATRICULE, KILOMETRAGE, ANNEE, CACHER FROM VEHICULE ORDER BY ID_VEHICULE");
 
-// What held a vehicle inside the period: its contracts (S = 1; a late one not returned holds it
-// still) and its spans out of service (S = 2; AU empty while it still is).
+// One read of the contracts: those that held a vehicle inside the period (a late one not returned
+// holds it still) and those dated in it (their money), S = 1 with DATED 1 for the latter; then the
+// spans out of service (S = 2; AU empty while it still is).
 const QString SpansSql = QStringLiteral(
-    "SELECT 1 AS S, ID_VEHICULE, DATE_DEPART AS D1, DATE_RETOUR AS D2, COALESCE(RESTITUER, 0) AS R FROM LOCATION "
-    "WHERE DATE_DEPART <= :L AND (DATE_RETOUR >= :F OR COALESCE(RESTITUER, 0) = 0) UNION ALL SELECT 2, ID_VEHICULE, "
-    "DU, AU, 0 FROM HORS_SERVICE WHERE DU <= :L AND (AU IS NULL OR AU >= :F)");
+    "SELECT 1 AS S, ID_VEHICULE, DATE_DEPART AS D1, DATE_RETOUR AS D2, COALESCE(RESTITUER, 0) AS R, "
+    "IIF(DATE_LOCATION BETWEEN :F AND :L, 1, 0) AS DATED, ID_CLIENT AS K, MONTANT_TTC AS MONTANT, DATE_LOCATION AS D3 "
+    "FROM LOCATION WHERE (DATE_DEPART <= :L AND (DATE_RETOUR >= :F OR COALESCE(RESTITUER, 0) = 0)) OR DATE_LOCATION "
+    "BETWEEN :F AND :L UNION ALL SELECT 2, ID_VEHICULE, DU, AU, 0, 0, NULL, NULL, NULL FROM HORS_SERVICE WHERE DU <= "
+    ":L AND (AU IS NULL OR AU >= :F)");
 
-// The money of the period: contracts by their date, by month (S = 1) and by vehicle (S = 5);
-// expenses by month (S = 2) and by vehicle (S = 6, K empty for those of none); sums received by
-// month (S = 3); the ten best customers (S = 4, K their key), grouped before their names are read.
+// The rest of the period's money: expenses by month (S = 2) and by vehicle (S = 6, K empty for
+// those of none), sums received by month (S = 3).
 const QString MoneySql = QStringLiteral(
-    "SELECT 1 AS S, CAST(NULL AS INTEGER) AS K, EXTRACT(YEAR FROM DATE_LOCATION) AS Y, EXTRACT(MONTH FROM "
-    "DATE_LOCATION) AS M, COUNT(*) AS N, CAST(SUM(MONTANT_TTC) AS NUMERIC(18, 2)) AS MONTANT, CAST(NULL AS "
-    "VARCHAR(100)) AS NOM FROM LOCATION WHERE DATE_LOCATION BETWEEN :F AND :L GROUP BY EXTRACT(YEAR FROM "
-    "DATE_LOCATION), EXTRACT(MONTH FROM DATE_LOCATION) UNION ALL SELECT 5, ID_VEHICULE, NULL, NULL, COUNT(*), "
-    "CAST(SUM(MONTANT_TTC) AS NUMERIC(18, 2)), NULL FROM LOCATION WHERE DATE_LOCATION BETWEEN :F AND :L GROUP BY "
-    "ID_VEHICULE UNION ALL SELECT 2, NULL, EXTRACT(YEAR FROM DATE_DEPENSE), EXTRACT(MONTH FROM DATE_DEPENSE), "
-    "COUNT(*), CAST(SUM(MONTANT) AS NUMERIC(18, 2)), NULL FROM DEPENSE WHERE DATE_DEPENSE BETWEEN :F AND :L GROUP BY "
-    "EXTRACT(YEAR FROM DATE_DEPENSE), EXTRACT(MONTH FROM DATE_DEPENSE) UNION ALL SELECT 6, ID_VEHICULE, NULL, NULL, "
-    "COUNT(*), CAST(SUM(MONTANT) AS NUMERIC(18, 2)), NULL FROM DEPENSE WHERE DATE_DEPENSE BETWEEN :F AND :L GROUP BY "
-    "ID_VEHICULE UNION ALL SELECT 3, NULL, EXTRACT(YEAR FROM LE), EXTRACT(MONTH FROM LE), COUNT(*), "
-    "CAST(SUM(MONTANT + TIMBRE) AS NUMERIC(18, 2)), NULL FROM RECU WHERE GENRE IN (0, 3) AND LE >= :F AND LE < :L1 "
-    "GROUP BY EXTRACT(YEAR FROM LE), EXTRACT(MONTH FROM LE) UNION ALL SELECT 4, T.K, NULL, NULL, T.N, T.MONTANT, "
-    "CAST(C.NOM_CLIENT AS VARCHAR(100)) FROM (SELECT FIRST 10 ID_CLIENT AS K, COUNT(*) AS N, CAST(SUM(MONTANT_TTC) "
-    "AS NUMERIC(18, 2)) AS MONTANT FROM LOCATION WHERE DATE_LOCATION BETWEEN :F AND :L GROUP BY ID_CLIENT ORDER BY "
-    "3 DESC, 1) T LEFT JOIN CLIENT C ON C.ID_CLIENT = T.K");
+    "SELECT 2 AS S, CAST(NULL AS INTEGER) AS K, EXTRACT(YEAR FROM DATE_DEPENSE) AS Y, EXTRACT(MONTH FROM "
+    "DATE_DEPENSE) AS M, COUNT(*) AS N, CAST(SUM(MONTANT) AS NUMERIC(18, 2)) AS MONTANT FROM DEPENSE WHERE "
+    "DATE_DEPENSE BETWEEN :F AND :L GROUP BY EXTRACT(YEAR FROM DATE_DEPENSE), EXTRACT(MONTH FROM DATE_DEPENSE) UNION "
+    "ALL SELECT 6, ID_VEHICULE, NULL, NULL, COUNT(*), CAST(SUM(MONTANT) AS NUMERIC(18, 2)) FROM DEPENSE WHERE "
+    "DATE_DEPENSE BETWEEN :F AND :L GROUP BY ID_VEHICULE UNION ALL SELECT 3, NULL, EXTRACT(YEAR FROM LE), "
+    "EXTRACT(MONTH FROM LE), COUNT(*), CAST(SUM(MONTANT + TIMBRE) AS NUMERIC(18, 2)) FROM RECU WHERE GENRE IN (0, 3) "
+    "AND LE >= :F AND LE < :L1 GROUP BY EXTRACT(YEAR FROM LE), EXTRACT(MONTH FROM LE)");
 
 fb::Params params(const Period& p)
 {
@@ -182,29 +176,71 @@ Figures read(fb::Database& db, const Period& period, const QDate& today)
         for (qint64 i = from.daysTo(a), end = from.daysTo(b); i <= end; ++i)
             if (what == 2 || state[v][size_t(i)] == 0) state[v][size_t(i)] = what;
     };
-    if (days > 0) {
-        // Read by position (S, ID_VEHICULE, D1, D2, R): a row of each contract of the period.
-        const fb::ResultSet spans = db.select(SpansSql, params(f.period));
-        // Out of service first: a day out of service is never a day on rent.
-        for (int pass : {2, 1})
-            for (int r = 0; r < spans.rowCount(); ++r) {
-                if (spans.rows[size_t(r)][0].toInt() != pass) continue;
-                const auto it = index.constFind(spans.rows[size_t(r)][1].toInt());
-                if (it == index.constEnd()) continue;
-                const QDate d1 = spans.rows[size_t(r)][2].toDate();
-                const fb::Value d2v = spans.rows[size_t(r)][3];
-                QDate d2 = d2v.isNull() ? QDate() : d2v.toDate();
-                if (!d1.isValid()) continue;
-                if (pass == 2) {
-                    mark(*it, d1, d2.isValid() ? d2 : last, 2);
-                    continue;
+    // Read by position (S, ID_VEHICULE, D1, D2, R, DATED, K, MONTANT, D3).
+    const fb::ResultSet spans = db.select(SpansSql, params(f.period));
+    QHash<qint64, Customer> customers;
+    // Out of service first: a day out of service is never a day on rent.
+    for (int pass : {2, 1})
+        for (int r = 0; r < spans.rowCount(); ++r) {
+            const auto row = spans.rows[size_t(r)];
+            if (row[0].toInt() != pass) continue;
+            const fb::Value vehicleKey = row[1];
+            const auto it = vehicleKey.isNull() ? index.constEnd() : index.constFind(vehicleKey.toInt());
+            if (pass == 1 && row[5].toInt() == 1) {
+                // Its money, in the month of its date, its vehicle's and its customer's.
+                const fb::Value ttc = row[7];
+                const Money amount = ttc.isNull() ? Money() : ttc.toMoney();
+                const QDate dated = row[8].toDate();
+                if (const int m = monthIndex(dated.year(), dated.month()); m >= 0) {
+                    f.months[size_t(m)].revenue += amount;
+                    ++f.months[size_t(m)].contracts;
                 }
-                // A contract not returned and past its return is out up to today.
-                const bool late = spans.rows[size_t(r)][4].toInt() != 1 && d2.isValid() && d2 < today;
-                const int held = fleet::contractDays(d1, late ? today.addDays(1) : d2);
-                if (held == 0) continue;
-                mark(*it, d1, d1.addDays(held - 1), 1);
+                if (it != index.constEnd()) {
+                    f.vehicles[*it].revenue += amount;
+                    ++f.vehicles[*it].contracts;
+                }
+                const qint64 customer = row[6].isNull() ? -1 : row[6].toInt();
+                Customer& c = customers[customer];
+                c.id = customer;
+                c.revenue += amount;
+                ++c.contracts;
             }
+            if (it == index.constEnd()) continue;
+            const QDate d1 = row[2].toDate();
+            const fb::Value d2v = row[3];
+            const QDate d2 = d2v.isNull() ? QDate() : d2v.toDate();
+            if (!d1.isValid()) continue;
+            if (pass == 2) {
+                mark(*it, d1, d2.isValid() ? d2 : last, 2);
+                continue;
+            }
+            // A contract not returned and past its return is out up to today.
+            const bool late = row[4].toInt() != 1 && d2.isValid() && d2 < today;
+            const int held = fleet::contractDays(d1, late ? today.addDays(1) : d2);
+            if (held == 0) continue;
+            mark(*it, d1, d1.addDays(held - 1), 1);
+        }
+    // The ten best customers (between equals, the first made), then their names.
+    for (const Customer& c : customers)
+        f.best.push_back(c);
+    std::sort(f.best.begin(), f.best.end(), [](const Customer& a, const Customer& b) {
+        return a.revenue != b.revenue ? b.revenue < a.revenue : a.id < b.id;
+    });
+    if (f.best.size() > 10) f.best.resize(10);
+    if (!f.best.empty()) {
+        QStringList keys;
+        fb::Params p;
+        for (size_t i = 0; i < f.best.size(); ++i) {
+            keys << QStringLiteral(":C%1").arg(i);
+            p.emplace_back(QStringLiteral("C%1").arg(i), f.best[i].id);
+        }
+        const fb::ResultSet names = db.select(
+            QStringLiteral("SELECT ID_CLIENT, NOM_CLIENT FROM CLIENT WHERE ID_CLIENT IN (%1)").arg(keys.join(u',')), p);
+        QHash<qint64, QString> nameOf;
+        for (int r = 0; r < names.rowCount(); ++r)
+            nameOf.insert(names.rows[size_t(r)][0].toInt(), names.rows[size_t(r)][1].toString().trimmed());
+        for (Customer& c : f.best)
+            c.name = nameOf.value(c.id);
     }
     auto monthOfDay = std::vector<int>(size_t(days)); // the month of each day looked at
     for (int i = 0; i < days; ++i) {
@@ -222,48 +258,27 @@ Figures read(fb::Database& db, const Period& period, const QDate& today)
         }
     }
 
-    // By position: S, K, Y, M, N, MONTANT, NOM.
+    // By position: S, K, Y, M, N, MONTANT.
     const fb::ResultSet money = db.select(MoneySql, params(f.period));
     for (int r = 0; r < money.rowCount(); ++r) {
-        const int s = int(money.rows[size_t(r)][0].toInt());
-        const fb::Value k = money.rows[size_t(r)][1];
-        const fb::Value amountValue = money.rows[size_t(r)][5];
-        const Money amount = amountValue.isNull() ? Money() : amountValue.toMoney();
-        const int n = int(money.rows[size_t(r)][4].toInt());
-        if (s == 4) {
-            Customer c;
-            c.id = k.isNull() ? -1 : k.toInt();
-            c.name = money.rows[size_t(r)][6].toString().trimmed();
-            c.contracts = n;
-            c.revenue = amount;
-            f.best.push_back(c);
-            continue;
-        }
-        if (s == 5 || s == 6) {
+        const auto row = money.rows[size_t(r)];
+        const int s = int(row[0].toInt());
+        const fb::Value k = row[1];
+        const Money amount = row[5].isNull() ? Money() : row[5].toMoney();
+        if (s == 6) {
             const auto it = k.isNull() ? index.constEnd() : index.constFind(k.toInt());
-            Vehicle* veh = it == index.constEnd() ? nullptr : &f.vehicles[*it];
-            if (s == 5 && veh) {
-                veh->revenue += amount;
-                veh->contracts += n;
-            } else if (s == 6) {
-                if (veh)
-                    veh->expenses += amount;
-                else
-                    f.expensesWithoutVehicle += amount; // none named, or one no longer in the fleet
-            }
+            if (it != index.constEnd())
+                f.vehicles[*it].expenses += amount;
+            else
+                f.expensesWithoutVehicle += amount; // none named, or one no longer in the fleet
             continue;
         }
-        const int m = monthIndex(int(money.rows[size_t(r)][2].toInt()), int(money.rows[size_t(r)][3].toInt()));
+        const int m = monthIndex(int(row[2].toInt()), int(row[3].toInt()));
         if (m < 0) continue;
-        Month& month = f.months[size_t(m)];
-        if (s == 1) {
-            month.revenue += amount;
-            month.contracts += n;
-        } else if (s == 2) {
-            month.expenses += amount;
-        } else if (s == 3) {
-            month.receipts += amount;
-        }
+        if (s == 2)
+            f.months[size_t(m)].expenses += amount;
+        else if (s == 3)
+            f.months[size_t(m)].receipts += amount;
     }
     // The best first; between equals, by name.
     std::stable_sort(f.best.begin(), f.best.end(), [](const Customer& a, const Customer& b) {

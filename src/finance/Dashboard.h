@@ -10,7 +10,8 @@
 
 // The agency at a glance over a period: how much each vehicle was out, what the months brought in
 // and cost, each vehicle's margin, the best customers, the fleet's age and mileage. Worked out from
-// three statements; the window draws it, prints it and writes its workbook.
+// three statements (and the ten best customers' names); the window draws it, prints it and writes
+// its workbook.
 namespace dashboard {
 
 // The period chooser: a month, a quarter or a year holding `day`, or the days given.
