@@ -178,6 +178,25 @@ QString keepEnds(std::vector<size_t>& order, const QString& title)
     return title + QStringLiteral(" (les %1 premiers et les %1 derniers sur %2)").arg(Ends).arg(all);
 }
 
+// Bars of percentages (0 to 100) over their categories, with the period's average across them
+// as a line: upright bars, or lying ones with their categories upwards.
+void percentBars(QChart* chart, QAbstractBarSeries* series, QBarSet* set, const QStringList& names, const Figures& f,
+                 const QString& averageName)
+{
+    const bool lying = qobject_cast<QHorizontalBarSeries*>(series) != nullptr;
+    series->append(set);
+    chart->addSeries(series);
+    QAbstractAxis* categories = categoryAxis(chart, lying ? Qt::AlignLeft : Qt::AlignBottom, names);
+    auto* values = valueAxis(chart, lying ? Qt::AlignBottom : Qt::AlignLeft, QStringLiteral("%"), 0, 100);
+    values->setRange(0, 100);
+    series->attachAxis(categories);
+    series->attachAxis(values);
+    const std::optional<double> average = dashboard::percent(f.total.rented, f.total.available);
+    if (average && !names.isEmpty())
+        averageLine(chart, categories, values, *average, int(names.size()), lying,
+                    averageName + percentText(f.total.rented, f.total.available));
+}
+
 void utilisationByVehicle(QChartView* view, const Figures& f, const Open& open)
 {
     // The best at the top: a horizontal bar chart lays its first category at the bottom.
@@ -194,18 +213,7 @@ void utilisationByVehicle(QChartView* view, const Figures& f, const Open& open)
         set->append(rate(i));
         names << f.vehicles[i].shortCaption();
     }
-    auto* series = new QHorizontalBarSeries;
-    series->append(set);
-    chart->addSeries(series);
-    QAbstractAxis* y = categoryAxis(chart, Qt::AlignLeft, names);
-    auto* x = valueAxis(chart, Qt::AlignBottom, QStringLiteral("%"), 0, 100);
-    x->setRange(0, 100);
-    series->attachAxis(y);
-    series->attachAxis(x);
-    const std::optional<double> average = dashboard::percent(f.total.rented, f.total.available);
-    if (average && !order.empty())
-        averageLine(chart, y, x, *average, int(order.size()), true,
-                    QStringLiteral("Moyenne du parc : ") + percentText(f.total.rented, f.total.available));
+    percentBars(chart, new QHorizontalBarSeries, set, names, f, QStringLiteral("Moyenne du parc : "));
     QObject::connect(set, &QBarSet::hovered, set, [&f, order](bool on, int index) {
         if (!on) return tip({});
         const Vehicle& v = f.vehicles[order[size_t(index)]];
@@ -228,17 +236,7 @@ void utilisationByMonth(QChartView* view, const Figures& f)
     const QStringList names = monthLabels(f);
     for (const Month& m : f.months)
         set->append(dashboard::percent(m.rented, m.available).value_or(0));
-    auto* series = new QBarSeries;
-    series->append(set);
-    chart->addSeries(series);
-    QAbstractAxis* x = categoryAxis(chart, Qt::AlignBottom, names);
-    auto* y = valueAxis(chart, Qt::AlignLeft, QStringLiteral("%"), 0, 100);
-    y->setRange(0, 100);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    if (const std::optional<double> average = dashboard::percent(f.total.rented, f.total.available))
-        averageLine(chart, x, y, *average, int(f.months.size()), false,
-                    QStringLiteral("Moyenne de la période : ") + percentText(f.total.rented, f.total.available));
+    percentBars(chart, new QBarSeries, set, names, f, QStringLiteral("Moyenne de la période : "));
     QObject::connect(set, &QBarSet::hovered, set, [&f](bool on, int index) {
         if (!on) return tip({});
         const Month& m = f.months[size_t(index)];
