@@ -582,6 +582,9 @@ FrmTableauBord::FrmTableauBord(AppContext& ctx, QWidget* parent) : QDialog(paren
     BtnImage->setToolTip(QStringLiteral("Enregistrer les graphiques en image PNG"));
     BtnPdf->setToolTip(QStringLiteral("Enregistrer la page en PDF"));
     BtnClasseur->setToolTip(QStringLiteral("Les chiffres dans un classeur"));
+    // Enter in a date chooses the date, it does not print nor close.
+    for (QPushButton* b : {BtnImprimer, BtnImage, BtnPdf, BtnClasseur, BtnFermer})
+        b->setAutoDefault(false);
     auto* foot = new QHBoxLayout;
     foot->addWidget(BtnImprimer);
     foot->addWidget(BtnImage);

@@ -16,6 +16,7 @@
 #include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChartView>
+#include <QDateEdit>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -427,6 +428,19 @@ private slots:
                       "ID_USER) VALUES (99, 1, 1, '2026-12-08', 'Pneus', 700, 1)");
         other.commit();
         QTRY_VERIFY_WITH_TIMEOUT(w.reads() > reads, 5000);
+        // Enter in a date neither prints (a modal preview) nor closes the window.
+        QString opened;
+        QTimer::singleShot(800, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &w) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        w.DtDu->setFocus();
+        QTest::keyClick(w.DtDu, Qt::Key_Return);
+        QTest::qWait(1000);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QVERIFY(w.isVisible());
         QCOMPARE(w.LDepenses->text(), QStringLiteral("14 000.00 DA"));
     }
 };
