@@ -5,6 +5,7 @@
 #include "core/Sharing.h"
 #include "core/Startup.h"
 #include "finance/Register.h"
+#include "messages/Register.h"
 #include "platform/Formats.h"
 #include "platform/Log.h"
 #include "platform/StopSignals.h"
@@ -111,6 +112,7 @@ int main(int argc, char* argv[])
     registerRentalWindows();
     registerFinanceWindows();
     registerAdminWindows();
+    registerMessagesWindows();
 
     // The splash shows for its paced moment; at full speed (no pacing) nobody would see it.
     if (pace::scale() > 0) {

@@ -24,7 +24,7 @@ const QHash<QString, QStringList>& lists()
           "DATENAIS",      "LIEUNAIS",      "NPIECE",         "PIECE",       "DATEP",      "DAIRA",
           "DATE_C_CLIENT", "DATE_M_CLIENT", "ID_USER",        "STATUT",      "SITE",       "EMAIL",
           "COMMUNE",       "WILAYA_CL",     "ID_WILAYA",      "RC",          "NIF",        "ART",
-          "NIS",           "SIGNALE",       "SIGNALE_MOTIF",  "SIGNALE_PAR", "SIGNALE_LE"}},
+          "NIS",           "SIGNALE",       "SIGNALE_MOTIF",  "SIGNALE_PAR", "SIGNALE_LE", "SANS_RAPPEL"}},
         {QStringLiteral("RECU"),
          {"ID_RECU", "NO_RECU", "LE", "ID_LOCATION", "GENRE", "MODE", "MONTANT", "TIMBRE", "BANQUE", "PIECE", "ANNULE",
           "MOTIF", "ID_USER", "POSTE", "ID_REPORT"}},

@@ -474,6 +474,10 @@ void FrmAccueil::setLoggedIn(bool in)
     }
     if (!in) Image1->setVisible(false);
     if (m_dayBoard) m_dayBoard->setVisible(in);
+    if (!in)
+        m_background.clear();
+    else if (m_background.empty())
+        m_background = windows::startBackground(m_ctx);
 }
 
 void FrmAccueil::setDayBoard(QWidget* board)
@@ -659,6 +663,7 @@ void FrmAccueil::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    m_background.clear(); // a send under way is given up before the engine ends
     event->accept();
 }
 

@@ -112,6 +112,7 @@ private:
     std::array<QLabel*, 7> m_panels{};
     bool m_shown = false;
     bool m_loggedIn = false;
+    std::vector<std::unique_ptr<QObject>> m_background; // while a user is logged in
     bool m_connectionLost = false; // a window found the connection gone: attach again before the next
     // Wrong passwords in a row with names that are no account, and when the last was typed.
     int m_failedLogins = 0;

@@ -329,7 +329,7 @@ const QStringList& toldTables()
 {
     static const QStringList tables{
         QStringLiteral("CLIENT"), QStringLiteral("VEHICULE"), QStringLiteral("LOCATION"), QStringLiteral("RESERVATION"),
-        QStringLiteral("HOME"),   QStringLiteral("DEPENSE"),  QStringLiteral("RECU")};
+        QStringLiteral("HOME"),   QStringLiteral("DEPENSE"),  QStringLiteral("RECU"),     QStringLiteral("MESSAGE")};
     return tables;
 }
 
@@ -619,6 +619,47 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
          // A vehicle marked out of service before the spans were kept is out from now on.
          {R"(INSERT INTO HORS_SERVICE (ID_VEHICULE, DU) SELECT ID_VEHICULE, CURRENT_DATE FROM VEHICULE WHERE ETAT = 'Hors service')",
           true},
+         {nullptr, true, remakeOwnTriggers},
+         {nullptr, true, grantAgencyRights}},
+        // The outbox: each message to send with where it stands; the one row every sending
+        // workstation locks while it sends; the customers who refuse reminders.
+        {{R"(CREATE TABLE MESSAGE (
+  ID_MESSAGE INTEGER NOT NULL,
+  GENRE VARCHAR(20) NOT NULL,
+  ETAT VARCHAR(10) NOT NULL,
+  DESTINATAIRE VARCHAR(254) NOT NULL,
+  NOM_DESTINATAIRE VARCHAR(100),
+  SUJET VARCHAR(250) NOT NULL,
+  TEXTE BLOB SUB_TYPE TEXT,
+  PIECE_NOM VARCHAR(120),
+  PIECE BLOB,
+  MESSAGE_ID VARCHAR(120) NOT NULL,
+  ID_CLIENT INTEGER,
+  CLE VARCHAR(80),
+  ESSAIS INTEGER DEFAULT 0 NOT NULL,
+  PARTI SMALLINT DEFAULT 0 NOT NULL,
+  CREE_LE TIMESTAMP NOT NULL,
+  ID_USER INTEGER,
+  PROCHAIN TIMESTAMP,
+  DERNIER_ESSAI TIMESTAMP,
+  ENVOYE_LE TIMESTAMP,
+  POSTE VARCHAR(60),
+  CAUSE VARCHAR(300),
+  CONSTRAINT PK_MESSAGE PRIMARY KEY (ID_MESSAGE)
+))",
+          true},
+         {R"(CREATE SEQUENCE GENERATOR_ID_MESSAGE)", true},
+         {R"(CREATE INDEX INDEX_MESSAGE_ETAT ON MESSAGE (ETAT, PROCHAIN))", true},
+         {R"(CREATE UNIQUE INDEX INDEX_MESSAGE_CLE ON MESSAGE (CLE))", true},
+         {R"(CREATE TABLE MESSAGERIE (
+  ID_MESSAGERIE INTEGER NOT NULL,
+  POSTE VARCHAR(60),
+  DEPUIS TIMESTAMP,
+  CONSTRAINT PK_MESSAGERIE PRIMARY KEY (ID_MESSAGERIE)
+))",
+          true},
+         {R"(INSERT INTO MESSAGERIE (ID_MESSAGERIE) VALUES (1))", true},
+         {R"(ALTER TABLE CLIENT ADD SANS_RAPPEL SMALLINT)", true},
          {nullptr, true, remakeOwnTriggers},
          {nullptr, true, grantAgencyRights}},
     };

@@ -1,5 +1,7 @@
 #include "Windows.h"
 
+#include <QObject>
+
 #include <QHash>
 
 namespace windows {
@@ -55,6 +57,27 @@ bool openScoped(const QString& name, AppContext& ctx, QWidget* parent, const Sco
     const ScopedOpener opener = *it;
     opener(ctx, parent, scope);
     return true;
+}
+
+namespace {
+std::vector<Background>& backgrounds()
+{
+    static std::vector<Background> b;
+    return b;
+}
+} // namespace
+
+void registerBackground(Background start)
+{
+    backgrounds().push_back(std::move(start));
+}
+
+std::vector<std::unique_ptr<QObject>> startBackground(AppContext& ctx)
+{
+    std::vector<std::unique_ptr<QObject>> running;
+    for (const Background& b : backgrounds())
+        running.push_back(b(ctx));
+    return running;
 }
 
 } // namespace windows

@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class AppContext;
+class QObject;
 class QWidget;
 
 // Windows and actions opened from the main window. A subsystem registers, under the window's
@@ -34,5 +37,11 @@ using ScopedOpener = std::function<void(AppContext&, QWidget* parent, const Scop
 void registerScopedOpener(const QString& name, ScopedOpener opener);
 // Runs it; false when none is registered under that name.
 bool openScoped(const QString& name, AppContext& ctx, QWidget* parent, const Scope& scope);
+
+// Work a subsystem keeps running behind the windows while a user is logged in (the outbox's
+// sending): made at each login, destroyed at the change of user and at the end.
+using Background = std::function<std::unique_ptr<QObject>(AppContext&)>;
+void registerBackground(Background start);
+std::vector<std::unique_ptr<QObject>> startBackground(AppContext& ctx);
 
 } // namespace windows

@@ -1,5 +1,7 @@
 #include "FrmEncaissement.h"
 
+#include "core/Mailing.h"
+
 #include "ReceiptSlip.h"
 #include "core/DbErrors.h"
 #include "platform/Formats.h"
@@ -313,5 +315,18 @@ void FrmEncaissement::printClick()
         return;
     }
     std::unique_ptr<report::Report> slip = receipts::FrmRptRecu(p, company);
-    previewReport(*slip, m_ctx.settings(), this);
+    mailing::Document d{QStringLiteral("Reçu"), QStringLiteral("le reçu"), p.receipt.number};
+    d.amount = (p.receipt.amount + p.receipt.stamp).toDisplayString(2);
+    try {
+        const fb::ResultSet rs =
+            p.receipt.contract
+                ? m_ctx.Data.select(QStringLiteral("SELECT ID_CLIENT FROM LOCATION WHERE ID_LOCATION = :ID"),
+                                    {{QStringLiteral("ID"), p.receipt.contract}})
+                : m_ctx.Data.select(QStringLiteral("SELECT ID_CLIENT FROM SOLDE_REPORTE WHERE ID_REPORT = :ID"),
+                                    {{QStringLiteral("ID"), p.receipt.carried}});
+        if (!rs.isEmpty() && !rs.rows[0][0].isNull()) d.customer = rs.rows[0][0].toInt();
+    } catch (const fb::FbError&) {
+        // The address is typed instead.
+    }
+    previewReport(*slip, m_ctx.settings(), this, mailing::mailerFor(m_ctx, d));
 }

@@ -645,6 +645,26 @@ Money billed(const ContractPrint& p)
     return moneyOf(p.contract, "MONTANT_TTC") + chargesTotal(p);
 }
 
+} // namespace
+
+mailing::Document mailOf(const ContractPrint& p, const QString& title, const QString& article, bool withCharges)
+{
+    mailing::Document d;
+    d.title = title;
+    d.article = article;
+    d.number = documents::cell(p.contract, QStringLiteral("NO_LOCATION")).trimmed();
+    if (!p.contract.isEmpty()) {
+        const fb::Value c = p.contract.value(0, QStringLiteral("ID_CLIENT"));
+        d.customer = c.isNull() ? 0 : c.toInt();
+        d.from = p.contract.value(0, QStringLiteral("DATE_DEPART")).toDate();
+        d.to = p.contract.value(0, QStringLiteral("DATE_RETOUR")).toDate();
+        d.amount = (withCharges ? billed(p) : moneyOf(p.contract, "MONTANT_TTC")).toDisplayString(2);
+    }
+    return d;
+}
+
+namespace {
+
 // The rental line, then a line for each charge after the return (amounts as they stand, no tax).
 void billTable(Band& b, const ContractPrint& p)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Mailing.h"
+
 #include "Charges.h"
 #include "Condition.h"
 #include "reference/DocumentParts.h"
@@ -17,6 +19,10 @@ struct ContractPrint {
     condition::Sheet departure, back; // the car's condition sheets, when read
     std::vector<charges::Charge> charges; // after the return: lines of the invoice, read with the contract
 };
+// The contract's document as the e-mail that sends it names it: its number, customer, dates
+// and amount (with the charges after the return when `withCharges`, as the invoice bills them).
+mailing::Document mailOf(const ContractPrint& p, const QString& title, const QString& article, bool withCharges);
+
 // Reads the customer, the drivers and the company for a contract row.
 ContractPrint readContractPrint(AppContext& ctx, fb::ResultSet contract);
 // The same for one contract read by its key (its vehicle's columns included), with its condition

@@ -503,7 +503,13 @@ void FrmEtatVehicule::BtnImprimerClick()
         m_moment == Moment::Return
             ? FrmRptFicheRetour(print, documents::cell(print.contract, QStringLiteral("DATE_RETOUR")), number)
             : FrmRptFicheDepart(print, documents::cell(print.contract, QStringLiteral("DATE_LOCATION")), number);
-    previewReport(*sheet, m_ctx.settings(), this);
+    const bool back = m_moment == Moment::Return;
+    previewReport(*sheet, m_ctx.settings(), this,
+                  mailing::mailerFor(
+                      m_ctx, mailOf(print, back ? QStringLiteral("Fiche de retour") : QStringLiteral("Fiche de départ"),
+                                    back ? QStringLiteral("la fiche de retour du contrat")
+                                         : QStringLiteral("la fiche de départ du contrat"),
+                                    false)));
 }
 
 void openConditionSheet(AppContext& ctx, QWidget* parent, qint64 contract, Moment moment)

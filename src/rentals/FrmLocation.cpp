@@ -378,7 +378,7 @@ fb::ResultSet FrmLocation::printableRows(bool currentOnly) const
 }
 
 void FrmLocation::printContract(const std::function<std::unique_ptr<report::Report>(const ContractPrint&)>& layout,
-                                bool withSheets)
+                                bool withSheets, const QString& title, const QString& article, bool billed)
 {
     if (model->rowCount() == 0 || currentRow() < 0) return;
     ContractPrint print;
@@ -399,7 +399,7 @@ void FrmLocation::printContract(const std::function<std::unique_ptr<report::Repo
         return;
     }
     std::unique_ptr<report::Report> document = layout(print);
-    previewReport(*document, m_ctx.settings(), this);
+    previewReport(*document, m_ctx.settings(), this, mailing::mailerFor(m_ctx, mailOf(print, title, article, billed)));
 }
 
 namespace {
@@ -418,16 +418,20 @@ QString contractNumber(const ContractPrint& p)
 
 void FrmLocation::Modelavecconditions1Click()
 {
-    printContract([](const ContractPrint& p) {
-        return FrmRptContrat(p, contractDate(p), QStringLiteral("N°  ") + contractNumber(p));
-    });
+    printContract(
+        [](const ContractPrint& p) {
+            return FrmRptContrat(p, contractDate(p), QStringLiteral("N°  ") + contractNumber(p));
+        },
+        false, QStringLiteral("Contrat"), QStringLiteral("le contrat de location"));
 }
 
 void FrmLocation::Modelsansconditions1Click()
 {
-    printContract([](const ContractPrint& p) {
-        return FrmRptContrat3(p, contractDate(p), QStringLiteral("N°") + contractNumber(p));
-    });
+    printContract(
+        [](const ContractPrint& p) {
+            return FrmRptContrat3(p, contractDate(p), QStringLiteral("N°") + contractNumber(p));
+        },
+        false, QStringLiteral("Contrat"), QStringLiteral("le contrat de location"));
 }
 
 void FrmLocation::Fichedescriptive1Click()
@@ -436,7 +440,7 @@ void FrmLocation::Fichedescriptive1Click()
         [](const ContractPrint& p) {
             return FrmRptFicheDepart(p, contractDate(p), QStringLiteral("N° Contrat : ") + contractNumber(p));
         },
-        true);
+        true, QStringLiteral("Fiche de départ"), QStringLiteral("la fiche de départ du contrat"));
 }
 
 void FrmLocation::Ficheretour1Click()
@@ -446,7 +450,7 @@ void FrmLocation::Ficheretour1Click()
             return FrmRptFicheRetour(p, documents::cell(p.contract, QStringLiteral("DATE_RETOUR")),
                                      QStringLiteral("N° Contrat : ") + contractNumber(p));
         },
-        true);
+        true, QStringLiteral("Fiche de retour"), QStringLiteral("la fiche de retour du contrat"));
 }
 
 void FrmLocation::openCounter()
@@ -484,12 +488,14 @@ void FrmLocation::openSheet(condition::Moment moment)
 
 void FrmLocation::Facture1Click()
 {
-    printContract([](const ContractPrint& p) { return FrmRptfacture(p); });
+    printContract([](const ContractPrint& p) { return FrmRptfacture(p); }, false, QStringLiteral("Facture"),
+                  QStringLiteral("la facture du contrat"), true);
 }
 
 void FrmLocation::Bondelivraison1Click()
 {
-    printContract([](const ContractPrint& p) { return FrmRptBonlivraison(p); });
+    printContract([](const ContractPrint& p) { return FrmRptBonlivraison(p); }, false,
+                  QStringLiteral("Bon de livraison"), QStringLiteral("le bon de livraison du contrat"));
 }
 
 void FrmLocation::Listedeslocations1Click()

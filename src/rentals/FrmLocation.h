@@ -77,8 +77,10 @@ private:
     QMenu* buildPrintMenu();
     // Previews one document of the current contract (nothing on an empty list).
     // With the condition sheets, the contract is read again by its key (and its sheets with it).
+    // The document laid out by `layout` previewed, and offered by e-mail as `title` (`article` in
+    // the text; `billed`: its amount with the charges).
     void printContract(const std::function<std::unique_ptr<report::Report>(const ContractPrint&)>& layout,
-                       bool withSheets = false);
+                       bool withSheets, const QString& title, const QString& article, bool billed = false);
 
     std::shared_ptr<QHash<qint64, Vehicle>> m_vehicles;
     bool m_started = false;

@@ -494,7 +494,15 @@ void FrmReservation::print(int row, int column)
         return;
     }
     std::unique_ptr<report::Report> voucher = FrmRptReservation(p);
-    previewReport(*voucher, m_ctx.settings(), this);
+    mailing::Document d{QStringLiteral("Bon de réservation"), QStringLiteral("le bon de votre réservation")};
+    if (!p.booking.isEmpty()) {
+        d.number = p.booking.value(0, QStringLiteral("NO_RESERVATION")).toString().trimmed();
+        const fb::Value c = p.booking.value(0, QStringLiteral("ID_CLIENT"));
+        d.customer = c.isNull() ? 0 : c.toInt();
+        d.from = p.booking.value(0, QStringLiteral("DATE_DEPART")).toDate();
+        d.to = p.booking.value(0, QStringLiteral("DATE_RETOUR")).toDate();
+    }
+    previewReport(*voucher, m_ctx.settings(), this, mailing::mailerFor(m_ctx, d));
 }
 
 void FrmReservation::menuAbout(const QPoint& at)

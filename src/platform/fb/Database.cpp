@@ -72,9 +72,11 @@ ITransaction* Database::Impl::startTransaction(bool write)
         tpb->insertTag(&st, write ? isc_tpb_write : isc_tpb_read);
         tpb->insertTag(&st, isc_tpb_read_committed);
         tpb->insertTag(&st, isc_tpb_rec_version);
-        if (write) {
+        if (write && lockWaitSeconds > 0) {
             tpb->insertTag(&st, isc_tpb_wait);
-            tpb->insertInt(&st, isc_tpb_lock_timeout, 10);
+            tpb->insertInt(&st, isc_tpb_lock_timeout, lockWaitSeconds);
+        } else if (write) {
+            tpb->insertTag(&st, isc_tpb_nowait);
         }
         return att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
     });
@@ -369,6 +371,11 @@ const QString& Database::databaseName() const
 bool Database::inTransaction() const
 {
     return d->tra != nullptr;
+}
+
+void Database::setLockWait(int seconds)
+{
+    d->lockWaitSeconds = std::max(0, seconds);
 }
 
 void Database::commit()

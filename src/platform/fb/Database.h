@@ -90,6 +90,9 @@ public:
     const QString& databaseName() const;
 
     bool inTransaction() const; // a transaction with writes is open
+    // How long a write waits on a row another transaction holds (10 s unless set; 0: it fails at
+    // once with a lock conflict). Taken by the next transaction that writes.
+    void setLockWait(int seconds);
     void commit();
     void rollback();
 

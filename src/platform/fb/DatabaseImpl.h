@@ -28,6 +28,7 @@ struct Database::Impl {
     QString name;
     ConnectParams params; // as last attached, for reattach()
     bool remote = false;  // through a server: its calls are watched for a stall
+    int lockWaitSeconds = 10; // 0: a locked row fails at once
 
     Impl() = default;
     Impl(const Impl&) = delete;

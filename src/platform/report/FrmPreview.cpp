@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,6 +77,8 @@ FrmPreview::FrmPreview(report::PageGenerator& generator, IniFile& settings, QWid
     bar->addWidget(cmbZoom);
     bar->addStretch(1);
     Pdf = button(QStringLiteral("Pdf"), QStringLiteral("PDF"), QStringLiteral("Enregistrer en PDF"));
+    Mail = button(QStringLiteral("BtnMail"), QStringLiteral("E-mail"), QStringLiteral("Envoyer par e-mail"));
+    Mail->setVisible(false);
     Print = button(QStringLiteral("Print"), QStringLiteral("Imprimer"), QStringLiteral("Imprimer"));
     Print->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -125,6 +129,7 @@ FrmPreview::FrmPreview(report::PageGenerator& generator, IniFile& settings, QWid
     connect(cmbZoom, &QComboBox::activated, this, &FrmPreview::cmbZoomChange);
     connect(Print, &QToolButton::clicked, this, &FrmPreview::PrintClick);
     connect(Pdf, &QToolButton::clicked, this, &FrmPreview::PdfClick);
+    connect(Mail, &QToolButton::clicked, this, &FrmPreview::MailClick);
     connect(btnClose, &QToolButton::clicked, this, &QDialog::reject);
     connect(&m_generator, &report::PageGenerator::pageReady, this, &FrmPreview::pageAvailable);
     connect(&m_generator, &report::PageGenerator::finished, this, [this] { pageAvailable(m_generator.pageCount()); });
@@ -232,6 +237,29 @@ void FrmPreview::PdfClick()
         messages::error(this, QStringLiteral("Le fichier ne peut pas être écrit : ") + path);
 }
 
+void FrmPreview::setMailer(PdfMailer mailer)
+{
+    m_mailer = std::move(mailer);
+    Mail->setVisible(bool(m_mailer));
+}
+
+void FrmPreview::MailClick()
+{
+    if (!m_mailer || !m_generator.isFinished()) return;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/document.pdf");
+    QFile f(path);
+    if (!dir.isValid() ||
+        !report::writePdf(m_generator.pages(), m_generator.report().layout, path, m_generator.report().title) ||
+        !f.open(QIODevice::ReadOnly)) {
+        messages::error(this, QStringLiteral("Le document ne peut pas être mis en PDF pour être envoyé."));
+        return;
+    }
+    const QByteArray pdf = f.readAll();
+    f.close();
+    m_mailer(this, pdf);
+}
+
 void FrmPreview::done(int result)
 {
     disconnect(&m_generator, nullptr, this, nullptr);
@@ -243,10 +271,11 @@ void FrmPreview::done(int result)
     QDialog::done(result);
 }
 
-void previewReport(report::Report& report, IniFile& settings, QWidget* parent)
+void previewReport(report::Report& report, IniFile& settings, QWidget* parent, PdfMailer mailer)
 {
     report::PageGenerator generator(report);
     FrmPreview preview(generator, settings, parent);
+    if (mailer) preview.setMailer(std::move(mailer));
     QObject::connect(&generator, &report::PageGenerator::finished, &preview, [&] {
         if (!generator.failure().isEmpty()) preview.reject();
     });

@@ -3,6 +3,7 @@
 #include "Pages.h"
 
 #include <QDialog>
+#include <functional>
 
 class IniFile;
 class QComboBox;
@@ -12,6 +13,9 @@ class QSpinBox;
 class QToolButton;
 class QStatusBar;
 
+// Sends the PDF of the pages laid out (by e-mail): given by the window that prints a document.
+using PdfMailer = std::function<void(QWidget* parent, const QByteArray& pdf)>;
+
 // Shows the pages of a report as they are produced; pages, zooms, prints and saves to PDF.
 class FrmPreview : public QDialog {
     Q_OBJECT
@@ -19,7 +23,7 @@ public:
     FrmPreview(report::PageGenerator& generator, IniFile& settings, QWidget* parent = nullptr);
 
     QWidget* ToolBar;
-    QToolButton *sbFirstPage, *sbPreviousPage, *sbNextPage, *sbLastPage, *Print, *Pdf, *btnClose;
+    QToolButton *sbFirstPage, *sbPreviousPage, *sbNextPage, *sbLastPage, *Print, *Pdf, *Mail, *btnClose;
     QSpinBox* sePage;
     QComboBox* cmbZoom;
     QScrollArea* QRPreview;
@@ -33,6 +37,9 @@ public:
 
     void PrintClick();
     void PdfClick();
+    // "Envoyer par e-mail" shown, sending through `mailer`.
+    void setMailer(PdfMailer mailer);
+    void MailClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,7 +55,9 @@ private:
     QLabel* m_panels[2];
     int m_zoom = 100;
     bool m_cursorBusy = false;
+    PdfMailer m_mailer;
 };
 
 // Lays the report out and shows it in the preview window; returns when the window is closed.
-void previewReport(report::Report& report, IniFile& settings, QWidget* parent);
+// `mailer`: the document may be sent by e-mail from the preview.
+void previewReport(report::Report& report, IniFile& settings, QWidget* parent, PdfMailer mailer = {});

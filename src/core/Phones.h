@@ -1,0 +1,18 @@
+#pragma once
+
+// Telephone numbers as the customers give them, written to the international form that
+// WhatsApp and SMS gateways take, and the WhatsApp click-to-chat link with its message.
+
+#include <QString>
+#include <QUrl>
+
+namespace phones {
+
+// "+213550123456" from "0550 12 34 56", "00213 550..." or "+33 6 12 ..."; a local number is
+// Algerian (+213). Empty, with the French reason in `why`, when it cannot be a number.
+QString international(const QString& typed, QString* why = nullptr);
+
+// https://wa.me/<digits>?text=<the message, encoded>; invalid when the number is refused.
+QUrl whatsappLink(const QString& typed, const QString& text, QString* why = nullptr);
+
+} // namespace phones
