@@ -1,5 +1,7 @@
 #include "FrmParametre.h"
 
+#include "messages/MailSettingsPage.h"
+
 #include "finance/Receipts.h"
 
 #include "core/Columns.h"
@@ -249,6 +251,8 @@ FrmParametre::FrmParametre(AppContext& ctx, QWidget* parent) : QDialog(parent), 
         if (GrdTimbre->currentRow() >= 0) GrdTimbre->removeRow(GrdTimbre->currentRow());
     });
     PageControl1->addTab(stamp, QStringLiteral("Timbre"));
+    TabMessagerie = new MailSettingsPage(m_ctx);
+    PageControl1->addTab(TabMessagerie, QStringLiteral("Messagerie"));
 
     BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Eregistrer"), QStyle::SP_DialogSaveButton);
     BitBtn3 = dialogButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
@@ -419,6 +423,11 @@ void FrmParametre::BitBtn2Click()
         GrdTimbre->setFocus();
         return;
     }
+    if (const QString mailProblem = TabMessagerie->problem(); !mailProblem.isEmpty()) {
+        messages::information(this, mailProblem);
+        PageControl1->setCurrentWidget(TabMessagerie);
+        return;
+    }
     try {
         BusyCursor busy;
         receipts::writeScales(m_ctx.Data, scales);
@@ -451,6 +460,7 @@ void FrmParametre::BitBtn2Click()
                                                               : QString());
     m_ctx.settings().writeInt(QStringLiteral("Param"), QStringLiteral("SauvegardeJours"), rt.SauvegardeJours);
     m_ctx.settings().writeString(QStringLiteral("Param"), QStringLiteral("SauvegardeCopie"), rt.SauvegardeCopie);
+    if (const QString notKept = TabMessagerie->save(); !notKept.isEmpty()) messages::error(this, notKept);
     try {
         m_ctx.refreshHome();
     } catch (const fb::FbError& e) {

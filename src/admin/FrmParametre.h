@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class MailSettingsPage;
 class NumEdit;
 class QCheckBox;
 class QLabel;
@@ -41,6 +42,8 @@ public:
     QSpinBox* SpJoursGardes;
     QLineEdit* edCopie;
     QToolButton* btnCopie;
+    // This workstation's e-mail settings.
+    MailSettingsPage* TabMessagerie;
 
     bool hasLogo() const { return !m_logo.isEmpty(); }
     void SpeedButton2Click(); // Insérer

@@ -119,6 +119,7 @@ void FrmAccueil::buildMenus()
     FamilleDepense1 = item(Fiches1, QStringLiteral("FamilleDepense1"), QStringLiteral("Familles de dépense"));
     iers1 = item(Fiches1, QStringLiteral("iers1"), QStringLiteral("Tiers"));
     TableauBord1 = item(Fichier1, QStringLiteral("TableauBord1"), QStringLiteral("Tableau de bord"));
+    Messages1 = item(Fichier1, QStringLiteral("Messages1"), QStringLiteral("Messages"));
     Fichier1->addSeparator();
     Quitter1 = item(Fichier1, QStringLiteral("Quitter1"), QStringLiteral("Quitter"));
 
@@ -167,6 +168,7 @@ void FrmAccueil::buildMenus()
     opens(Soldes1, "FrmSoldesReportes");
     opens(Disponibles1, "FrmDisponibles", &BtnDisponible);
     opens(TableauBord1, "FrmTableauBord", &BtnTableauBord);
+    opens(Messages1, "FrmMessages");
     opens(Wilaya1, "FrmWilaya");
     opens(FamilleDepense1, "FrmFamilleDepense");
     opens(iers1, "FrmTiers");

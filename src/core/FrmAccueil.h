@@ -52,7 +52,7 @@ public:
     QToolButton *BtnVehicule, *BtnClient, *BtnProforma, *BtnReservation, *BtnContrat, *BtnDepense, *BtnBilan, *btnClose;
     QToolButton* BtnDisponible; // the vehicles free for a period
     QToolButton* BtnTableauBord; // the agency at a glance
-    QAction* TableauBord1;
+    QAction *TableauBord1, *Messages1;
     // Menus and their items (object names after their handlers).
     QMenu *Fichier1, *Fiches1, *Caisse1, *Outils1, *Donnees1, *Aide1;
     QAction *vehicule1, *Client1, *Reservations1, *Location1, *Disponibles1, *Wilaya1, *FamilleDepense1, *iers1, *Quitter1;

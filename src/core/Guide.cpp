@@ -46,6 +46,8 @@ QString pageFor(const QString& windowName)
         {QStringLiteral("FrmAjoutUtilisateur"), QStringLiteral("utilisateurs.md")},
         {QStringLiteral("FrmConnexion"), QStringLiteral("postes.md")},
         {QStringLiteral("frmSql"), QStringLiteral("messages.md")},
+        {QStringLiteral("FrmMessages"), QStringLiteral("messagerie.md")},
+        {QStringLiteral("FrmEnvoiMail"), QStringLiteral("messagerie.md")},
     };
     return pages.value(windowName, QStringLiteral("index.md"));
 }

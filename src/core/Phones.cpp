@@ -1,5 +1,8 @@
 #include "Phones.h"
 
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/Messages.h"
+
 namespace phones {
 
 namespace {
@@ -74,6 +77,18 @@ QUrl whatsappLink(const QString& typed, const QString& text, QString* why)
     QString link = QStringLiteral("https://wa.me/") + number.mid(1);
     if (!text.isEmpty()) link += QStringLiteral("?text=") + QString::fromLatin1(QUrl::toPercentEncoding(text));
     return QUrl(link, QUrl::StrictMode);
+}
+
+bool openWhatsApp(QWidget* parent, const QString& mobile, const QString& phone, const QString& text)
+{
+    QString why;
+    const QUrl link = whatsappLink(mobile.trimmed().isEmpty() ? phone : mobile, text, &why);
+    if (!link.isValid()) {
+        messages::warning(parent, why);
+        return false;
+    }
+    desktop::openUrl(link);
+    return true;
 }
 
 } // namespace phones

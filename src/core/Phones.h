@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+class QWidget;
+
 namespace phones {
 
 // "+213550123456" from "0550 12 34 56", "00213 550..." or "+33 6 12 ..."; a local number is
@@ -14,5 +16,10 @@ QString international(const QString& typed, QString* why = nullptr);
 
 // https://wa.me/<digits>?text=<the message, encoded>; invalid when the number is refused.
 QUrl whatsappLink(const QString& typed, const QString& text, QString* why = nullptr);
+
+// Opens WhatsApp in the desktop's browser on the customer's mobile (the phone when no mobile is
+// given) with `text` written; a number that cannot be one is said to the clerk instead. Gives
+// whether it opened.
+bool openWhatsApp(QWidget* parent, const QString& mobile, const QString& phone, const QString& text);
 
 } // namespace phones

@@ -52,7 +52,12 @@ FrmMessages::FrmMessages(AppContext& ctx, QWidget* parent) : QDialog(parent), m_
     GrdMessages->setTabKeyNavigation(false);
     GrdMessages->verticalHeader()->setVisible(false);
     GrdMessages->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The addressee, the subject and the cause share what is left; their whole texts are in the
+    // bubbles.
+    GrdMessages->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     GrdMessages->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    GrdMessages->horizontalHeader()->setSectionResizeMode(7, QHeaderView::Stretch);
+    GrdMessages->setWordWrap(true);
     LTotal = new QLabel(this);
     LTotal->setObjectName(QStringLiteral("LTotal"));
     BtnRenvoyer =
@@ -86,9 +91,7 @@ FrmMessages::FrmMessages(AppContext& ctx, QWidget* parent) : QDialog(parent), m_
     connect(BtnRenvoyer, &QPushButton::clicked, this, &FrmMessages::resendClick);
     connect(BtnAnnuler, &QPushButton::clicked, this, &FrmMessages::cancelClick);
     connect(BtnLaisserPartir, &QPushButton::clicked, this, &FrmMessages::releaseClick);
-    connect(BtnEnvoyer, &QPushButton::clicked, this, [] {
-        if (auto* s = outbox::Service::running()) s->kick();
-    });
+    connect(BtnEnvoyer, &QPushButton::clicked, this, &FrmMessages::sendNowClick);
     connect(BtnFermer, &QPushButton::clicked, this, &QDialog::accept);
     if (auto* s = outbox::Service::running()) connect(s, &outbox::Service::roundDone, this, &FrmMessages::reload);
     followChanges(this, ctx, {QStringLiteral("MESSAGE")}, [this] { reload(); });
@@ -103,9 +106,10 @@ void FrmMessages::reload()
     try {
         BusyCursor busy;
         rs = m_ctx.Data.select(
-            QStringLiteral("SELECT FIRST 500 ID_MESSAGE, CREE_LE, GENRE, DESTINATAIRE, NOM_DESTINATAIRE, SUJET, ETAT, "
-                           "ESSAIS, COALESCE(ENVOYE_LE, DERNIER_ESSAI), CAUSE, PROCHAIN FROM MESSAGE WHERE (:ETAT = '' "
-                           "OR ETAT = :ETAT) ORDER BY ID_MESSAGE DESC"),
+            QStringLiteral(
+                "SELECT FIRST 500 ID_MESSAGE, CREE_LE, GENRE, DESTINATAIRE, NOM_DESTINATAIRE, SUJET, ETAT, "
+                "ESSAIS, COALESCE(ENVOYE_LE, DERNIER_ESSAI), CAUSE, PROCHAIN, TEXTE FROM MESSAGE WHERE (:ETAT = '' "
+                "OR ETAT = :ETAT) ORDER BY ID_MESSAGE DESC"),
             {{QStringLiteral("ETAT"), state}});
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
@@ -127,7 +131,8 @@ void FrmMessages::reload()
                                  outbox::stateText(st), r[7].toString(), stamp(r[8]), cause};
         for (int c = 0; c < 8; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 7) item->setToolTip(cells[c]);
+            if (c == 2 || c == 7) item->setToolTip(cells[c]);
+            if (c == 3) item->setToolTip(r[11].toString()); // the text, read before it goes
             GrdMessages->setItem(row, c, item);
         }
         m_keys.push_back(r[0].toInt());
@@ -179,6 +184,22 @@ void FrmMessages::resendClick()
 void FrmMessages::cancelClick()
 {
     change(&outbox::cancel, QStringLiteral("Ce message est envoyé, en cours d'envoi ou déjà annulé."));
+}
+
+void FrmMessages::sendNowClick()
+{
+    try {
+        outbox::dueNow(m_ctx.Data);
+        if (!m_ctx.CommitChanges(this)) return;
+    } catch (const fb::FbError& e) {
+        m_ctx.WriteRefused(e, this);
+        return;
+    }
+    reload();
+    if (auto* s = outbox::Service::running())
+        s->kick();
+    else
+        messages::information(this, QStringLiteral("La messagerie n'envoie pas depuis ce poste."));
 }
 
 void FrmMessages::releaseClick()

@@ -30,6 +30,7 @@ public:
     void resendClick();
     void cancelClick();
     void releaseClick();
+    void sendNowClick(); // what waits is tried at once
 
 private:
     bool change(bool (*step)(fb::Database&, qint64), const QString& refusal);

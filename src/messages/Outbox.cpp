@@ -91,6 +91,12 @@ int release(fb::Database& db)
     return int(db.execute(QStringLiteral("UPDATE MESSAGE SET ETAT = 'ATTENTE' WHERE ETAT = 'RELIRE'")));
 }
 
+int dueNow(fb::Database& db)
+{
+    return int(db.execute(QStringLiteral("UPDATE MESSAGE SET PROCHAIN = NULL WHERE ETAT = 'ATTENTE' AND PROCHAIN IS "
+                                         "NOT NULL")));
+}
+
 int retryMinutes(int attempts)
 {
     return attempts <= 1 ? 1 : std::min(60, 1 << std::min(attempts - 1, 6));

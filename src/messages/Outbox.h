@@ -60,6 +60,8 @@ bool cancel(fb::Database& db, qint64 id);
 bool sendAgain(fb::Database& db, qint64 id);
 // The reminders to review let go.
 int release(fb::Database& db);
+// The messages waiting for their next attempt made due now ("Envoyer maintenant").
+int dueNow(fb::Database& db);
 
 // Minutes before the next attempt after `attempts` failed ones: 1, 2, 4 ... up to an hour.
 int retryMinutes(int attempts);

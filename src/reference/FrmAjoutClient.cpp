@@ -1,5 +1,7 @@
 #include "FrmAjoutClient.h"
 
+#include "core/Phones.h"
+
 #include "FormParts.h"
 #include "FrmAjoutChauffeur.h"
 #include "FrmAjoutWilaya.h"
@@ -92,6 +94,7 @@ FrmAjoutClient::FrmAjoutClient(AppContext& ctx, QWidget* parent, ListWindow* lis
     connect(BtnSave, &QPushButton::clicked, this, &EditDialog::BtnSaveClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnAjoutVille, &QToolButton::clicked, this, &FrmAjoutClient::BtnAjoutVilleClick);
+    connect(BtnWhatsApp, &QToolButton::clicked, this, &FrmAjoutClient::BtnWhatsAppClick);
     connect(BtnAdd, &QToolButton::clicked, this, &FrmAjoutClient::driverAddClick);
     connect(Btnupdate, &QToolButton::clicked, this, &FrmAjoutClient::driverUpdateClick);
     connect(BtnDelete, &QToolButton::clicked, this, &FrmAjoutClient::driverDeleteClick);
@@ -123,6 +126,12 @@ QWidget* FrmAjoutClient::buildGeneral()
     Edfax = namedEdit(page, QStringLiteral("Edfax"), 30);
     EdSite = namedEdit(page, QStringLiteral("EdSite"), 60);
     EdEmail = namedEdit(page, QStringLiteral("EdEmail"), 60);
+    BtnWhatsApp = new QToolButton(page);
+    BtnWhatsApp->setObjectName(QStringLiteral("BtnWhatsApp"));
+    BtnWhatsApp->setText(QStringLiteral("WhatsApp"));
+    BtnWhatsApp->setToolTip(QStringLiteral("Écrire au client sur WhatsApp"));
+    CkSansRappel = new QCheckBox(QStringLiteral("Ne veut pas recevoir de rappels"), page);
+    CkSansRappel->setObjectName(QStringLiteral("CkSansRappel"));
 
     auto* town = new QHBoxLayout;
     town->addWidget(DBLwilaya, 1);
@@ -132,11 +141,15 @@ QWidget* FrmAjoutClient::buildGeneral()
     f->addRow(QStringLiteral("Nom /Rais."), Ednom);
     f->addRow(QStringLiteral("Ville"), town);
     f->addRow(QStringLiteral("Adresse"), EdAdr);
-    f->addRow(QStringLiteral("Mob."), Edmob);
+    auto* mobile = new QHBoxLayout;
+    mobile->addWidget(Edmob, 1);
+    mobile->addWidget(BtnWhatsApp);
+    f->addRow(QStringLiteral("Mob."), mobile);
     f->addRow(QStringLiteral("Tél."), Edtel);
     f->addRow(QStringLiteral("Fax"), Edfax);
     f->addRow(QStringLiteral("Site "), EdSite);
     f->addRow(QStringLiteral("E-mail"), EdEmail);
+    f->addRow(QString(), CkSansRappel);
     auto* v = new QVBoxLayout(page);
     v->addWidget(
         titleStrip(page, QStringLiteral("Informations Générales"), artwork::toolPicture(artwork::Tool::Customers, 40)));
@@ -298,6 +311,8 @@ void FrmAjoutClient::prepareModify(const fb::ResultSet& rs, int row)
     ComStatut->setEditText(text("STATUT"));
     EdSite->setText(text("SITE"));
     EdEmail->setText(text("EMAIL"));
+    CkSansRappel->setChecked(rs.columnIndex(QStringLiteral("SANS_RAPPEL")) >= 0 &&
+                             rs.value(row, QStringLiteral("SANS_RAPPEL")).toString() == QLatin1String("1"));
     Edcommune->setText(text("COMMUNE"));
     EdWilaya->setText(text("WILAYA_CL"));
     EdRc->setText(text("RC"));
@@ -413,7 +428,8 @@ fb::Params FrmAjoutClient::values() const
             {QStringLiteral("RC"), t(EdRc->text())},
             {QStringLiteral("NIF"), t(EdNif->text())},
             {QStringLiteral("ART"), t(EdArt->text())},
-            {QStringLiteral("NIS"), t(EdNis->text())}};
+            {QStringLiteral("NIS"), t(EdNis->text())},
+            {QStringLiteral("SANS_RAPPEL"), CkSansRappel->isChecked() ? 1 : 0}};
 }
 
 void FrmAjoutClient::insertRecord()
@@ -427,10 +443,11 @@ void FrmAjoutClient::insertRecord()
         QStringLiteral(
             " INSERT  INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT,  TEL_CLIENT, FAX_CLIENT, MOB_CLIENT, "
             "DATENAIS, LIEUNAIS, NPIECE, PIECE, DATEP, DAIRA,DATE_C_CLIENT,ID_USER,ID_WILAYA, STATUT , SITE "
-            ",EMAIL, COMMUNE, WILAYA_CL, RC, NIF,ART, NIS ) VALUES (:ID_CLIENT,:NOM_CLIENT,:ADRESSE_CLIENT,"
+            ",EMAIL, COMMUNE, WILAYA_CL, RC, NIF,ART, NIS, SANS_RAPPEL ) VALUES "
+            "(:ID_CLIENT,:NOM_CLIENT,:ADRESSE_CLIENT,"
             ":TEL_CLIENT, :FAX_CLIENT,:MOB_CLIENT,:DATENAIS,:LIEUNAIS,:NPIECE, :PIECE,:DATEP,:DAIRA,"
             ":DATE_C_CLIENT,:ID_USER,:ID_WILAYA, :STATUT ,:SITE ,:EMAIL ,:COMMUNE, :WILAYA_CL,:RC, :NIF,:ART, "
-            ":NIS  )"),
+            ":NIS, :SANS_RAPPEL  )"),
         p);
     Lcode->setText(QString::number(key));
 }
@@ -441,12 +458,21 @@ void FrmAjoutClient::updateRecord()
     p.emplace_back(QStringLiteral("ID_CLIENT"), Lcode->text().toLongLong());
     p.emplace_back(QStringLiteral("DATE_M_CLIENT"), QDate::currentDate());
     updateExisting(
-        QStringLiteral("UPDATE CLIENT SET NOM_CLIENT =:NOM_CLIENT, ADRESSE_CLIENT =:ADRESSE_CLIENT, TEL_CLIENT "
-                       "=:TEL_CLIENT, FAX_CLIENT =:FAX_CLIENT, MOB_CLIENT =:MOB_CLIENT,DATE_M_CLIENT =:DATE_M_CLIENT,"
-                       "DATENAIS =:DATENAIS, PIECE =:PIECE, LIEUNAIS =:LIEUNAIS, DAIRA =:DAIRA,NPIECE =:NPIECE, DATEP "
-                       "=:DATEP,ID_WILAYA =:ID_WILAYA, STATUT =:STATUT , SITE =:SITE, EMAIL =:EMAIL, COMMUNE =:COMMUNE "
-                       ",RC=:RC, NIF=:NIF, ART=:ART, NIS=:NIS, WILAYA_CL =:WILAYA_CL  WHERE ID_CLIENT =:ID_CLIENT"),
+        QStringLiteral(
+            "UPDATE CLIENT SET NOM_CLIENT =:NOM_CLIENT, ADRESSE_CLIENT =:ADRESSE_CLIENT, TEL_CLIENT "
+            "=:TEL_CLIENT, FAX_CLIENT =:FAX_CLIENT, MOB_CLIENT =:MOB_CLIENT,DATE_M_CLIENT =:DATE_M_CLIENT,"
+            "DATENAIS =:DATENAIS, PIECE =:PIECE, LIEUNAIS =:LIEUNAIS, DAIRA =:DAIRA,NPIECE =:NPIECE, DATEP "
+            "=:DATEP,ID_WILAYA =:ID_WILAYA, STATUT =:STATUT , SITE =:SITE, EMAIL =:EMAIL, COMMUNE =:COMMUNE "
+            ",RC=:RC, NIF=:NIF, ART=:ART, NIS=:NIS, WILAYA_CL =:WILAYA_CL, SANS_RAPPEL = :SANS_RAPPEL  WHERE "
+            "ID_CLIENT =:ID_CLIENT"),
         p);
+}
+
+void FrmAjoutClient::BtnWhatsAppClick()
+{
+    if (!phones::openWhatsApp(this, Edmob->text(), Edtel->text(),
+                              QStringLiteral("Bonjour %1,").arg(Ednom->text().trimmed())))
+        Edmob->setFocus();
 }
 
 void FrmAjoutClient::afterSave()

@@ -41,6 +41,10 @@ public:
     LookupCombo* DBLwilaya;
     QToolButton* BtnAjoutVille;
     QCheckBox* CheckBox1;
+    // The customer's WhatsApp (mobile number, else the phone), and no reminders sent to them.
+    QToolButton* BtnWhatsApp;
+    QCheckBox* CkSansRappel;
+    void BtnWhatsAppClick();
     QPushButton *BtnSave, *BtnCancel;
     QLabel *Lcode, *Lnom, *T;
     // Drivers tab.

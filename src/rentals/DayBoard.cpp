@@ -7,6 +7,7 @@
 #include "core/DbErrors.h"
 #include "core/FrmAccueil.h"
 #include "core/Owed.h"
+#include "core/Phones.h"
 #include "core/Schema.h"
 #include "finance/Receipts.h"
 #include "platform/Formats.h"
@@ -20,8 +21,10 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -153,6 +156,18 @@ DayBoard::DayBoard(AppContext& ctx, QWidget* parent) : QFrame(parent), m_ctx(ctx
     layout->addLayout(grid, 1);
     for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstImpayes, LstEntretiens})
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { open(item); });
+    // A line's customer written to on WhatsApp, from the line's menu.
+    for (QTreeWidget* list : {LstDeparts, LstRetours, LstRetard, LstDemain, LstImpayes}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            QTreeWidgetItem* item = list->itemAt(at);
+            if (!item || !item->data(0, KindRole).isValid()) return;
+            QMenu menu(list);
+            QAction* whatsapp = menu.addAction(QStringLiteral("WhatsApp au client"));
+            whatsapp->setObjectName(QStringLiteral("WhatsApp"));
+            if (menu.exec(list->viewport()->mapToGlobal(at)) == whatsapp) openWhatsApp(list, item);
+        });
+    }
     // Without the database's events, the board is read again every few minutes.
     m_timer = new QTimer(this);
     m_timer->setInterval(RefreshMinutes * 60 * 1000);
@@ -318,6 +333,51 @@ void DayBoard::reload(bool recountAlerts)
             none->setFlags(Qt::NoItemFlags);
             none->setFirstColumnSpanned(true);
         }
+}
+
+QString DayBoard::whatsappText(const QTreeWidget* list, const QTreeWidgetItem* item) const
+{
+    const bool booking = Kind(item->data(0, KindRole).toInt()) == Kind::Booking;
+    // The first column reads "Contrat 0002" or "Réservation 0005".
+    const QString number = item->text(0).section(QLatin1Char(' '), -1), customer = item->text(1),
+                  vehicle = item->text(2), last = item->text(3);
+    const QString hello = QStringLiteral("Bonjour %1, ").arg(customer);
+    const QString of = booking ? QStringLiteral("votre réservation n° %1").arg(number)
+                               : QStringLiteral("votre contrat n° %1").arg(number);
+    if (list == LstDeparts)
+        return hello + QStringLiteral("le véhicule %1 (%2) vous attend le %3%4.")
+                           .arg(vehicle, of, m_day.toString(QStringLiteral("dd/MM/yyyy")),
+                                last.isEmpty() ? QString() : QStringLiteral(" à ") + last);
+    if (list == LstRetours)
+        return hello + QStringLiteral("nous vous rappelons le retour du véhicule %1 le %2%3 (%4).")
+                           .arg(vehicle, m_day.toString(QStringLiteral("dd/MM/yyyy")),
+                                last.isEmpty() ? QString() : QStringLiteral(" à ") + last, of);
+    if (list == LstRetard)
+        return hello + QStringLiteral("le véhicule %1 de %2 n'est pas encore rendu (%3). Merci de nous contacter.")
+                           .arg(vehicle, of, last);
+    if (list == LstDemain)
+        return hello + QStringLiteral("nous vous rappelons %1 de demain : le véhicule %2 vous attend%3.")
+                           .arg(of, vehicle, last.isEmpty() ? QString() : QStringLiteral(" à ") + last);
+    return hello + QStringLiteral("il reste %1 DA à régler sur %2.").arg(last, of);
+}
+
+void DayBoard::openWhatsApp(const QTreeWidget* list, const QTreeWidgetItem* item)
+{
+    const bool booking = Kind(item->data(0, KindRole).toInt()) == Kind::Booking;
+    fb::ResultSet rs;
+    try {
+        rs = m_ctx.Data.select(
+            booking ? QStringLiteral("SELECT B.MOB_CLIENT, B.TEL_CLIENT FROM RESERVATION A JOIN CLIENT B ON "
+                                     "A.ID_CLIENT = B.ID_CLIENT WHERE A.ID_RESERVATION = :ID")
+                    : QStringLiteral("SELECT B.MOB_CLIENT, B.TEL_CLIENT FROM LOCATION A JOIN CLIENT B ON A.ID_CLIENT "
+                                     "= B.ID_CLIENT WHERE A.ID_LOCATION = :ID"),
+            {{QStringLiteral("ID"), item->data(0, KeyRole).toLongLong()}});
+    } catch (const fb::FbError& e) {
+        showDatabaseError(window(), e);
+        return;
+    }
+    phones::openWhatsApp(window(), rs.isEmpty() ? QString() : rs.rows[0][0].toString(),
+                         rs.isEmpty() ? QString() : rs.rows[0][1].toString(), whatsappText(list, item));
 }
 
 void DayBoard::open(QTreeWidgetItem* item)

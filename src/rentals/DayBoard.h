@@ -52,6 +52,11 @@ public:
     enum class Kind { Contract = 1, Booking, Alert };
     static constexpr int KindRole = Qt::UserRole, KeyRole = Qt::UserRole + 1;
 
+    // The WhatsApp message a line's customer is sent from the board (its menu), by section.
+    QString whatsappText(const QTreeWidget* list, const QTreeWidgetItem* item) const;
+    // The click-to-chat link of the line's customer opened (a French refusal when the number is none).
+    void openWhatsApp(const QTreeWidget* list, const QTreeWidgetItem* item);
+
 private:
     void open(QTreeWidgetItem* item);
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }

@@ -1,5 +1,7 @@
 #include "FrmAjoutLocation.h"
 
+#include "core/Phones.h"
+
 #include "finance/Receipts.h"
 
 #include "FrmDisponibles.h"
@@ -150,6 +152,7 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     connect(BitBtn4, &QPushButton::clicked, this, &FrmAjoutLocation::BitBtn4Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnLook, &QToolButton::clicked, this, &FrmAjoutLocation::btnLookClick);
+    connect(BtnWhatsApp, &QToolButton::clicked, this, &FrmAjoutLocation::BtnWhatsAppClick);
     connect(btnClients, &QToolButton::clicked, this, &FrmAjoutLocation::btnClientsClick);
     connect(BtnDisponibles, &QToolButton::clicked, this, &FrmAjoutLocation::BtnDisponiblesClick);
     connect(BtnReservation, &QToolButton::clicked, this, &FrmAjoutLocation::BtnReservationClick);
@@ -195,14 +198,19 @@ QWidget* FrmAjoutLocation::buildLeft()
                                    QStyle::SP_FileDialogDetailedView);
     EdNom = namedEdit(customer, QStringLiteral("EdNom"), 60, true);
     EdAdresse = namedEdit(customer, QStringLiteral("EdAdresse"), 60, true);
+    BtnWhatsApp = new QToolButton(customer);
+    BtnWhatsApp->setObjectName(QStringLiteral("BtnWhatsApp"));
+    BtnWhatsApp->setText(QStringLiteral("WhatsApp"));
+    BtnWhatsApp->setToolTip(QStringLiteral("Écrire au client sur WhatsApp"));
     auto* c = new QGridLayout(customer);
     c->setContentsMargins(6, 4, 6, 4);
     c->setVerticalSpacing(3);
     c->addWidget(EdNom, 0, 0, 1, 2);
     c->addWidget(btnLook, 0, 2);
     c->addWidget(BtnReservation, 0, 3);
+    c->addWidget(BtnWhatsApp, 0, 4);
     c->addWidget(label(customer, QStringLiteral("Adresse ")), 1, 0);
-    c->addWidget(EdAdresse, 1, 1, 1, 3);
+    c->addWidget(EdAdresse, 1, 1, 1, 4);
 
     auto* vehicle = new QGroupBox(QStringLiteral("Véhicule :"), left);
     btnClients = chooserButton(vehicle, QStringLiteral("btnClients"), QStringLiteral("Chercher un véhicule"),
@@ -739,6 +747,31 @@ bool FrmAjoutLocation::settle(const contracts::Contract& c)
     }
     receipts::keepPaidInStep(m_ctx.Data, c.id);
     return true;
+}
+
+void FrmAjoutLocation::BtnWhatsAppClick()
+{
+    if (IdClient->text().isEmpty()) {
+        messages::information(this, QStringLiteral("Choisissez d'abord le client."));
+        return;
+    }
+    fb::ResultSet rs;
+    try {
+        const fb::ResultSet rs =
+            m_ctx.Data.select(QStringLiteral("SELECT MOB_CLIENT, TEL_CLIENT FROM CLIENT WHERE ID_CLIENT = :ID"),
+                              {{QStringLiteral("ID"), IdClient->text().toLongLong()}});
+    } catch (const fb::FbError& e) {
+        showDatabaseError(this, e);
+        return;
+    }
+    const QString day = QStringLiteral("dd/MM/yyyy"), time = QStringLiteral("HH:mm");
+    const QString text =
+        QStringLiteral("Bonjour %1, votre contrat n° %2 : %3 %4, du %5 à %6 au %7 à %8, %9.")
+            .arg(EdNom->text().trimmed(), EdNo->text().trimmed(), EdMarque->text().trimmed(), EdModel->text().trimmed(),
+                 DTPDD->date().toString(day), DTPHD->time().toString(time), DTPDR->date().toString(day),
+                 DTPHR->time().toString(time), LMontant->text().trimmed());
+    phones::openWhatsApp(this, rs.isEmpty() ? QString() : rs.rows[0][0].toString(),
+                         rs.isEmpty() ? QString() : rs.rows[0][1].toString(), text);
 }
 
 void FrmAjoutLocation::BitBtn4Click()

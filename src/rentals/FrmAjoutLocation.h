@@ -57,6 +57,8 @@ public:
     QComboBox* CmbMode;
     QCheckBox *ChRegler, *ChRestituer;
     QToolButton *btnLook, *btnClients, *BtnReservation, *BtnDisponibles;
+    QToolButton* BtnWhatsApp; // the customer written to on WhatsApp about this contract
+    void BtnWhatsAppClick();
     QPushButton *BitBtn3, *BitBtn4;
 
 protected:

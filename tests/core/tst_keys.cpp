@@ -150,7 +150,7 @@ private slots:
             QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_S));
             QVERIFY(saveTried);
         });
-        const QStringList contract = walkFromList<FrmLocation, FrmAjoutLocation>(home.ctx, 26);
+        const QStringList contract = walkFromList<FrmLocation, FrmAjoutLocation>(home.ctx, 27);
         // A column of fields before the one beside it; the buttons last.
         QCOMPARE(vehicle, (QStringList{"EdMarque", "EdModel", "EdMatricule", "EdChassis", "PbAnnee", "PBPuissance",
                                        "CmbEnergie", "PbReservoir", "CmbType", "PBTarif", "PBKM", "PbKMPlus",
@@ -160,12 +160,12 @@ private slots:
         QVERIFY(saveTried);
         // The contract starts on its days (its own choice); a date then its time, row by row.
         QCOMPARE(contract,
-                 (QStringList{"PbJour",       "PbSuppliment", "PBTva",          "PbCaution",       "CmbMode",
-                              "ChRegler",     "ChRestituer",  "BitBtn4",        "BitBtn3",         "EdNo",
-                              "DTPDate",      "btnLook",      "BtnReservation", "btnClients",      "BtnDisponibles",
-                              "DTPDD",        "DTPHD",        "DTPDR",          "DTPHR",           "PbKmDepart",
-                              "PbKmAutorise", "PbKmRetour",   "PbPrixKmPlus",   "PbMontantKmPlus", "PbTarif",
-                              "PbJour"}));
+                 (QStringList{"PbJour",         "PbSuppliment", "PBTva",          "PbCaution",    "CmbMode",
+                              "ChRegler",       "ChRestituer",  "BitBtn4",        "BitBtn3",      "EdNo",
+                              "DTPDate",        "btnLook",      "BtnReservation", "BtnWhatsApp",  "btnClients",
+                              "BtnDisponibles", "DTPDD",        "DTPHD",          "DTPDR",        "DTPHR",
+                              "PbKmDepart",     "PbKmAutorise", "PbKmRetour",     "PbPrixKmPlus", "PbMontantKmPlus",
+                              "PbTarif",        "PbJour"}));
     }
 };
 

@@ -8,11 +8,14 @@
 #include "core/Phones.h"
 #include "messages/FrmEnvoiMail.h"
 #include "messages/MailSettings.h"
+#include "messages/MailSettingsPage.h"
 #include "messages/Outbox.h"
 #include "messages/Register.h"
 #include "messages/Reminders.h"
 #include "platform/fb/Database.h"
 #include "platform/report/FrmPreview.h"
+#include "platform/widgets/Desktop.h"
+#include "rentals/DayBoard.h"
 #include "rentals/FrmLocation.h"
 
 #include <QCryptographicHash>
@@ -24,8 +27,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrlQuery>
 #include <QtTest>
 #include <atomic>
@@ -298,6 +303,76 @@ private slots:
         QCOMPARE(QFile::permissions(install) &
                      (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
+    }
+
+    // The settings tab as the clerk fills it: "Envoyer un essai" reaches the server at once and
+    // says so; the password typed is kept, and never put back in its box.
+    void settingsTabSendsATrial()
+    {
+        SmtpServer server;
+        QVERIFY(server.start());
+        FreshHome home;
+        home.ctx.settings().writeString("Messagerie", "Certificats", certificate().cert);
+        MessageSpy spy;
+        MailSettingsPage page(home.ctx);
+        page.EdSmtpServeur->setText("127.0.0.1");
+        page.SpSmtpPort->setValue(server.port);
+        page.EdSmtpCompte->setText(User);
+        page.EdSmtpMotDePasse->setText(Password);
+        page.EdExpediteurAdresse->setText("agence@exemple.dz");
+        page.BtnEssai->click();
+        QCOMPARE(spy.texts(), QStringList{"Le message d'essai est parti vers agence@exemple.dz."});
+        QCOMPARE(server.files().size(), 1);
+        QCOMPARE(SmtpServer::read(server.files()[0])["subject"].toString(), QStringLiteral("ROULIX : message d'essai"));
+        QCOMPARE(page.save(), QString());
+        MailSettingsPage again(home.ctx);
+        QVERIFY(again.EdSmtpMotDePasse->text().isEmpty());
+        QCOMPARE(again.EdSmtpMotDePasse->placeholderText(), QStringLiteral("(enregistré, inchangé)"));
+        QCOMPARE(mailsettings::read(home.ctx).server.password, Password);
+        // A wrong password: the trial says why, in French.
+        spy.clear();
+        again.EdSmtpMotDePasse->setText("faux");
+        again.BtnEssai->click();
+        QCOMPARE(spy.texts(), QStringList{"Le message d'essai n'est pas parti : Le serveur de messagerie a refusé le "
+                                          "compte ou le mot de passe."});
+        page.EdExpediteurAdresse->setText("pas une adresse");
+        QCOMPARE(page.problem(), QStringLiteral("Donnez une adresse électronique valable pour l'expéditeur."));
+    }
+
+    // The day board's late line: WhatsApp opens on the customer's mobile in the international
+    // form with the message of a late car; a number that is none is refused with its reason.
+    void whatsappFromTheDayBoard()
+    {
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        fb::Database& db = home.ctx.Data;
+        db.execute("UPDATE CLIENT SET MOB_CLIENT = '0550 12 34 56' WHERE ID_CLIENT = 1");
+        db.execute("UPDATE LOCATION SET RESTITUER = 0, DATE_RETOUR = DATE '2027-03-08' WHERE ID_LOCATION = 2");
+        QVERIFY(home.ctx.CommitChanges());
+        MessageSpy spy;
+        DayBoard board(home.ctx);
+        board.setToday(QDate(2027, 3, 10));
+        board.showDay(QDate(2027, 3, 10));
+        QCOMPARE(board.LstRetard->topLevelItemCount(), 1);
+        QTreeWidgetItem* late = board.LstRetard->topLevelItem(0);
+        QUrl opened;
+        desktop::setUrlHook([&](const QUrl& u) { opened = u; });
+        board.openWhatsApp(board.LstRetard, late);
+        QCOMPARE(opened.host(), QStringLiteral("wa.me"));
+        QCOMPARE(opened.path(), QStringLiteral("/213550123456"));
+        const QString text = QUrlQuery(opened).queryItemValue("text", QUrl::FullyDecoded);
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Bonjour DUPONT, le véhicule RENAULT CLIO 01234-119-16 de votre contrat "
+                                           "n° 0002 n'est pas encore rendu")),
+            qPrintable(text));
+        opened.clear();
+        db.execute("UPDATE CLIENT SET MOB_CLIENT = NULL, TEL_CLIENT = '12 34' WHERE ID_CLIENT = 1");
+        db.commit();
+        board.openWhatsApp(board.LstRetard, late);
+        desktop::setUrlHook({});
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(spy.texts().size(), 1);
+        QVERIFY(spy.texts()[0].contains(QStringLiteral("n'est pas un numéro de téléphone")));
     }
 
     void templatesFilled()
