@@ -20,11 +20,13 @@ constexpr int RoundSeconds = 60;
 // Lives on the service's thread; its attachments are made, used and dropped there.
 class Service::Worker : public QObject {
 public:
-    Worker(AppContext& ctx, std::atomic<bool>& stop) : m_ctx(ctx), m_stop(stop) {}
+    explicit Worker(std::atomic<bool>& stop) : m_stop(stop) {}
 
-    // What a round needs, read on the main thread.
+    // What a round needs, read on the main thread: the run-time values are a copy of their own,
+    // so that the main thread may change its own meanwhile (a change of year).
     struct Job {
         mailsettings::Settings settings;
+        std::shared_ptr<const AppContext> place;
         int server = 0;
         QString dbPath;
         int user = 0;
@@ -40,8 +42,8 @@ public:
             ~Drop() { w->drop(); }
         } dropAfter{this};
         try {
-            m_ctx.attachAs(m_lock, job.server, job.dbPath);
-            m_ctx.attachAs(m_work, job.server, job.dbPath);
+            job.place->attachAs(m_lock, job.server, job.dbPath);
+            job.place->attachAs(m_work, job.server, job.dbPath);
             const QDate today = QDate::currentDate();
             if (m_remindersDay != today) {
                 reminders::write(
@@ -73,7 +75,6 @@ public:
     }
 
 private:
-    AppContext& m_ctx;
     std::atomic<bool>& m_stop;
     fb::Database m_lock, m_work;
     QDate m_remindersDay;
@@ -81,7 +82,7 @@ private:
 
 Service::Service(AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx)
 {
-    m_worker = new Worker(ctx, m_stop);
+    m_worker = new Worker(m_stop);
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, [w = m_worker] {
         w->drop();
@@ -124,6 +125,7 @@ void Service::startRound()
         m_busy = false;
         return;
     }
+    job.place = std::make_shared<const AppContext>(m_ctx.rt);
     job.server = m_ctx.rt.Server;
     job.dbPath = m_ctx.rt.DbPath;
     job.user = m_ctx.rt.CurrentUserId;

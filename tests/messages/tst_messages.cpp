@@ -10,6 +10,7 @@
 #include "messages/MailSettings.h"
 #include "messages/MailSettingsPage.h"
 #include "messages/Outbox.h"
+#include "messages/OutboxService.h"
 #include "messages/Register.h"
 #include "messages/Reminders.h"
 #include "platform/fb/Database.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
@@ -465,6 +467,46 @@ private slots:
         QCOMPARE(parts[0].toObject()["type"].toString(), QStringLiteral("application/pdf"));
         QCOMPARE(parts[0].toObject()["sha256"].toString(),
                  QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()));
+    }
+
+    // The sending behind the windows, as the program runs it after a login: a message written is
+    // sent within the round that the writing asks for, on the service's own thread and
+    // attachments; the morning's reminders are written by the same round, to review.
+    void serviceSendsBehindTheWindows()
+    {
+        SmtpServer server;
+        QVERIFY(server.start());
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        fb::Database& db = home.ctx.Data;
+        db.execute("UPDATE CLIENT SET EMAIL = 'dupont@exemple.dz' WHERE ID_CLIENT = 1");
+        db.execute(
+            "UPDATE LOCATION SET RESTITUER = 0, DATE_RETOUR = DATEADD(-2 DAY TO CURRENT_DATE) WHERE ID_LOCATION = 2");
+        db.commit();
+        mailsettings::Settings s;
+        s.server.host = QStringLiteral("127.0.0.1");
+        s.server.port = server.port;
+        s.server.caFile = certificate().cert;
+        s.server.user = User;
+        s.server.password = Password;
+        s.fromAddress = QStringLiteral("agence@exemple.dz");
+        QCOMPARE(mailsettings::write(home.ctx, s), QString());
+        home.ctx.settings().writeString("Messagerie", "Certificats", certificate().cert);
+        const qint64 id = queueOne(db, QStringLiteral("Votre contrat"), "%PDF-1.4 service");
+        {
+            outbox::Service service(home.ctx);
+            QCOMPARE(outbox::Service::running(), &service);
+            QSignalSpy rounds(&service, &outbox::Service::roundDone);
+            service.kick();
+            QTRY_VERIFY_WITH_TIMEOUT(stateOf(db, id) == QLatin1String("ENVOYE"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(rounds.count() > 0, 5000);
+        }
+        QVERIFY(outbox::Service::running() == nullptr);
+        QCOMPARE(server.files().size(), 1);
+        QCOMPARE(db.select("SELECT COUNT(*) FROM MESSAGE WHERE ETAT = 'RELIRE' AND CLE STARTING WITH 'RETARD:2:'")
+                     .rows[0][0]
+                     .toInt(),
+                 1);
     }
 
     // No server: the message waits with its cause and its next attempt; tried again before that
