@@ -8,11 +8,15 @@
 #include "FrmUtilisateur.h"
 #include "core/AppContext.h"
 #include "core/Backups.h"
+#include "core/JournalSealer.h"
 #include "core/Windows.h"
 #include "platform/widgets/Messages.h"
 
 void registerAdminWindows()
 {
+    // The journal of changes sealed behind the windows.
+    windows::registerBackground(
+        [](AppContext& ctx) -> std::unique_ptr<QObject> { return std::make_unique<journal::Sealer>(ctx); });
     windows::registerOpener(QStringLiteral("FrmUtilisateur"), [](AppContext& ctx, QWidget* parent) {
         FrmUtilisateur window(ctx, parent);
         window.exec();

@@ -1,5 +1,9 @@
 #include "AppContext.h"
 
+#include "Journal.h"
+
+#include <QSysInfo>
+
 #include "SaveTokens.h"
 
 #include "DbErrors.h"
@@ -61,6 +65,19 @@ QString serverSilentText()
                           "Firebird (sudo systemctl start firebird3.0), puis réessayez.");
 }
 
+namespace {
+// A connection made again after the login names its user to the journal again.
+void tellJournalUser(fb::Database& db, const RunTimeValues& rt)
+{
+    if (rt.CurrentUser.isEmpty()) return;
+    try {
+        journal::tellUser(db, rt.CurrentUser, QSysInfo::machineHostName());
+    } catch (const fb::FbError& e) {
+        qWarning("Journal : %s", qUtf8Printable(e.text()));
+    }
+}
+} // namespace
+
 bool AppContext::attachAs(fb::Database& db, int server, const QString& dbPath) const
 {
     const bool local = server != 1;
@@ -95,6 +112,7 @@ void AppContext::connectData(const QString& dbPath)
     }
     qInfo("Connecté à la base de données %s%s", qUtf8Printable(dbPath),
           rt.LocalThroughServer ? " (par le serveur)" : "");
+    tellJournalUser(Data, rt);
     if (m_changes) m_changes->listen(Data);
 }
 
@@ -108,6 +126,7 @@ void AppContext::adoptConnection(fb::Database& fresh, bool throughServer)
     if (throughServer) rt.ServerOnly = true;
     qInfo("Connecté à la base de données %s%s", qUtf8Printable(Data.databaseName()),
           throughServer ? " (par le serveur)" : "");
+    tellJournalUser(Data, rt);
     ++connectionChanges;
 }
 

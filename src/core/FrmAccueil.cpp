@@ -6,6 +6,7 @@
 #include "DbErrors.h"
 #include "Guide.h"
 #include "Helpers.h"
+#include "Journal.h"
 #include "Login.h"
 #include "Windows.h"
 #include "platform/Formats.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -588,6 +590,11 @@ void FrmAccueil::BitBtn3Click()
     setLoggedIn(true);
     m_ctx.rt.CurrentUserId = login.userId;
     m_ctx.rt.CurrentUser = login.identifiant;
+    try {
+        journal::tellUser(m_ctx.Data, login.identifiant, QSysInfo::machineHostName());
+    } catch (const fb::FbError& e) {
+        qWarning("Journal : %s", qUtf8Printable(e.text())); // the journal then names no user
+    }
     m_panels[1]->setText(QString::number(login.userId));
     m_panels[2]->setText(login.identifiant);
     m_panels[3]->setText(QStringLiteral("Connecté"));

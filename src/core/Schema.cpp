@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "Journal.h"
+
 #include "Passwords.h"
 #include "platform/fb/Database.h"
 
@@ -285,9 +287,18 @@ void grantAgencyRights(fb::Database& db)
     };
     for (const auto& r : db.select(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
                                                   "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"))
-                             .rows)
+                             .rows) {
+        // The journal is only read, added to and sealed.
+        if (r[0].toString().trimmed() == QLatin1String("JOURNAL")) {
+            db.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE (RANG, EMPREINTE) ON TABLE JOURNAL TO ROLE %1")
+                           .arg(agencyRole()));
+            // Its guard's refusal is raised on the role's behalf.
+            db.execute(QStringLiteral("GRANT USAGE ON EXCEPTION ROULIX_JOURNAL_FIGE TO ROLE %1").arg(agencyRole()));
+            continue;
+        }
         db.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, REFERENCES ON TABLE %1 TO ROLE %2")
                        .arg(quoted(r[0].toString()), agencyRole()));
+    }
     for (const auto& r :
          db.select(
                QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
@@ -661,6 +672,49 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
          {R"(INSERT INTO MESSAGERIE (ID_MESSAGERIE) VALUES (1))", true},
          {R"(ALTER TABLE CLIENT ADD SANS_RAPPEL SMALLINT)", true},
          {nullptr, true, remakeOwnTriggers},
+         {nullptr, true, grantAgencyRights}},
+        // The journal of changes, its guard and the end of its chain; each journaled table's
+        // trigger. A later group that adds a column to one of those tables remakes them too.
+        {{R"(CREATE TABLE JOURNAL (
+  ID_JOURNAL BIGINT NOT NULL,
+  LE TIMESTAMP NOT NULL,
+  TABLE_NOM VARCHAR(31) NOT NULL,
+  CLE VARCHAR(40),
+  ACTION CHAR(1) NOT NULL,
+  CHANGEMENTS BLOB SUB_TYPE TEXT,
+  UTILISATEUR VARCHAR(40),
+  POSTE VARCHAR(60),
+  COMPTE VARCHAR(63),
+  RANG BIGINT,
+  EMPREINTE CHAR(64),
+  CONSTRAINT PK_JOURNAL PRIMARY KEY (ID_JOURNAL)
+))",
+          true},
+         {R"(CREATE SEQUENCE GENERATOR_ID_JOURNAL)", true},
+         {R"(CREATE UNIQUE INDEX INDEX_JOURNAL_RANG ON JOURNAL (RANG))", true},
+         {R"(CREATE INDEX INDEX_JOURNAL_CLE ON JOURNAL (TABLE_NOM, CLE))", true},
+         {R"(CREATE TABLE JOURNAL_SCEAU (
+  ID_SCEAU INTEGER NOT NULL,
+  RANG BIGINT,
+  EMPREINTE CHAR(64),
+  CONSTRAINT PK_JOURNAL_SCEAU PRIMARY KEY (ID_SCEAU)
+))",
+          true},
+         {R"(INSERT INTO JOURNAL_SCEAU (ID_SCEAU, RANG) VALUES (1, 0))", true},
+         {R"(CREATE EXCEPTION ROULIX_JOURNAL_FIGE 'Le journal des modifications ne peut être ni modifié ni effacé.')",
+          true},
+         {R"(CREATE TRIGGER ROULIX_JOURNAL_GARDE FOR JOURNAL ACTIVE BEFORE UPDATE OR DELETE POSITION 0 AS
+BEGIN
+  IF (DELETING) THEN EXCEPTION ROULIX_JOURNAL_FIGE;
+  IF (OLD.RANG IS NOT NULL OR NEW.ID_JOURNAL IS DISTINCT FROM OLD.ID_JOURNAL OR NEW.LE IS DISTINCT FROM OLD.LE OR
+      NEW.TABLE_NOM IS DISTINCT FROM OLD.TABLE_NOM OR NEW.CLE IS DISTINCT FROM OLD.CLE OR
+      NEW.ACTION IS DISTINCT FROM OLD.ACTION OR NEW.CHANGEMENTS IS DISTINCT FROM OLD.CHANGEMENTS OR
+      NEW.UTILISATEUR IS DISTINCT FROM OLD.UTILISATEUR OR NEW.POSTE IS DISTINCT FROM OLD.POSTE OR
+      NEW.COMPTE IS DISTINCT FROM OLD.COMPTE) THEN
+    EXCEPTION ROULIX_JOURNAL_FIGE;
+END)",
+          true},
+         {nullptr, true, journal::makeTriggers},
          {nullptr, true, grantAgencyRights}},
     };
     return groups;

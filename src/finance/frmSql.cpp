@@ -55,7 +55,17 @@ std::optional<ScriptError> runStatements(fb::Database& db, const QStringList& st
     // What is pending is committed only once the user has seen how many rows it changes.
     auto commitPending = [&](int upTo) {
         if (!db.inTransaction()) return true;
-        const fb::Database::Changes changes = db.pendingChanges();
+        fb::Database::Changes changes = db.pendingChanges();
+        // The journal's own rows (its triggers write one for each row changed) are not what the
+        // statements changed. Read in the same picture of the monitoring tables.
+        changes.inserted -=
+            db.select(QStringLiteral("SELECT COALESCE(SUM(R.MON$RECORD_INSERTS), 0) FROM MON$TRANSACTIONS T JOIN "
+                                     "MON$TABLE_STATS S ON S.MON$STAT_ID = T.MON$STAT_ID JOIN MON$RECORD_STATS R "
+                                     "ON R.MON$STAT_ID = S.MON$RECORD_STAT_ID WHERE T.MON$TRANSACTION_ID = "
+                                     "CURRENT_TRANSACTION AND S.MON$TABLE_NAME = 'JOURNAL'"))
+                .rows.at(0)
+                .at(0)
+                .toInt();
         if (changes.total() > 0 && ask.changes && !ask.changes(changes)) return false;
         db.commit();
         if (changes.total() > 0) committed = upTo;

@@ -110,6 +110,9 @@ const QStringList expectedSchema = {
     "CURRENCY, PRIX_KMP CURRENCY, AGE_MIN INTEGER, ALERT_CHAINE CURRENCY, NOM_PHOTO LONG CHAR, PRIX_ESSENCE CURRENCY, "
     "PRIX_DIESEL CURRENCY, FRAIS_MARQUE CURRENCY, GRACE_RETARD INTEGER",
     "HORS_SERVICE: ID_VEHICULE INTEGER NOT NULL, DU DATE NOT NULL, AU DATE",
+    "JOURNAL: ID_JOURNAL TYPE16 NOT NULL, LE TYPE35 NOT NULL, TABLE_NOM TYPE37 NOT NULL, CLE TYPE37, ACTION TYPE14 "
+    "NOT NULL, CHANGEMENTS BLOB1, UTILISATEUR TYPE37, POSTE TYPE37, COMPTE TYPE37, RANG TYPE16, EMPREINTE TYPE14",
+    "JOURNAL_SCEAU: ID_SCEAU INTEGER NOT NULL, RANG TYPE16, EMPREINTE TYPE14",
     "LOCATION: ID_LOCATION SMALL_INT, NO_LOCATION TINY_CHAR, DATE_LOCATION DATE, ID_CLIENT SMALL_INT, ID_VEHICULE "
     "SMALL_INT, DATE_DEPART DATE, HEURE_DEPART TIME, DATE_RETOUR DATE, HEURE_RETOUR TIME, CAUTION CURRENCY, NBRE_JOUR "
     "INTEGER, TARIF CURRENCY, MONTANT_HT CURRENCY, DATE_C DATE, DATE_M DATE, ID_USER SMALL_INT, KM_DEPART CURRENCY, "
@@ -265,6 +268,8 @@ private slots:
                                        "INDEX_CLOTURE_JOUR",
                                        "INDEX_DEPENSE_JOUR",
                                        "INDEX_DEPENSE_VEHICULE",
+                                       "INDEX_JOURNAL_CLE",
+                                       "INDEX_JOURNAL_RANG",
                                        "INDEX_LOCATION",
                                        "INDEX_LOCATION_DEPART",
                                        "INDEX_LOCATION_NON_REGLE",
@@ -288,21 +293,28 @@ private slots:
                                        "PK_ETAT_VEHICULE",
                                        "PK_FRAIS",
                                        "PK_HORS_SERVICE",
+                                       "PK_JOURNAL",
+                                       "PK_JOURNAL_SCEAU",
                                        "PK_MESSAGE",
                                        "PK_MESSAGERIE",
                                        "PK_RECU",
                                        "PK_SOLDE_REPORTE",
                                        "PK_TIMBRE_BAREME",
                                        "PK_VEHICULE"}));
-        // The triggers that tell the other workstations of a change, one per table followed.
+        // The triggers that tell the other workstations of a change, one per table followed; the
+        // journal's, one per table journaled, and its guard.
         QStringList triggers;
         for (const auto& row : db.select("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
                                          "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")
                                    .rows)
             triggers << row[0].toString();
-        QCOMPARE(triggers, QStringList({"ROULIX_EVT_CLIENT", "ROULIX_EVT_DEPENSE", "ROULIX_EVT_HOME",
-                                        "ROULIX_EVT_LOCATION", "ROULIX_EVT_MESSAGE", "ROULIX_EVT_RECU",
-                                        "ROULIX_EVT_RESERVATION", "ROULIX_EVT_VEHICULE"}));
+        QCOMPARE(triggers, QStringList({"ROULIX_EVT_CLIENT",      "ROULIX_EVT_DEPENSE",  "ROULIX_EVT_HOME",
+                                        "ROULIX_EVT_LOCATION",    "ROULIX_EVT_MESSAGE",  "ROULIX_EVT_RECU",
+                                        "ROULIX_EVT_RESERVATION", "ROULIX_EVT_VEHICULE", "ROULIX_JOURNAL_GARDE",
+                                        "ROULIX_JRN_CHAUFFEUR",   "ROULIX_JRN_CLIENT",   "ROULIX_JRN_DEPENSE",
+                                        "ROULIX_JRN_HOME",        "ROULIX_JRN_LOCATION", "ROULIX_JRN_LPROFORMA",
+                                        "ROULIX_JRN_PROFORMA",    "ROULIX_JRN_RECU",     "ROULIX_JRN_RESERVATION",
+                                        "ROULIX_JRN_USERS",       "ROULIX_JRN_VEHICULE"}));
         fb::ResultSet mon = db.select("SELECT MON$PAGE_SIZE, MON$SQL_DIALECT FROM MON$DATABASE");
         QCOMPARE(mon.rows[0][0].toInt(), 4096);
         QCOMPARE(mon.rows[0][1].toInt(), 3);

@@ -1,0 +1,48 @@
+#pragma once
+
+// The journal of changes (JOURNAL): every insert, change and deletion of the agency's records is
+// written there by triggers of the program's own — the table, the key, each column's old and new
+// value, the program's user and workstation (told to the session by tellUser), the database
+// account, the time. It only grows: its guard refuses every deletion and every change but its
+// seal, and the workstations' role may only read it, add to it and seal it. Sealing gives each
+// row its rank and a SHA-256 chained to the previous row's, so that a row removed or altered
+// outside the program breaks the chain where it was.
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace fb {
+class Database;
+}
+
+namespace journal {
+
+struct Table {
+    const char* name;
+    const char* key; // "" for the one-row company profile
+};
+// The tables whose changes are kept.
+const std::vector<Table>& tables();
+
+// Makes (or remakes, after a column was added) each table's journal trigger from the columns the
+// table has. Binary columns are noted "(modifié)" without their bytes; so are passwords.
+void makeTriggers(fb::Database& db);
+
+// The program's user and workstation, for the journal rows this attachment writes.
+void tellUser(fb::Database& db, const QString& user, const QString& workstation);
+
+// Seals the rows not sealed yet, oldest first, in a transaction of db's own (committed); gives
+// how many. Two sealers at once: the second waits for the first, then finds nothing to seal.
+int seal(fb::Database& db);
+
+struct Check {
+    qint64 rows = 0;     // sealed rows walked
+    qint64 brokenAt = 0; // the journal row where the chain first breaks (0: whole)
+    QString why;         // French, when broken
+    bool whole() const { return brokenAt == 0 && why.isEmpty(); }
+};
+// Walks the chain from its first row.
+Check verify(fb::Database& db);
+
+} // namespace journal

@@ -1,0 +1,188 @@
+// The journal of changes: what a change records (old and new values, the program's user), the
+// chain verified and then broken by the database's owner outside the program, found at its row,
+// and the workstations' role unable to change or delete a row.
+#include "support/TestSupport.h"
+
+#include "core/Journal.h"
+#include "core/JournalSealer.h"
+#include "core/Schema.h"
+#include "platform/fb/Database.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+fb::ResultSet journalOf(fb::Database& db, const char* table)
+{
+    return db.select("SELECT ID_JOURNAL, CLE, ACTION, CHANGEMENTS, UTILISATEUR, POSTE FROM JOURNAL WHERE TABLE_NOM = "
+                     ":T ORDER BY ID_JOURNAL",
+                     {{"T", QString::fromLatin1(table)}});
+}
+
+// Statements run by isql-fb on the embedded file as its owner, the program's triggers left as
+// they are unless the statements change them.
+bool isql(const QString& file, const QString& statements)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("s.sql");
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(statements.toUtf8());
+    f.close();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("isql-fb", {"-q", "-ch", "UTF8", "-i", script, file});
+    const bool ok = p.waitForFinished(30000) && p.exitCode() == 0;
+    if (!ok) qWarning("%s", p.readAll().constData());
+    return ok;
+}
+
+} // namespace
+
+class TstJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void changeRecordedWithItsUser()
+    {
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        fb::Database& db = home.ctx.Data;
+        journal::tellUser(db, "CAISSIER1", "poste-3");
+        db.execute("UPDATE LOCATION SET TARIF = 2800, NBRE_JOUR = NBRE_JOUR WHERE ID_LOCATION = 1");
+        db.execute("UPDATE LOCATION SET NBRE_JOUR = NBRE_JOUR WHERE ID_LOCATION = 2"); // nothing changes
+        db.execute("DELETE FROM LOCATION WHERE ID_LOCATION = 2");
+        QVERIFY(home.ctx.CommitChanges());
+        const fb::ResultSet rs = journalOf(db, "LOCATION");
+        QCOMPARE(rs.rowCount(), 4); // two inserts by the seed, the change, the deletion
+        QCOMPARE(rs.value(2, "ACTION").toString(), QStringLiteral("U"));
+        QCOMPARE(rs.value(2, "CLE").toString(), QStringLiteral("1"));
+        const QString change = rs.value(2, "CHANGEMENTS").toString();
+        QVERIFY2(change.startsWith("TARIF = 2500") && change.contains("-> 2800"), qPrintable(change));
+        QVERIFY2(!change.contains("NBRE_JOUR"), qPrintable(change)); // only what changed
+        QCOMPARE(rs.value(2, "UTILISATEUR").toString(), QStringLiteral("CAISSIER1"));
+        QCOMPARE(rs.value(2, "POSTE").toString(), QStringLiteral("poste-3"));
+        QCOMPARE(rs.value(3, "ACTION").toString(), QStringLiteral("D"));
+        QVERIFY(rs.value(3, "CHANGEMENTS").toString().contains("NO_LOCATION = 0002"));
+        // A password hash is noted changed, never written.
+        db.execute("UPDATE USERS SET PW = 'secret-hash' WHERE ID_USER = 1");
+        db.commit();
+        const fb::ResultSet users = journalOf(db, "USERS");
+        QVERIFY(users.value(users.rowCount() - 1, "CHANGEMENTS").toString().contains("PW = (modifié)"));
+        for (int r = 0; r < users.rowCount(); ++r)
+            QVERIFY(!users.value(r, "CHANGEMENTS").toString().contains("secret-hash"));
+    }
+
+    // Behind the windows: what a save wrote is sealed by the next round, on the sealer's own
+    // thread and attachment, and the chain is whole.
+    void sealedBehindTheWindows()
+    {
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        fb::Database& db = home.ctx.Data;
+        auto unsealed = [&] { return db.select("SELECT COUNT(*) FROM JOURNAL WHERE RANG IS NULL").rows[0][0].toInt(); };
+        QVERIFY(unsealed() > 0);
+        journal::Sealer sealer(home.ctx, 1);
+        QSignalSpy rounds(&sealer, &journal::Sealer::sealed);
+        QTRY_VERIFY_WITH_TIMEOUT(rounds.count() > 0, 10000);
+        QCOMPARE(unsealed(), 0);
+        db.execute("UPDATE CLIENT SET ADRESSE_CLIENT = 'RUE DU PORT' WHERE ID_CLIENT = 1");
+        db.commit();
+        QTRY_VERIFY_WITH_TIMEOUT(unsealed() == 0, 10000);
+        QVERIFY(journal::verify(db).whole());
+    }
+
+    // Sealed and whole; then the owner, outside the program, turns the guard off and alters (or
+    // deletes) a sealed row: the chain breaks at that row (or at the next).
+    void chainBrokenOutsideTheProgram_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("offset"); // from the altered row to the row the check names
+        QTest::addColumn<QString>("why");
+        QTest::newRow("altered") << "UPDATE JOURNAL SET CHANGEMENTS = 'TARIF = 1' WHERE ID_JOURNAL = %1" << 0
+                                 << "modifiée en dehors du programme";
+        QTest::newRow("deleted") << "DELETE FROM JOURNAL WHERE ID_JOURNAL = %1" << 1 << "manque";
+    }
+    void chainBrokenOutsideTheProgram()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, offset);
+        QFETCH(QString, why);
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        fb::Database& db = home.ctx.Data;
+        const int sealed = journal::seal(db);
+        QVERIFY(sealed >= 4); // the seed's customer, vehicle and two contracts
+        QCOMPARE(journal::seal(db), 0);
+        journal::Check c = journal::verify(db);
+        QVERIFY2(c.whole(), qPrintable(c.why));
+        QCOMPARE(c.rows, qint64(sealed));
+        // The third row of the chain.
+        const qint64 target = db.select("SELECT ID_JOURNAL FROM JOURNAL WHERE RANG = 3").rows[0][0].toInt();
+        const qint64 named =
+            db.select("SELECT ID_JOURNAL FROM JOURNAL WHERE RANG = :R", {{"R", 3 + offset}}).rows[0][0].toInt();
+        // The guard refuses it through the program's own connection.
+        QVERIFY_THROWS_EXCEPTION(fb::FbError, db.execute(statement.arg(target)));
+        db.rollback();
+        db.detach();
+        QVERIFY(isql(home.dbPath(), QStringLiteral("ALTER TRIGGER ROULIX_JOURNAL_GARDE INACTIVE;\n%1;\nCOMMIT;\nALTER "
+                                                   "TRIGGER ROULIX_JOURNAL_GARDE ACTIVE;\nCOMMIT;\n")
+                                        .arg(statement.arg(target))));
+        db.attach({home.dbPath()});
+        c = journal::verify(db);
+        QCOMPARE(c.brokenAt, named);
+        QVERIFY2(c.why.contains(why), qPrintable(c.why));
+        QCOMPARE(c.rows, qint64(2));
+    }
+
+    // Through the server, with the workstations' role: the journal can be read, added to (by the
+    // triggers) and sealed; a row can be neither changed nor deleted, nor a seal changed.
+    void workstationRoleCannotChangeTheJournal()
+    {
+        const PrivateServer server = privateServer();
+        QVERIFY2(server.port > 0, "the private Firebird server is not running");
+        QTemporaryDir keep;
+        QString file;
+        {
+            FreshHome home;
+            QVERIFY(seedReturnedContracts(home.ctx));
+            home.ctx.Data.detach();
+            file = keep.path() + "/Base.FDB";
+            QVERIFY(QFile::copy(home.dbPath(), file));
+        }
+        const QString user = QStringLiteral("JOURNAL_TEST_POSTE"), password = QStringLiteral("Poste-Journal-42");
+        {
+            fb::Database owner;
+            owner.attach({server.connectionString(file), server.user, server.password});
+            owner.execute(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(user, password));
+            owner.commit();
+            owner.execute(QStringLiteral("GRANT %1 TO USER %2").arg(agencyRole(), user));
+            owner.commit();
+        }
+        fb::ConnectParams as{server.connectionString(file), user, password};
+        as.role = agencyRole();
+        fb::Database poste;
+        poste.attach(as);
+        journal::tellUser(poste, "CAISSIER2", "poste-7");
+        poste.execute("UPDATE CLIENT SET ADRESSE_CLIENT = 'RUE DU PORT' WHERE ID_CLIENT = 1");
+        poste.commit();
+        QVERIFY(journal::seal(poste) > 0);
+        QVERIFY(journal::verify(poste).whole());
+        const fb::ResultSet mine = journalOf(poste, "CLIENT");
+        QCOMPARE(mine.value(mine.rowCount() - 1, "UTILISATEUR").toString(), QStringLiteral("CAISSIER2"));
+        const qint64 id = mine.value(mine.rowCount() - 1, "ID_JOURNAL").toInt();
+        for (const QString& sql : {QStringLiteral("UPDATE JOURNAL SET CHANGEMENTS = 'rien' WHERE ID_JOURNAL = %1"),
+                                   QStringLiteral("DELETE FROM JOURNAL WHERE ID_JOURNAL = %1"),
+                                   QStringLiteral("UPDATE JOURNAL SET EMPREINTE = 'x' WHERE ID_JOURNAL = %1"),
+                                   QStringLiteral("UPDATE JOURNAL SET RANG = NULL WHERE ID_JOURNAL = %1")}) {
+            QVERIFY_THROWS_EXCEPTION(fb::FbError, poste.execute(sql.arg(id)));
+            poste.rollback();
+        }
+        QVERIFY(journal::verify(poste).whole());
+    }
+};
+
+QTEST_MAIN(TstJournal)
+#include "tst_journal.moc"
