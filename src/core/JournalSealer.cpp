@@ -18,6 +18,8 @@ Sealer::Sealer(AppContext& ctx, int seconds, QObject* parent) : QObject(parent),
     m_timer->setInterval(seconds * 1000);
     connect(m_timer, &QTimer::timeout, this, &Sealer::sealSoon);
     m_timer->start();
+    connect(&ctx.changes(), &fb::EventWatch::posted, this,
+            [this] { QTimer::singleShot(500, this, &Sealer::sealSoon); });
     QTimer::singleShot(0, this, &Sealer::sealSoon);
 }
 

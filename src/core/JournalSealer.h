@@ -2,7 +2,9 @@
 
 // The journal's rows sealed behind the windows while a user is logged in: a thread with an
 // attachment of its own for each round (nothing of it holds the database between rounds), a
-// round every few seconds. A clerk's save never waits for a seal.
+// round soon after a change is told by the database's events, and every few minutes for the
+// tables whose changes are not told. An idle workstation makes no round trip in between; a
+// clerk's save never waits for a seal.
 
 #include <QObject>
 #include <QThread>
@@ -16,7 +18,7 @@ namespace journal {
 class Sealer : public QObject {
     Q_OBJECT
 public:
-    explicit Sealer(AppContext& ctx, int seconds = 15, QObject* parent = nullptr);
+    explicit Sealer(AppContext& ctx, int seconds = 300, QObject* parent = nullptr);
     ~Sealer() override;
     void sealSoon();
 

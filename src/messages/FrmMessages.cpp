@@ -106,10 +106,10 @@ void FrmMessages::reload()
     try {
         BusyCursor busy;
         rs = m_ctx.Data.select(
-            QStringLiteral(
-                "SELECT FIRST 500 ID_MESSAGE, CREE_LE, GENRE, DESTINATAIRE, NOM_DESTINATAIRE, SUJET, ETAT, "
-                "ESSAIS, COALESCE(ENVOYE_LE, DERNIER_ESSAI), CAUSE, PROCHAIN, TEXTE FROM MESSAGE WHERE (:ETAT = '' "
-                "OR ETAT = :ETAT) ORDER BY ID_MESSAGE DESC"),
+            QStringLiteral("SELECT FIRST 500 ID_MESSAGE, CREE_LE, GENRE, DESTINATAIRE, NOM_DESTINATAIRE, SUJET, ETAT, "
+                           "ESSAIS, COALESCE(ENVOYE_LE, DERNIER_ESSAI), CAUSE, PROCHAIN, CAST(SUBSTRING(TEXTE FROM 1 "
+                           "FOR 1000) AS VARCHAR(1000)) FROM MESSAGE WHERE (:ETAT = '' "
+                           "OR ETAT = :ETAT) ORDER BY ID_MESSAGE DESC"),
             {{QStringLiteral("ETAT"), state}});
     } catch (const fb::FbError& e) {
         showDatabaseError(this, e);
@@ -132,7 +132,8 @@ void FrmMessages::reload()
         for (int c = 0; c < 8; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c == 2 || c == 7) item->setToolTip(cells[c]);
-            if (c == 3) item->setToolTip(r[11].toString()); // the text, read before it goes
+            // The text, read before it goes (its start read with the row, not as a blob apiece).
+            if (c == 3) item->setToolTip(r[11].toString());
             GrdMessages->setItem(row, c, item);
         }
         m_keys.push_back(r[0].toInt());

@@ -7,6 +7,7 @@
 
 #include "core/Phones.h"
 #include "messages/FrmEnvoiMail.h"
+#include "messages/FrmMessages.h"
 #include "messages/MailSettings.h"
 #include "messages/MailSettingsPage.h"
 #include "messages/Outbox.h"
@@ -25,12 +26,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrlQuery>
@@ -375,6 +378,43 @@ private slots:
         QVERIFY(opened.isEmpty());
         QCOMPARE(spy.texts().size(), 1);
         QVERIFY(spy.texts()[0].contains(QStringLiteral("n'est pas un numéro de téléphone")));
+    }
+
+    // The "Messages" window: a message with its state and its text in the subject's bubble;
+    // cancelled, then sent again; the reminders to review let go.
+    void messagesWindow()
+    {
+        FreshHome home;
+        fb::Database& db = home.ctx.Data;
+        const qint64 id = queueOne(db, QStringLiteral("Votre facture"));
+        outbox::Item reminder;
+        reminder.kind = outbox::Reminder;
+        reminder.to = QStringLiteral("amine@exemple.dz");
+        reminder.subject = QStringLiteral("Rappel");
+        reminder.text = QStringLiteral("Bonjour AMINE, votre véhicule est à rendre demain.");
+        reminder.key = QStringLiteral("RETOUR:1:2027-01-04");
+        outbox::queue(db, reminder, QString::fromLatin1(outbox::ToReview));
+        db.commit();
+        MessageSpy spy;
+        FrmMessages w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.GrdMessages->rowCount(), 2);
+        QCOMPARE(w.GrdMessages->item(0, 4)->text(), QStringLiteral("À relire"));
+        QCOMPARE(w.GrdMessages->item(0, 3)->toolTip(), reminder.text);
+        QCOMPARE(w.LTotal->text(), QStringLiteral("2 message(s), 1 en attente, 1 à relire"));
+        w.GrdMessages->selectRow(1);
+        w.BtnAnnuler->click();
+        QCOMPARE(stateOf(db, id), QStringLiteral("ANNULE"));
+        QCOMPARE(w.GrdMessages->item(1, 4)->text(), QStringLiteral("Annulé"));
+        w.GrdMessages->selectRow(1);
+        w.BtnRenvoyer->click();
+        QCOMPARE(stateOf(db, id), QStringLiteral("ATTENTE"));
+        QVERIFY(w.BtnLaisserPartir->isEnabled());
+        w.BtnLaisserPartir->click();
+        QVERIFY(!w.BtnLaisserPartir->isEnabled());
+        QCOMPARE(db.select("SELECT COUNT(*) FROM MESSAGE WHERE ETAT = 'ATTENTE'").rows[0][0].toInt(), 2);
+        QVERIFY2(spy.texts().isEmpty(), qPrintable(spy.texts().join('\n')));
     }
 
     void templatesFilled()
