@@ -58,12 +58,12 @@ FrmUtilisateur::FrmUtilisateur(AppContext& ctx, QWidget* parent) : ListWindow(ct
     Fermer1 = PopupMenu1->addAction(QStringLiteral("Fermer"));
     Fermer1->setObjectName(QStringLiteral("Fermer1"));
     connect(Activer1, &QAction::triggered, this, &FrmUtilisateur::Activer1Click);
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = grid->indexAt(at);
-        if (index.isValid()) grid->selectRow(index.row());
-        if (PopupMenu1Popup()) PopupMenu1->popup(grid->viewport()->mapToGlobal(at));
-    });
+    if (historyAction()) PopupMenu1->insertAction(Fermer1, historyAction());
+}
+
+QMenu* FrmUtilisateur::rowMenu()
+{
+    return PopupMenu1Popup() ? PopupMenu1 : ListWindow::rowMenu();
 }
 
 bool FrmUtilisateur::PopupMenu1Popup()

@@ -21,5 +21,6 @@ public:
 
 protected:
     std::unique_ptr<QDialog> createDialog(bool adding) override;
+    QMenu* rowMenu() override;
     std::optional<QColor> textColour(int row, int column) const override;
 };

@@ -3,6 +3,7 @@
 #include "FrmApropos.h"
 #include "FrmChangeYear.h"
 #include "FrmConnexion.h"
+#include "FrmJournal.h"
 #include "FrmParametre.h"
 #include "FrmRestaurer.h"
 #include "FrmUtilisateur.h"
@@ -42,6 +43,22 @@ void registerAdminWindows()
         FrmChangeYear window(ctx, parent);
         window.exec();
     });
+    // The whole journal is the manager's to read; a record's history is anyone's who sees it.
+    windows::registerOpener(QStringLiteral("FrmJournal"), [](AppContext& ctx, QWidget* parent) {
+        if (!ctx.rt.isManager()) {
+            messages::information(parent, QStringLiteral("Seul MANAGER peut consulter le journal des modifications."));
+            return;
+        }
+        FrmJournal window(ctx, parent);
+        window.exec();
+    });
+    windows::registerScopedOpener(QStringLiteral("FrmJournal"),
+                                  [](AppContext& ctx, QWidget* parent, const windows::Scope& scope) {
+                                      FrmJournal window(ctx, parent);
+                                      window.startOn(scope);
+                                      window.exec();
+                                  });
+    windows::registerOpener(QStringLiteral("VerifierJournal"), &verifyJournal);
     windows::registerOpener(QStringLiteral("FrmApropos"), [](AppContext&, QWidget* parent) {
         FrmApropos window(parent);
         window.exec();

@@ -1,5 +1,7 @@
 #include "Backups.h"
 
+#include "Journal.h"
+
 #include "AppContext.h"
 #include "DatabaseSetup.h"
 #include "DbErrors.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
@@ -370,6 +373,11 @@ void remakeOwnTriggers(fb::Database& db)
         if (!db.select(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N"), {{QStringLiteral("N"), t.name}})
                  .isEmpty())
             db.execute(t.sql);
+    // The journal's triggers and its guard are the program's too.
+    if (!db.select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'JOURNAL'")).isEmpty()) {
+        journal::makeGuard(db);
+        journal::makeTriggers(db);
+    }
     db.commit();
 }
 
@@ -532,6 +540,13 @@ static Result prepareYearUnlogged(AppContext& ctx, const QString& gbakPath, cons
     QFile::remove(work);
     QFile::remove(copy);
     Waiting waiting(parent, QStringLiteral("Création en cours ..."));
+    // The year's journal sealed to its end: the new year carries that end.
+    try {
+        journal::seal(ctx.Data);
+    } catch (const fb::FbError& e) {
+        ctx.Data.rollback();
+        return failed(databaseErrorMessage(e));
+    }
     gbak::Outcome out;
     {
         DataReleased released(ctx);
@@ -574,6 +589,8 @@ static Result prepareYearUnlogged(AppContext& ctx, const QString& gbakPath, cons
         db.execute(QStringLiteral("ALTER SEQUENCE GENERATOR_ID_RESERVATION RESTART WITH %1").arg(lastBooking));
         db.commit();
         UpgradeSchema(year, parent);
+        journal::tellUser(db, ctx.rt.CurrentUser, QSysInfo::machineHostName());
+        journal::startNewYear(db, ctx.rt.CurrentYear);
         db.detach();
     } catch (const fb::FbError& e) {
         return failed(databaseErrorMessage(e));

@@ -137,6 +137,8 @@ void FrmAccueil::buildMenus()
     Identifiezvous1 = item(Outils1, QStringLiteral("Identifiezvous1"), QStringLiteral("Identifiez-vous"));
     Utilisateurs1 = item(Outils1, QStringLiteral("Utilisateurs1"), QStringLiteral("Utilisateurs"));
     Connexion1 = item(Outils1, QStringLiteral("Connexion1"), QStringLiteral("Connexion"));
+    Journal1 = item(Outils1, QStringLiteral("Journal1"), QStringLiteral("Journal des modifications"));
+    VerifierJournal1 = item(Outils1, QStringLiteral("VerifierJournal1"), QStringLiteral("Vérifier le journal"));
     Outils1->addSeparator();
     Donnees1 = Outils1->addMenu(QStringLiteral("Données"));
     Donnees1->setObjectName(QStringLiteral("Donnes1"));
@@ -177,6 +179,8 @@ void FrmAccueil::buildMenus()
     opens(Paramtres1, "FrmParametre");
     opens(Utilisateurs1, "FrmUtilisateur");
     opens(Connexion1, "FrmConnexion");
+    opens(Journal1, "FrmJournal");
+    opens(VerifierJournal1, "VerifierJournal");
     opens(Sauvegarder1, "Sauvegarder");
     opens(Restaurer1, "FrmRestaurer");
     opens(Apropos2, "FrmApropos");

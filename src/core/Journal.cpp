@@ -3,6 +3,7 @@
 #include "platform/fb/Database.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 
 namespace journal {
 
@@ -48,6 +49,65 @@ const std::vector<Table>& tables()
                                       {"USERS", "ID_USER"},
                                       {"HOME", ""}};
     return t;
+}
+
+void makeGuard(fb::Database& db)
+{
+    db.runTyped(
+        QStringLiteral(
+            R"(CREATE OR ALTER TRIGGER ROULIX_JOURNAL_GARDE FOR JOURNAL ACTIVE BEFORE UPDATE OR DELETE POSITION 0 AS
+BEGIN
+  IF (DELETING) THEN EXCEPTION ROULIX_JOURNAL_FIGE;
+  IF (OLD.RANG IS NOT NULL OR NEW.ID_JOURNAL IS DISTINCT FROM OLD.ID_JOURNAL OR NEW.LE IS DISTINCT FROM OLD.LE OR
+      NEW.TABLE_NOM IS DISTINCT FROM OLD.TABLE_NOM OR NEW.CLE IS DISTINCT FROM OLD.CLE OR
+      NEW.ACTION IS DISTINCT FROM OLD.ACTION OR NEW.CHANGEMENTS IS DISTINCT FROM OLD.CHANGEMENTS OR
+      NEW.UTILISATEUR IS DISTINCT FROM OLD.UTILISATEUR OR NEW.POSTE IS DISTINCT FROM OLD.POSTE OR
+      NEW.COMPTE IS DISTINCT FROM OLD.COMPTE) THEN
+    EXCEPTION ROULIX_JOURNAL_FIGE;
+END)"),
+        fb::TypedSql::Any, nullptr);
+}
+
+QStringList tablesKeyedBy(const QString& keyField)
+{
+    QStringList found;
+    if (keyField.isEmpty()) return found;
+    for (const Table& t : tables())
+        if (keyField.compare(QLatin1String(t.key), Qt::CaseInsensitive) == 0) found << QString::fromLatin1(t.name);
+    return found;
+}
+
+QString tableTitle(const QString& table)
+{
+    static const QHash<QString, QString> titles{{QStringLiteral("CLIENT"), QStringLiteral("Clients")},
+                                                {QStringLiteral("CHAUFFEUR"), QStringLiteral("Chauffeurs")},
+                                                {QStringLiteral("VEHICULE"), QStringLiteral("Véhicules")},
+                                                {QStringLiteral("RESERVATION"), QStringLiteral("Réservations")},
+                                                {QStringLiteral("LOCATION"), QStringLiteral("Contrats")},
+                                                {QStringLiteral("RECU"), QStringLiteral("Reçus")},
+                                                {QStringLiteral("DEPENSE"), QStringLiteral("Dépenses")},
+                                                {QStringLiteral("PROFORMA"), QStringLiteral("Proformas")},
+                                                {QStringLiteral("LPROFORMA"), QStringLiteral("Lignes de proforma")},
+                                                {QStringLiteral("USERS"), QStringLiteral("Utilisateurs")},
+                                                {QStringLiteral("HOME"), QStringLiteral("Société")},
+                                                {QStringLiteral("JOURNAL"), QStringLiteral("Journal")}};
+    return titles.value(table.trimmed(), table.trimmed());
+}
+
+QString actionTitle(const QString& action)
+{
+    switch (action.isEmpty() ? '\0' : action.at(0).toLatin1()) {
+    case 'I':
+        return QStringLiteral("Ajout");
+    case 'U':
+        return QStringLiteral("Modification");
+    case 'D':
+        return QStringLiteral("Suppression");
+    case 'A':
+        return QStringLiteral("Nouvel exercice");
+    default:
+        return action;
+    }
 }
 
 void makeTriggers(fb::Database& db)
@@ -132,6 +192,64 @@ int seal(fb::Database& db)
                 {QStringLiteral("E"), previous.isEmpty() ? fb::Value() : fb::Value(previous)}});
     db.commit();
     return open.rowCount();
+}
+
+Carried sealedEnd(fb::Database& db)
+{
+    const fb::ResultSet end = db.select(QStringLiteral("SELECT RANG, EMPREINTE FROM JOURNAL_SCEAU WHERE ID_SCEAU = 1"));
+    Carried c;
+    if (!end.isEmpty()) {
+        c.rank = end.rows[0][0].isNull() ? 0 : end.rows[0][0].toInt();
+        c.hash = end.rows[0][1].isNull() ? QString() : end.rows[0][1].toString().trimmed();
+    }
+    return c;
+}
+
+void startNewYear(fb::Database& db, const QString& previousYear)
+{
+    // The end as the copy was made: a point of the year before's chain (what the copy wrote since
+    // is not that year's).
+    const Carried end = sealedEnd(db);
+    // The copy's rows (the year before's, and the removals that made this year's file) are the
+    // year before's: it keeps them. Only the owner can turn the guard off.
+    db.execute(QStringLiteral("ALTER TRIGGER ROULIX_JOURNAL_GARDE INACTIVE"));
+    db.commit();
+    try {
+        db.execute(QStringLiteral("DELETE FROM JOURNAL"));
+        db.execute(QStringLiteral("UPDATE JOURNAL_SCEAU SET RANG = 0, EMPREINTE = NULL WHERE ID_SCEAU = 1"));
+        db.commit();
+    } catch (const fb::FbError&) {
+        db.rollback();
+        db.execute(QStringLiteral("ALTER TRIGGER ROULIX_JOURNAL_GARDE ACTIVE"));
+        db.commit();
+        throw;
+    }
+    db.execute(QStringLiteral("ALTER TRIGGER ROULIX_JOURNAL_GARDE ACTIVE"));
+    db.commit();
+    db.execute(QStringLiteral("INSERT INTO JOURNAL (ID_JOURNAL, LE, TABLE_NOM, CLE, ACTION, CHANGEMENTS, UTILISATEUR, "
+                              "POSTE, COMPTE) VALUES (NEXT VALUE FOR GENERATOR_ID_JOURNAL, CURRENT_TIMESTAMP, "
+                              "'JOURNAL', :ANNEE, 'A', :T, RDB$GET_CONTEXT('USER_SESSION', 'ROULIX_USER'), "
+                              "RDB$GET_CONTEXT('USER_SESSION', 'ROULIX_POSTE'), CURRENT_USER)"),
+               {{QStringLiteral("ANNEE"), previousYear},
+                {QStringLiteral("T"), QStringLiteral("EXERCICE = %1\nRANG = %2\nEMPREINTE = %3\n")
+                                          .arg(previousYear, QString::number(end.rank), end.hash)}});
+    db.commit();
+    seal(db);
+}
+
+std::optional<Carried> carried(fb::Database& db)
+{
+    const fb::ResultSet first = db.select(QStringLiteral(
+        "SELECT CLE, CHANGEMENTS FROM JOURNAL WHERE RANG = 1 AND ACTION = 'A' AND TABLE_NOM = 'JOURNAL'"));
+    if (first.isEmpty()) return std::nullopt;
+    Carried c;
+    c.year = first.rows[0][0].toString().trimmed();
+    for (const QString& line : first.rows[0][1].toString().split(QLatin1Char('\n'))) {
+        const QString value = line.section(QStringLiteral(" = "), 1).trimmed();
+        if (line.startsWith(QLatin1String("RANG = "))) c.rank = value.toLongLong();
+        if (line.startsWith(QLatin1String("EMPREINTE = "))) c.hash = value;
+    }
+    return c;
 }
 
 Check verify(fb::Database& db)

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace fb {
@@ -24,10 +26,19 @@ struct Table {
 };
 // The tables whose changes are kept.
 const std::vector<Table>& tables();
+// The journaled tables whose rows are keyed by `keyField` (a record's history: a pro-forma's
+// lines go with it); empty when none is.
+QStringList tablesKeyedBy(const QString& keyField);
+// What the user reads for a table ("Contrats") and for an action ("Modification").
+QString tableTitle(const QString& table);
+QString actionTitle(const QString& action);
 
 // Makes (or remakes, after a column was added) each table's journal trigger from the columns the
 // table has. Binary columns are noted "(modifié)" without their bytes; so are passwords.
 void makeTriggers(fb::Database& db);
+
+// Makes (or remakes) the journal's guard: no row deleted, no row changed but by its seal.
+void makeGuard(fb::Database& db);
 
 // The program's user and workstation, for the journal rows this attachment writes.
 void tellUser(fb::Database& db, const QString& user, const QString& workstation);
@@ -35,6 +46,23 @@ void tellUser(fb::Database& db, const QString& user, const QString& workstation)
 // Seals the rows not sealed yet, oldest first, in a transaction of db's own (committed); gives
 // how many. Two sealers at once: the second waits for the first, then finds nothing to seal.
 int seal(fb::Database& db);
+
+// In a new year's file made from a copy of the year before (attached as the owner): the copy's
+// journal rows removed, and a first row written and sealed that carries where that year's chain
+// ended when the copy was made (its year, its last sealed rank and hash; the year before is sealed
+// just before its copy), so that the new year's chain goes on from it.
+void startNewYear(fb::Database& db, const QString& previousYear);
+
+// Where the year before's chain ended, as the first row of this year's carries it (none for a
+// first year).
+struct Carried {
+    QString year;
+    qint64 rank = 0;
+    QString hash;
+};
+std::optional<Carried> carried(fb::Database& db);
+// The end of the chain sealed so far: its rank and hash.
+Carried sealedEnd(fb::Database& db);
 
 struct Check {
     qint64 rows = 0;     // sealed rows walked

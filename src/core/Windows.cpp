@@ -50,6 +50,11 @@ void registerScopedOpener(const QString& name, ScopedOpener opener)
     scopedOpeners().insert(name, std::move(opener));
 }
 
+bool hasScoped(const QString& name)
+{
+    return scopedOpeners().contains(name);
+}
+
 bool openScoped(const QString& name, AppContext& ctx, QWidget* parent, const Scope& scope)
 {
     auto it = scopedOpeners().constFind(name);

@@ -27,14 +27,18 @@ bool has(const QString& name);
 QStringList names();
 
 // A list opened from elsewhere (the dashboard) on what was clicked: one vehicle's or one
-// customer's rows (-1: all), over a period (invalid dates: the list's own).
+// customer's rows (-1: all), over a period (invalid dates: the list's own); or one record's
+// history of changes (its key column and key: a list's right-click).
 struct Scope {
     qint64 vehicle = -1;
     qint64 customer = -1;
     QDate from, to;
+    QString keyField, key;
+    QString title; // what the record is called, for the window's title
 };
 using ScopedOpener = std::function<void(AppContext&, QWidget* parent, const Scope&)>;
 void registerScopedOpener(const QString& name, ScopedOpener opener);
+bool hasScoped(const QString& name);
 // Runs it; false when none is registered under that name.
 bool openScoped(const QString& name, AppContext& ctx, QWidget* parent, const Scope& scope);
 

@@ -6,6 +6,8 @@
 #include "core/Artwork.h"
 #include "core/Changes.h"
 #include "core/DbErrors.h"
+#include "core/Journal.h"
+#include "core/Windows.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/Accessible.h"
 #include "platform/widgets/BusyCursor.h"
@@ -232,6 +234,20 @@ ListWindow::ListWindow(AppContext& ctx, ListConfig config, QWidget* parent)
     });
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
+    // A right-click on a row: its menu, the record's history of changes among it.
+    if (!journal::tablesKeyedBy(m_cfg.keyField).isEmpty()) {
+        m_history = new QAction(QStringLiteral("Historique des modifications"), this);
+        m_history->setObjectName(QStringLiteral("HistoriqueModifications1"));
+        connect(m_history, &QAction::triggered, this, &ListWindow::showHistory);
+    }
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = grid->indexAt(at);
+        if (!index.isValid()) return;
+        grid->selectRow(index.row());
+        if (m_history) m_history->setVisible(windows::hasScoped(QStringLiteral("FrmJournal")));
+        if (QMenu* menu = rowMenu()) menu->popup(grid->viewport()->mapToGlobal(at));
+    });
     // Named for a screen reader once laid out: the search box and filters after their labels,
     // the icon buttons after their hints.
     accessible::nameWhenShown(this);
@@ -621,6 +637,29 @@ QToolButton* ListWindow::addToolButton(const QString& name, const QString& capti
     b->setFixedHeight(40);
     m_toolRow->insertWidget(m_toolRow->indexOf(closeButton), b);
     return b;
+}
+
+QMenu* ListWindow::rowMenu()
+{
+    if (!m_history || !m_history->isVisible()) return nullptr;
+    if (!m_rowMenu) {
+        m_rowMenu = new QMenu(this);
+        m_rowMenu->setObjectName(QStringLiteral("RowMenu"));
+        m_rowMenu->addAction(m_history);
+    }
+    return m_rowMenu;
+}
+
+void ListWindow::showHistory()
+{
+    const fb::Value key = current(m_cfg.keyField);
+    if (key.isNull()) return;
+    windows::Scope scope;
+    scope.keyField = m_cfg.keyField;
+    scope.key = key.toString().trimmed();
+    const fb::Value name = m_cfg.nameField.isEmpty() ? fb::Value() : current(m_cfg.nameField);
+    scope.title = name.isNull() ? scope.key : name.toString().trimmed();
+    windows::openScoped(QStringLiteral("FrmJournal"), m_ctx, this, scope);
 }
 
 QToolButton* ListWindow::addPrintButton(QMenu* menu)

@@ -15,6 +15,7 @@
 class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
+class QAction;
 class QLineEdit;
 class QMenu;
 class QStatusBar;
@@ -179,6 +180,14 @@ protected:
     QToolButton* addPrintButton(QMenu* menu);
     // A widget of the window's own on the search strip, after the search box.
     void addToSearchStrip(QWidget* widget);
+    // The menu a right-click on a row pops up (the row made current first): by default the
+    // record's "Historique des modifications" alone, when the window's records are journaled. A
+    // window with a menu of its own returns it with historyAction() in it; nullptr shows none.
+    virtual QMenu* rowMenu();
+    // "Historique des modifications" of the current row; nullptr when the window's records are
+    // not journaled.
+    QAction* historyAction() const { return m_history; }
+    void showHistory();
 
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -236,4 +245,6 @@ private:
     fb::Params m_params;
     bool m_placeholderShown = false;
     bool m_shown = false;
+    QAction* m_history = nullptr;
+    QMenu* m_rowMenu = nullptr;
 };

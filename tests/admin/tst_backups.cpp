@@ -8,6 +8,8 @@
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
+#include "core/Journal.h"
+
 #include <QComboBox>
 #include <deque>
 #include <QCryptographicHash>
@@ -586,6 +588,16 @@ private slots:
             QCOMPARE(fresh.nextValue("GENERATOR_ID_DEPENSE"), 1);
             QCOMPARE(fresh.nextValue("GENERATOR_ID_RESERVATION"), 8);
             fresh.rollback();
+            // The new year's journal starts with where the year before's chain ended, and goes on.
+            const journal::Carried end = journal::sealedEnd(db);
+            QVERIFY(end.rank > 0);
+            const std::optional<journal::Carried> carriedEnd = journal::carried(fresh);
+            QVERIFY(carriedEnd);
+            QCOMPARE(carriedEnd->year, ctx.rt.CurrentYear);
+            QCOMPARE(carriedEnd->rank, end.rank);
+            QCOMPARE(carriedEnd->hash, end.hash);
+            QCOMPARE(count(fresh, "JOURNAL"), 1); // the year before's rows stay in its own file
+            QVERIFY(journal::verify(fresh).whole());
             // The old year's receipts stay there; what it still owes and holds is carried.
             QCOMPARE(count(fresh, "RECU"), 0);
             const fb::ResultSet carried =

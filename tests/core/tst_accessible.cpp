@@ -211,8 +211,10 @@ private slots:
         QStringList faults;
         const QStringList names = windows::names();
         QVERIFY(names.size() >= 18);
+        home.ctx.rt.CurrentUser = QStringLiteral("MANAGER"); // the windows only the manager opens too
         for (const QString& name : names) {
             if (name == QLatin1String("Sauvegarder")) continue; // an action: a folder chooser, then the backup
+            if (name == QLatin1String("VerifierJournal")) continue; // an action: its outcome in a message
             bool seen = false;
             int shownFor = 0;
             QTimer poll;

@@ -1,16 +1,27 @@
 // The journal of changes: what a change records (old and new values, the program's user), the
 // chain verified and then broken by the database's owner outside the program, found at its row,
 // and the workstations' role unable to change or delete a row.
+#include "support/Dialogs.h"
 #include "support/TestSupport.h"
+
+#include "admin/FrmJournal.h"
+#include "admin/Register.h"
+#include "core/Windows.h"
+#include "reference/FrmClient.h"
 
 #include "core/Journal.h"
 #include "core/JournalSealer.h"
 #include "core/Schema.h"
 #include "platform/fb/Database.h"
 
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -75,6 +86,82 @@ private slots:
             QVERIFY(!users.value(r, "CHANGEMENTS").toString().contains("secret-hash"));
     }
 
+    // A right-click on a customer of the list, "Historique des modifications": that customer's
+    // rows alone, newest first, its change whole below the list. The whole journal: the manager's
+    // only, filtered by a real drop-down, exported with each change whole, and verified.
+    void journalWindows()
+    {
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        AppContext& ctx = home.ctx;
+        journal::tellUser(ctx.Data, "CAISSIER1", "poste-3");
+        ctx.Data.execute("UPDATE CLIENT SET ADRESSE_CLIENT = 'RUE DU PORT' WHERE ID_CLIENT = 1");
+        ctx.Data.execute("UPDATE VEHICULE SET KILOMETRAGE = 99000 WHERE ID_VEHICULE = 1");
+        QVERIFY(ctx.CommitChanges());
+        registerAdminWindows();
+        ctx.rt.CurrentUser = "MANAGER";
+
+        FrmClient list(ctx);
+        list.show();
+        QTRY_VERIFY(list.model->rowCount() > 0);
+        const QPoint at = list.grid->visualRect(list.model->index(0, 1)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, list.grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.grid->viewport(), &click);
+        auto* menu = list.findChild<QMenu*>("RowMenu");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QAction* history = menu->findChild<QAction*>("HistoriqueModifications1");
+        if (!history)
+            for (QAction* a : menu->actions())
+                if (a->objectName() == "HistoriqueModifications1") history = a;
+        QVERIFY(history);
+        bool seen = false;
+        QString title, detail;
+        QStringList kinds, actions, changes, users;
+        onNextModal<FrmJournal>([&](FrmJournal* w) {
+            seen = true;
+            title = w->windowTitle();
+            kinds = columnTexts(*w, 1);
+            actions = columnTexts(*w, 3);
+            changes = columnTexts(*w, 4);
+            users = columnTexts(*w, 5);
+            detail = w->EdDetail->toPlainText();
+            w->reject();
+        });
+        menu->hide();
+        history->trigger();
+        QVERIFY(seen);
+        QVERIFY2(title.startsWith(QStringLiteral("Historique des modifications — Clients")), qPrintable(title));
+        QCOMPARE(kinds, QStringList({"Clients", "Clients"})); // the change and the seed's insert
+        QCOMPARE(actions, QStringList({"Modification", "Ajout"}));
+        QVERIFY2(changes[0].contains("-> RUE DU PORT"), qPrintable(changes[0]));
+        QCOMPARE(users[0], QStringLiteral("CAISSIER1"));
+        QVERIFY2(detail.startsWith("ADRESSE_CLIENT = ") && detail.endsWith("-> RUE DU PORT"), qPrintable(detail));
+
+        // The whole journal, through the main window's opener.
+        MessageSpy spy;
+        ctx.rt.CurrentUser = "CAISSIER1";
+        QVERIFY(windows::open("FrmJournal", ctx, nullptr));
+        QCOMPARE(spy.texts(), QStringList({"Seul MANAGER peut consulter le journal des modifications."}));
+        spy.clear();
+        ctx.rt.CurrentUser = "MANAGER";
+        FrmJournal journal(ctx);
+        journal.show();
+        QTRY_VERIFY(journal.model->rowCount() > 2);
+        chooseInList(journal.CmbTable, "Véhicules");
+        QTRY_COMPARE(columnTexts(journal, 1), QStringList({"Véhicules", "Véhicules"}));
+        QVERIFY(columnTexts(journal, 4)[0].contains("KILOMETRAGE"));
+        const fb::ResultSet exported = journal.exportRows();
+        QCOMPARE(exported.rowCount(), 2);
+        QCOMPARE(exported.columns[5].name, QStringLiteral("Modifications"));
+        QCOMPARE(exported.value(0, "Action").toString(), QStringLiteral("Modification"));
+        QVERIFY(exported.value(1, "Modifications").toString().contains("\nMATRICULE = ")); // whole, line by line
+        journal.BtnVerifier->click();
+        QCOMPARE(spy.texts().size(), 1);
+        QVERIFY2(spy.texts()[0].startsWith("Le journal est intact : "), qPrintable(spy.texts()[0]));
+        QCOMPARE(ctx.Data.select("SELECT COUNT(*) FROM JOURNAL WHERE RANG IS NULL").rows[0][0].toInt(), 0);
+    }
+
     // Behind the windows: what a save wrote is sealed by the next round, on the sealer's own
     // thread and attachment, and the chain is whole.
     void sealedBehindTheWindows()
@@ -130,7 +217,7 @@ private slots:
         QVERIFY(isql(home.dbPath(), QStringLiteral("ALTER TRIGGER ROULIX_JOURNAL_GARDE INACTIVE;\n%1;\nCOMMIT;\nALTER "
                                                    "TRIGGER ROULIX_JOURNAL_GARDE ACTIVE;\nCOMMIT;\n")
                                         .arg(statement.arg(target))));
-        db.attach({home.dbPath()});
+        db.attach({home.dbPath(), {}, {}});
         c = journal::verify(db);
         QCOMPARE(c.brokenAt, named);
         QVERIFY2(c.why.contains(why), qPrintable(c.why));
