@@ -24,6 +24,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -312,6 +313,42 @@ QString makeAgency(const QString& home, const QDate& today)
     return maker.rt.DbPath;
 }
 
+// A copy of the agency's file (detached) whose tables keep no journal: the floor of a save.
+QString withoutJournal(const QString& dbFile)
+{
+    const QString bare = QFileInfo(dbFile).absolutePath() + QStringLiteral("/Sans_journal.FDB");
+    QFile::remove(bare);
+    if (!QFile::copy(dbFile, bare)) return {};
+    fb::Database db;
+    db.attach({bare, {}, {}});
+    const fb::ResultSet triggers =
+        db.select(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH "
+                                 "'ROULIX_JRN_'"));
+    for (const auto& t : triggers.rows)
+        db.execute(QStringLiteral("DROP TRIGGER ") + t[0].toString()); // names from the catalogue
+    db.commit();
+    db.detach();
+    return bare;
+}
+
+// One more contract saved and committed, the `n`th of its series.
+void saveContract(fb::Database& db, int n, const QDate& today)
+{
+    contracts::Contract c;
+    c.number = QStringLiteral("L%1").arg(n);
+    c.date = today;
+    c.customer = 1;
+    c.vehicle = 1999;
+    c.departure = today.addDays(400 + 10 * n);
+    c.returnDate = c.departure.addDays(2);
+    c.departureTime = c.returnTime = QTime(9, 0);
+    c.days = Money::fromInt(2);
+    c.tariff = Money::fromInt(2500);
+    c.user = 1;
+    contracts::save(db, c);
+    db.commit();
+}
+
 // Raw data bytes of the customer rows: each value at its own length (texts in UTF-8).
 size_t customerDataBytes(fb::Database& db)
 {
@@ -471,6 +508,7 @@ int slowLink(int delayMs)
 
     const QDate today = QDate::currentDate();
     const QString dbFile = makeAgency(home, today);
+    const QString bareFile = withoutJournal(dbFile);
     const QString through = QStringLiteral("127.0.0.1/%1:%2").arg(proxyPort, dbFile);
     {
         QFile f(home + QStringLiteral("Paramètres.INI"));
@@ -610,21 +648,19 @@ int slowLink(int delayMs)
         untilPainted(planning.StGrid->viewport());
     });
     int saved = 0;
-    add("saving a contract", "<= 500 ms", [&] {
-        contracts::Contract c;
-        c.number = QStringLiteral("L%1").arg(++saved);
-        c.date = today;
-        c.customer = 1;
-        c.vehicle = 1999;
-        c.departure = today.addDays(400 + 10 * saved);
-        c.returnDate = c.departure.addDays(2);
-        c.departureTime = c.returnTime = QTime(9, 0);
-        c.days = Money::fromInt(2);
-        c.tariff = Money::fromInt(2500);
-        c.user = 1;
-        contracts::save(ctx.Data, c);
-        ctx.Data.commit();
-    });
+    const size_t saving = add("saving a contract (journal: <= 1.15 x without)", "<= 500 ms",
+                              [&] { saveContract(ctx.Data, ++saved, today); });
+    {
+        // The same saves in the copy without the journal, through the same slow link.
+        fb::ConnectParams bareParams{QStringLiteral("127.0.0.1/%1:%2").arg(proxyPort, bareFile), user, password};
+        fb::Database bare;
+        bare.attach(bareParams);
+        int bareSaved = 0;
+        std::vector<double> floors;
+        for (int i = 0; i < 5; ++i)
+            floors.push_back(timed([&] { saveContract(bare, ++bareSaved, today); }));
+        lines[saving].floor = stat(floors).median;
+    }
 
     std::printf("slow link, %d ms each way (%d ms round trip)\n", delayMs, 2 * delayMs);
     std::printf("%-42s %10s %8s %10s %7s %12s\n", "measure (median of 5, ms; min)", "ROULIX", "trips", "API", "ratio",
@@ -668,6 +704,7 @@ int main(int argc, char** argv)
     const QString home = dir.path() + QLatin1Char('/');
     const QDate today = QDate::currentDate();
     const QString dbFile = makeAgency(home, today);
+    const QString bareFile = withoutJournal(dbFile);
     AppContext ctx;
     ctx.rt.AppDir = home;
     StartUp(ctx);
@@ -702,6 +739,15 @@ int main(int argc, char** argv)
             name, "<= 5 ms", [&] { board.reload(false); }, [&] { raw.fetch(boardStatement(today)); });
     };
     contractList("contract list, 8 000 contracts");
+    {
+        // What the journal's trigger adds to a save: the same save in a copy without it.
+        fb::Database bare;
+        bare.attach({bareFile, {}, {}});
+        int withJournal = 0, without = 0;
+        measure(
+            "saving a contract, journal kept", "<= 1.15", [&] { saveContract(ctx.Data, ++withJournal, today); },
+            [&] { saveContract(bare, ++without, today); });
+    }
     boardRefresh("day board refresh, 8 000 contracts");
 
     std::fprintf(stderr, "32 767 contracts...\n");

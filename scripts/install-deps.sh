@@ -7,10 +7,10 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n qt6-qpa-plugins
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
-  libxlsxwriter-dev libsodium-dev libcurl4-openssl-dev
+  libxlsxwriter-dev libsodium-dev libcurl4-openssl-dev libqrencode-dev
   python3-aiosmtpd openssl
   fonts-dejavu fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-wine
-  xvfb xauth poppler-utils unzip
+  xvfb xauth poppler-utils unzip zbar-tools
   dpkg-dev lintian desktop-file-utils appstream
 )
 

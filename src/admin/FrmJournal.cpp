@@ -44,7 +44,7 @@ ListConfig journalConfig()
             return how(rs.value(row, QLatin1String(column)).toString());
         };
     };
-    c.columns = {{QStringLiteral("LE"), QStringLiteral("Date et heure"), 130},
+    c.columns = {{QStringLiteral("LE"), QStringLiteral("Date et heure"), 150},
                  {QString(), QStringLiteral("Fiche"), 110, false, text("TABLE_NOM", journal::tableTitle)},
                  {QStringLiteral("CLE"), QStringLiteral("N°"), 60, true},
                  {QString(), QStringLiteral("Action"), 100, false, text("ACTION", journal::actionTitle)},

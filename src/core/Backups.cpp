@@ -572,7 +572,8 @@ static Result prepareYearUnlogged(AppContext& ctx, const QString& gbakPath, cons
         db.execute(QStringLiteral("DELETE FROM LOCATION"));
         // The contracts' condition sheets, charges and receipts go with them (the new year numbers
         // its contracts from 1), and so do the year's fines and cash closings.
-        for (const char* table : {"ETAT_MARQUE", "ETAT_PHOTO", "ETAT_VEHICULE", "FRAIS", "RECU", "AMENDE", "CLOTURE"})
+        for (const char* table :
+             {"ETAT_MARQUE", "ETAT_PHOTO", "ETAT_VEHICULE", "FRAIS", "RECU", "AMENDE", "CLOTURE", "SIGNATURE"})
             db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         db.execute(QStringLiteral("DELETE FROM DEPENSE"));
         db.execute(QStringLiteral("DELETE FROM RESERVATION WHERE DATE_RETOUR IS NULL OR DATE_RETOUR <= :LAST_DAY"),

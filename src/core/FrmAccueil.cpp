@@ -139,6 +139,7 @@ void FrmAccueil::buildMenus()
     Connexion1 = item(Outils1, QStringLiteral("Connexion1"), QStringLiteral("Connexion"));
     Journal1 = item(Outils1, QStringLiteral("Journal1"), QStringLiteral("Journal des modifications"));
     VerifierJournal1 = item(Outils1, QStringLiteral("VerifierJournal1"), QStringLiteral("Vérifier le journal"));
+    VerifierDocument1 = item(Outils1, QStringLiteral("VerifierDocument1"), QStringLiteral("Vérifier un document"));
     Outils1->addSeparator();
     Donnees1 = Outils1->addMenu(QStringLiteral("Données"));
     Donnees1->setObjectName(QStringLiteral("Donnes1"));
@@ -181,6 +182,7 @@ void FrmAccueil::buildMenus()
     opens(Connexion1, "FrmConnexion");
     opens(Journal1, "FrmJournal");
     opens(VerifierJournal1, "VerifierJournal");
+    opens(VerifierDocument1, "FrmVerifierDocument");
     opens(Sauvegarder1, "Sauvegarder");
     opens(Restaurer1, "FrmRestaurer");
     opens(Apropos2, "FrmApropos");

@@ -56,8 +56,8 @@ public:
     // Menus and their items (object names after their handlers).
     QMenu *Fichier1, *Fiches1, *Caisse1, *Outils1, *Donnees1, *Aide1;
     QAction *vehicule1, *Client1, *Reservations1, *Location1, *Disponibles1, *Wilaya1, *FamilleDepense1, *iers1, *Quitter1;
-    QAction *Paramtres1, *Identifiezvous1, *Utilisateurs1, *Connexion1, *Journal1, *VerifierJournal1, *Sauvegarder1,
-        *Restaurer1, *ChangerLanne1, *ConfImprimante1;
+    QAction *Paramtres1, *Identifiezvous1, *Utilisateurs1, *Connexion1, *Journal1, *VerifierJournal1,
+        *VerifierDocument1, *Sauvegarder1, *Restaurer1, *ChangerLanne1, *ConfImprimante1;
     QAction *GuideUtilisation1, *Apropos2, *RequteSQL1;
     QAction *Amendes1, *Cloture1, *Soldes1; // the cash desk
     // Login panel.

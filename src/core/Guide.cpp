@@ -48,6 +48,9 @@ QString pageFor(const QString& windowName)
         {QStringLiteral("frmSql"), QStringLiteral("messages.md")},
         {QStringLiteral("FrmMessages"), QStringLiteral("messagerie.md")},
         {QStringLiteral("FrmEnvoiMail"), QStringLiteral("messagerie.md")},
+        {QStringLiteral("FrmSignature"), QStringLiteral("signature-journal.md")},
+        {QStringLiteral("FrmVerifierDocument"), QStringLiteral("signature-journal.md")},
+        {QStringLiteral("FrmJournal"), QStringLiteral("signature-journal.md")},
     };
     return pages.value(windowName, QStringLiteral("index.md"));
 }

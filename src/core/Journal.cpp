@@ -47,7 +47,8 @@ const std::vector<Table>& tables()
                                       {"PROFORMA", "ID_PROFORMA"},
                                       {"LPROFORMA", "ID_PROFORMA"},
                                       {"USERS", "ID_USER"},
-                                      {"HOME", ""}};
+                                      {"HOME", ""},
+                                      {"SIGNATURE", "ID_SIGNATURE"}};
     return t;
 }
 
@@ -90,6 +91,7 @@ QString tableTitle(const QString& table)
                                                 {QStringLiteral("LPROFORMA"), QStringLiteral("Lignes de proforma")},
                                                 {QStringLiteral("USERS"), QStringLiteral("Utilisateurs")},
                                                 {QStringLiteral("HOME"), QStringLiteral("Société")},
+                                                {QStringLiteral("SIGNATURE"), QStringLiteral("Signatures")},
                                                 {QStringLiteral("JOURNAL"), QStringLiteral("Journal")}};
     return titles.value(table.trimmed(), table.trimmed());
 }

@@ -706,6 +706,35 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
          {nullptr, true, journal::makeGuard},
          {nullptr, true, journal::makeTriggers},
          {nullptr, true, grantAgencyRights}},
+        // The customer's signatures on a contract's documents, each with the hash of what it
+        // covered; the journal read newest first.
+        {{R"(CREATE TABLE SIGNATURE (
+  ID_SIGNATURE INTEGER NOT NULL,
+  DOCUMENT VARCHAR(10) NOT NULL,
+  ID_LOCATION INTEGER NOT NULL,
+  NUMERO VARCHAR(20),
+  ANNEE VARCHAR(4),
+  EMPREINTE CHAR(64) NOT NULL,
+  CONTENU BLOB SUB_TYPE TEXT,
+  TRAITS BLOB,
+  IMAGE BLOB,
+  SIGNE_LE TIMESTAMP NOT NULL,
+  ID_USER INTEGER,
+  UTILISATEUR VARCHAR(40),
+  POSTE VARCHAR(60),
+  ETAT CHAR(1) DEFAULT 'V' NOT NULL,
+  ANNULEE_LE TIMESTAMP,
+  ANNULEE_PAR VARCHAR(40),
+  MOTIF VARCHAR(200),
+  CONSTRAINT PK_SIGNATURE PRIMARY KEY (ID_SIGNATURE)
+))",
+          true},
+         {R"(CREATE SEQUENCE GENERATOR_ID_SIGNATURE)", true},
+         {R"(CREATE INDEX INDEX_SIGNATURE_LOCATION ON SIGNATURE (ID_LOCATION, DOCUMENT))", true},
+         {R"(CREATE INDEX INDEX_SIGNATURE_NUMERO ON SIGNATURE (NUMERO, DOCUMENT))", true},
+         {R"(CREATE DESCENDING INDEX INDEX_JOURNAL_RECENT ON JOURNAL (ID_JOURNAL))", true},
+         {nullptr, true, journal::makeTriggers},
+         {nullptr, true, grantAgencyRights}},
     };
     return groups;
 }

@@ -180,17 +180,42 @@ void driversTable(Report& r, const ContractPrint& p)
     if (p.drivers.isEmpty()) header.visible = detail.visible = false;
 }
 
+Item picture(const QByteArray& bytes, const QRectF& rect, const QString& name = {})
+{
+    Item i;
+    i.kind = Item::Kind::Image;
+    i.name = name;
+    i.rect = rect;
+    i.image = bytes;
+    i.keepAspect = true;
+    return i;
+}
+
 // What comes between the company's town and the date: ", Le " after a town, "Le " without one.
 QString beforeDate(const QString& town)
 {
     return town.trimmed().isEmpty() ? QStringLiteral("Le ") : QStringLiteral(", Le ");
 }
 
-// The signatures and the place and date line at the foot of the contracts and the sheet.
-void signatures(Band& b, double top, double placeTop, const QString& town, const QString& date)
+// The signatures and the place and date line at the foot of the contracts and the sheets: the
+// customer's signature taken at the counter with its code, or the warning that the document
+// changed after it was signed.
+void signatureFoot(Band& b, double top, double placeTop, const QString& town, const QString& date,
+                   const std::optional<signatures::Mark>& mark)
 {
     text(b, 12.7, top, QStringLiteral("Signature du Client"), tahoma(11, false, true));
     text(b, 131.8, top, QStringLiteral("Cachet et Signature"), tahoma(11, false, true));
+    if (mark && mark->modified) {
+        text(b, 12.7, top + 7, mark->line, tahoma(10, true), 0, Qt::AlignLeft, QColor(176, 0, 0)).name =
+            QStringLiteral("QRLSignature");
+    } else if (mark) {
+        b.add(picture(mark->picture, QRectF(8, top + 5.5, 45, 12), QStringLiteral("QRISignature")));
+        b.add(picture(mark->qr, QRectF(56, top + 0.5, 17, 17), QStringLiteral("QRICode")));
+        const QString when = mark->line.section(QStringLiteral(" — "), 0, 0);
+        text(b, 75, top + 6, when, tahoma(7), 40).name = QStringLiteral("QRLSignature");
+        text(b, 75, top + 9.5, QStringLiteral("Empreinte ") + mark->line.section(QStringLiteral(" — "), 1), tahoma(7),
+             40);
+    }
     if (placeTop < 0) return;
     text(b, 116.9, placeTop, town, tahoma(11), 26.2);
     text(b, 143.7, placeTop, beforeDate(town), tahoma(11));
@@ -213,7 +238,13 @@ ContractPrint readContractPrint(AppContext& ctx, fb::ResultSet contract)
                                     QStringLiteral(" FROM CHAUFFEUR WHERE ID_CLIENT = :ID_CLIENT"),
                                 key);
     const fb::Value id = p.contract.isEmpty() ? fb::Value() : p.contract.value(0, QStringLiteral("ID_LOCATION"));
-    if (!id.isNull()) p.charges = charges::ofContract(ctx.Data, id.toInt());
+    if (!id.isNull()) {
+        p.charges = charges::ofContract(ctx.Data, id.toInt());
+        signatures::Marks marks = signatures::marksOf(ctx.Data, id.toInt());
+        p.signedContract = std::move(marks.contract);
+        p.signedDeparture = std::move(marks.departure);
+        p.signedReturn = std::move(marks.back);
+    }
     return p;
 }
 
@@ -296,7 +327,7 @@ std::unique_ptr<Report> FrmRptContrat(const ContractPrint& p, const QString& dat
     line(102.6, QStringLiteral("-    Dans des conditions interdites par la loi."));
     article(107.2, "Article 7 : Litiges");
     line(112.2, QStringLiteral("À défaut d'un règlement amiable, tout litige sera soumis à la justice."));
-    signatures(b, 121.7, 133.9, p.company.town, date);
+    signatureFoot(b, 121.7, 133.9, p.company.town, date, p.signedContract);
     return r;
 }
 
@@ -353,7 +384,7 @@ std::unique_ptr<Report> FrmRptContrat3(const ContractPrint& p, const QString& da
     checklist(b, 104.0, 138.9, 43.9, step, Inside, -2.9);
     text(b, 103.7, 68.5, QStringLiteral("Contrôle Mécanique :"), tahoma(11, true));
     checklist(b, 104.0, 138.9, 103.2 - 3 * step, step, Mechanics, -2.9);
-    signatures(b, 118.0, 128.9, p.company.town, date);
+    signatureFoot(b, 118.0, 128.9, p.company.town, date, p.signedContract);
     return r;
 }
 
@@ -392,17 +423,6 @@ void sheetHead(Band& b, const ContractPrint& p, const QString& title, const QStr
     text(b, 97.4, 76.2, QStringLiteral("Matricule :"), tahoma(10));
     text(b, 116.4, 76.2, of(c, "MATRICULE"), tahoma(10), 56);
     identityRows(b, p.customer, 82.0, 6.35, tahoma(10));
-}
-
-Item picture(const QByteArray& bytes, const QRectF& rect, const QString& name = {})
-{
-    Item i;
-    i.kind = Item::Kind::Image;
-    i.name = name;
-    i.rect = rect;
-    i.image = bytes;
-    i.keepAspect = true;
-    return i;
 }
 
 // A mileage in whole kilometres ("12 480"); a dash when there is none.
@@ -477,7 +497,7 @@ std::unique_ptr<Report> FrmRptFicheDepart(const ContractPrint& p, const QString&
     text(b, 4.2, 201.9, QStringLiteral("Observations :"), tahoma(11, true));
     for (double y : {213.3, 220.9, 230.2})
         hline(b, 4.2, y, 178.1);
-    signatures(b, 250.8, -1, {}, {});
+    signatureFoot(b, 250.8, -1, {}, {}, p.signedDeparture);
     b.add(report::systemData(Item::System::DateTime, QRectF(150.3, 279.4, 0, 0), tahoma(9), Silver));
 
     // The state recorded at departure: the fuel beside its boxes, the remark on the lines, and a
@@ -578,7 +598,7 @@ std::unique_ptr<Report> FrmRptFicheRetour(const ContractPrint& p, const QString&
     text(b, left, deposit + 12.5, QStringLiteral("Motif de la retenue : ") + of(p.contract, "CAUTION_MOTIF"), tahoma(9),
          180)
         .name = QStringLiteral("QRLMotif");
-    signatures(b, deposit + 23, -1, {}, {});
+    signatureFoot(b, deposit + 23, -1, {}, {}, p.signedReturn);
     b.add(report::systemData(Item::System::DateTime, QRectF(150.3, 277, 0, 0), tahoma(9), Silver));
     photoBand(*r, QStringLiteral("Photos au retour :"), a.photos);
     return r;

@@ -4,6 +4,7 @@
 
 #include "Charges.h"
 #include "Condition.h"
+#include "Signatures.h"
 #include "reference/DocumentParts.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ struct ContractPrint {
     documents::Company company;
     condition::Sheet departure, back; // the car's condition sheets, when read
     std::vector<charges::Charge> charges; // after the return: lines of the invoice, read with the contract
+    // The customer's signatures taken at the counter, as each document prints them.
+    std::optional<signatures::Mark> signedContract, signedDeparture, signedReturn;
 };
 // The contract's document as the e-mail that sends it names it: its number, customer, dates
 // and amount (with the charges after the return when `withCharges`, as the invoice bills them).

@@ -1,5 +1,7 @@
 #include "Contracts.h"
 
+#include "Signatures.h"
+
 #include "Condition.h"
 #include "ContractRules.h"
 #include "core/AppContext.h"
@@ -165,6 +167,7 @@ void write(fb::Database& db, Contract& c)
     if (changed == 0)
         throw fb::FbError(QStringLiteral("Ce contrat n'existe plus : il a été supprimé sur un autre poste. "
                                          "Rien n'a été enregistré."));
+    c.signatureVoided = signatures::contractChanged(db, c.id, c.manager, c.userName);
     moveOdometer(db, before, c);
 }
 
@@ -192,12 +195,15 @@ const QStringList& deleteWithContract()
     // where the car was before that return.
     static const QStringList s =
         condition::deleteWithContract() +
-        QStringList{QStringLiteral(
-            "UPDATE VEHICULE V SET V.KILOMETRAGE = (SELECT MAXVALUE(COALESCE(C.KM_DEPART, 0), COALESCE((SELECT "
-            "MAX(L.KM_ARRIVEE) FROM LOCATION L WHERE L.ID_VEHICULE = C.ID_VEHICULE AND L.RESTITUER = 1 AND "
-            "L.ID_LOCATION <> C.ID_LOCATION), 0)) FROM LOCATION C WHERE C.ID_LOCATION = :ID_LOCATION) WHERE EXISTS "
-            "(SELECT 1 FROM LOCATION C WHERE C.ID_LOCATION = :ID_LOCATION AND C.RESTITUER = 1 AND C.ID_VEHICULE = "
-            "V.ID_VEHICULE AND C.KM_ARRIVEE = V.KILOMETRAGE)")};
+        QStringList{
+            QStringLiteral(
+                "UPDATE VEHICULE V SET V.KILOMETRAGE = (SELECT MAXVALUE(COALESCE(C.KM_DEPART, 0), COALESCE((SELECT "
+                "MAX(L.KM_ARRIVEE) FROM LOCATION L WHERE L.ID_VEHICULE = C.ID_VEHICULE AND L.RESTITUER = 1 AND "
+                "L.ID_LOCATION <> C.ID_LOCATION), 0)) FROM LOCATION C WHERE C.ID_LOCATION = :ID_LOCATION) WHERE EXISTS "
+                "(SELECT 1 FROM LOCATION C WHERE C.ID_LOCATION = :ID_LOCATION AND C.RESTITUER = 1 AND C.ID_VEHICULE = "
+                "V.ID_VEHICULE AND C.KM_ARRIVEE = V.KILOMETRAGE)"),
+            // Its signatures go with it (the journal keeps what they held).
+            QStringLiteral("DELETE FROM SIGNATURE WHERE ID_LOCATION = :ID_LOCATION")};
     return s;
 }
 

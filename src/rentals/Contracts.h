@@ -28,6 +28,11 @@ struct Contract {
     QString bank, cheque;
     bool returned = false, paid = false;
     int user = 0;
+    // A contract the customer signed: only the manager changes what the signature covers, and
+    // the change voids it (signatureVoided, after the save).
+    bool manager = false;
+    QString userName;
+    bool signatureVoided = false;
 };
 
 // "12" -> "0012": the form contract numbers are checked and stored in.
@@ -43,7 +48,8 @@ using numbering::SaveOutcome;
 // money did not change keeps its stored amounts. The vehicle's odometer moves in the same transaction, only when the
 // contract's return mileage, returned state or vehicle changed: up to a new return mileage; down, when it was this
 // contract's mileage, to the greatest return mileage of the returned contracts and never below this contract's
-// departure mileage. Throws fb::FbError on a
+// departure mileage. A signed contract whose signed content changed is refused unless by the
+// manager, whose change voids the signature. Throws fb::FbError on a
 // refusal (nothing is then left written).
 SaveOutcome save(fb::Database& db, Contract& c);
 

@@ -1,5 +1,8 @@
 #include "FrmAjoutLocation.h"
 
+#include "FrmSignature.h"
+#include "Signatures.h"
+
 #include "core/Phones.h"
 
 #include "finance/Receipts.h"
@@ -137,6 +140,11 @@ FrmAjoutLocation::FrmAjoutLocation(AppContext& ctx, QWidget* parent, ListWindow*
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     // What remains to be paid, in the status bar: the panels keep their size whatever the sum.
+    LSigne = new QLabel(status);
+    LSigne->setObjectName(QStringLiteral("LSigne"));
+    LSigne->setStyleSheet(QStringLiteral("color: #b00000;"));
+    LSigne->hide();
+    status->addWidget(LSigne, 1);
     LReste = new QLabel(status);
     LReste->setObjectName(QStringLiteral("LReste"));
     status->addPermanentWidget(LReste);
@@ -496,7 +504,34 @@ void FrmAjoutLocation::prepareModify(const fb::ResultSet& rs, int row)
     ChRegler->setChecked(value("REGLER").toInt() == 1);
     modeChanged();
     m_storedPeriod = periodKey();
+    lockIfSigned();
     m_loading = false;
+}
+
+void FrmAjoutLocation::lockIfSigned()
+{
+    std::optional<signatures::Signature> s;
+    try {
+        s = signatures::latest(m_ctx.Data, signatures::Kind::Contract, m_id);
+    } catch (const fb::FbError& e) {
+        showDatabaseError(this, e);
+        return;
+    }
+    if (!s || !s->valid) return;
+    const QString when = s->at.toString(QStringLiteral("dd/MM/yyyy"));
+    LSigne->show();
+    if (m_ctx.rt.isManager()) {
+        LSigne->setText(QStringLiteral("Signé le %1 : le modifier annule la signature.").arg(when));
+        return;
+    }
+    // What the signature covers: the customer, the vehicle, the dates, the tariff and the amounts.
+    LSigne->setText(QStringLiteral("Signé le %1 : seul MANAGER peut le modifier.").arg(when));
+    LSigne->setToolTip(QStringLiteral("Le client a signé ce contrat : seul MANAGER peut modifier son client, son "
+                                      "véhicule, ses dates, son tarif et ses montants."));
+    for (QWidget* w : std::initializer_list<QWidget*>{EdNo, DTPDate, btnLook, EdNom, btnClients, BtnReservation,
+                                                      BtnDisponibles, DTPDD, DTPHD, DTPDR, DTPHR, PbJour, PbJour1,
+                                                      PbTarif, PbSuppliment, PBTva, CmbMode, PbCaution})
+        w->setEnabled(false);
 }
 
 QString FrmAjoutLocation::periodKey() const
@@ -715,6 +750,8 @@ contracts::Contract FrmAjoutLocation::contract() const
     // "Réglé" follows the money (settle()), but for a contract paid before receipts were kept.
     c.paid = m_paidBeforeReceipts && ChRegler->isChecked();
     c.user = m_ctx.rt.CurrentUserId;
+    c.manager = m_ctx.rt.isManager();
+    c.userName = m_ctx.rt.CurrentUser;
     return c;
 }
 
@@ -857,6 +894,10 @@ void FrmAjoutLocation::BitBtn4Click()
     }
     if (!m_ctx.CommitChanges(this)) return; // restored: the dialog stays open with what was typed
     m_id = c.id;
+    if (c.signatureVoided &&
+        messages::confirm(this, QStringLiteral("Le contrat a été modifié après sa signature : la signature du client "
+                                               "est annulée.\nFaire signer le contrat maintenant ?")))
+        signDocument(m_ctx, signatures::Kind::Contract, c.id, this);
     EdNo->setText(contracts::paddedNumber(c.number));
     if (m_list) m_list->refresh(c.id);
     accept();

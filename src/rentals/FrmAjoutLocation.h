@@ -54,6 +54,7 @@ public:
         *PbMontantKmPlus, *PbTarif, *PbJour, *PbSuppliment, *PBTva, *PbTimbre, *PbCaution;
     QLabel *LMontant, *IdClient, *IdVehicule, *LBanque, *LPiece;
     QLabel* LReste = nullptr; // "Reste à payer : ...", in the status bar
+    QLabel* LSigne = nullptr; // a contract the customer signed, in the status bar
     QComboBox* CmbMode;
     QCheckBox *ChRegler, *ChRestituer;
     QToolButton *btnLook, *btnClients, *BtnReservation, *BtnDisponibles;
@@ -67,6 +68,7 @@ protected:
 
 private:
     bool creating() const;
+    void lockIfSigned(); // a signed contract: what the signature covers is the manager's to change
     QWidget* buildLeft();
     QWidget* buildRight();
     contracts::ContractValues gather() const;

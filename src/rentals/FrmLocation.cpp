@@ -1,5 +1,7 @@
 #include "FrmLocation.h"
 
+#include "FrmSignature.h"
+
 #include "Condition.h"
 #include "ContractDocuments.h"
 #include "FrmAjoutLocation.h"
@@ -54,7 +56,7 @@ ListConfig contractsConfig(std::shared_ptr<QHash<qint64, FrmLocation::Vehicle>> 
     ListConfig c;
     c.name = QStringLiteral("FrmLocation");
     c.caption = QStringLiteral("Locations");
-    c.designSize = QSize(939, 531);
+    c.designSize = QSize(1000, 531);
     c.baseSql = ContractsSelect + QStringLiteral("ORDER BY A.NO_LOCATION DESC");
     c.keyField = QStringLiteral("ID_LOCATION");
     c.nameField = QStringLiteral("NO_LOCATION");
@@ -142,6 +144,27 @@ FrmLocation::FrmLocation(AppContext& ctx, QWidget* parent, std::shared_ptr<QHash
     BtnFrais = addToolButton(QStringLiteral("BtnFrais"), QStringLiteral("Frais"),
                              QStringLiteral("Frais après le retour : carburant, dégâts, retard, kilomètres (Ctrl+K)"),
                              style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    BtnSigner = addToolButton(QStringLiteral("BtnSigner"), QStringLiteral("Signer"),
+                              QStringLiteral("Faire signer le client : contrat, fiche de départ, fiche de retour"),
+                              style()->standardIcon(QStyle::SP_DialogYesButton));
+    MenuSigner = new QMenu(this);
+    MenuSigner->setObjectName(QStringLiteral("MenuSigner"));
+    auto signing = [this](const char* name, const QString& text, signatures::Kind kind) {
+        QAction* a = MenuSigner->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, kind] { signCurrent(kind); });
+        return a;
+    };
+    SignerContrat1 = signing("SignerContrat1", QStringLiteral("Le contrat"), signatures::Kind::Contract);
+    SignerDepart1 = signing("SignerDepart1", QStringLiteral("La fiche de départ"), signatures::Kind::Departure);
+    SignerRetour1 =
+        signing("SignerRetour1", QStringLiteral("La fiche de retour et la caution retenue"), signatures::Kind::Return);
+    connect(BtnSigner, &QToolButton::clicked, this, [this] {
+        if (model->rowCount() == 0 || currentRow() < 0) return;
+        // A return sheet is signed once the car is back.
+        SignerRetour1->setEnabled(current(QStringLiteral("RESTITUER")).toInt() == 1);
+        MenuSigner->popup(BtnSigner->mapToGlobal(QPoint(0, BtnSigner->height())));
+    });
     connect(BtnFrais, &QToolButton::clicked, this, &FrmLocation::openCharges);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this), &QShortcut::activated, BtnFrais,
             &QToolButton::click);
@@ -451,6 +474,16 @@ void FrmLocation::Ficheretour1Click()
                                      QStringLiteral("N° Contrat : ") + contractNumber(p));
         },
         true, QStringLiteral("Fiche de retour"), QStringLiteral("la fiche de retour du contrat"));
+}
+
+void FrmLocation::signCurrent(signatures::Kind kind)
+{
+    if (model->rowCount() == 0 || currentRow() < 0) return;
+    const fb::Value key = current(QStringLiteral("ID_LOCATION"));
+    if (key.isNull()) return;
+    if (signDocument(m_ctx, kind, key.toInt(), this))
+        messages::information(this, QStringLiteral("Signature enregistrée : elle sera imprimée sur le document avec "
+                                                   "son code de vérification."));
 }
 
 void FrmLocation::openCounter()

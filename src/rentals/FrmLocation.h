@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Signatures.h"
+
 #include "Condition.h"
 #include "core/Windows.h"
 #include "reference/ListWindow.h"
@@ -34,6 +36,11 @@ public:
     };
 
     QToolButton *Imprimer, *btnPath, *SpeedButton1, *BtnEtatDepart, *BtnEtatRetour, *BtnEncaisser, *BtnFrais;
+    // The customer signs the current contract's documents at the counter.
+    QToolButton* BtnSigner;
+    QMenu* MenuSigner;
+    QAction *SignerContrat1, *SignerDepart1, *SignerRetour1;
+    void signCurrent(signatures::Kind kind);
     QLabel *Label9, *Label10, *Label2;
     QDateEdit *Datedebut, *Datefin;
     PeriodFrame* period;

@@ -1,5 +1,7 @@
 #include "Register.h"
 
+#include "FrmSignature.h"
+
 #include "FrmAmende.h"
 #include "FrmDisponibles.h"
 #include "FrmLocation.h"
@@ -8,6 +10,10 @@
 
 void registerRentalWindows()
 {
+    windows::registerOpener(QStringLiteral("FrmVerifierDocument"), [](AppContext& ctx, QWidget* parent) {
+        FrmVerifierDocument window(ctx, parent);
+        window.exec();
+    });
     windows::registerOpener(QStringLiteral("FrmLocation"), [](AppContext& ctx, QWidget* parent) {
         FrmLocation window(ctx, parent);
         window.exec();

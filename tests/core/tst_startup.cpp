@@ -137,6 +137,10 @@ const QStringList expectedSchema = {
     "DATE_RESERVATION DATE, DATE_DEPART DATE, HEURE_DEPART TIME, DATE_RETOUR DATE, HEURE_RETOUR TIME, NBRE_JOUR "
     "INTEGER, TARIF CURRENCY, AVANCE CURRENCY, DATE_C DATE, DATE_M DATE, ID_USER SMALL_INT",
     "ROULIX_JETON: POSTE TYPE37 NOT NULL, JETON TYPE37, LE TYPE35",
+    "SIGNATURE: ID_SIGNATURE INTEGER NOT NULL, DOCUMENT TYPE37 NOT NULL, ID_LOCATION INTEGER NOT NULL, NUMERO "
+    "TYPE37, ANNEE TYPE37, EMPREINTE TYPE14 NOT NULL, CONTENU BLOB1, TRAITS BLOB0, IMAGE BLOB0, SIGNE_LE TYPE35 NOT "
+    "NULL, ID_USER INTEGER, UTILISATEUR TYPE37, POSTE TYPE37, ETAT TYPE14 NOT NULL, ANNULEE_LE TYPE35, ANNULEE_PAR "
+    "TYPE37, MOTIF TYPE37",
     "SOLDE_REPORTE: ID_REPORT INTEGER NOT NULL, ANNEE TYPE37, ID_LOCATION_ORIGINE INTEGER, NO_LOCATION TYPE37, "
     "DATE_LOCATION DATE, ID_CLIENT INTEGER, ID_VEHICULE INTEGER, RESTE CURRENCY, CAUTION CURRENCY",
     "TIERS: ID_TIERS SMALL_INT, NOM_T LONG CHAR, STATUT_T TINY_CHAR, ADRESSE CHAR(100), MOBILE SMALL CHAR, EMAIL LONG "
@@ -270,6 +274,7 @@ private slots:
                                        "INDEX_DEPENSE_VEHICULE",
                                        "INDEX_JOURNAL_CLE",
                                        "INDEX_JOURNAL_RANG",
+                                       "INDEX_JOURNAL_RECENT",
                                        "INDEX_LOCATION",
                                        "INDEX_LOCATION_DEPART",
                                        "INDEX_LOCATION_NON_REGLE",
@@ -286,6 +291,8 @@ private slots:
                                        "INDEX_RESERVATION_DEPART",
                                        "INDEX_RESERVATION_RETOUR",
                                        "INDEX_RESERVATION_VEHICULE",
+                                       "INDEX_SIGNATURE_LOCATION",
+                                       "INDEX_SIGNATURE_NUMERO",
                                        "PK_AMENDE",
                                        "PK_CLOTURE",
                                        "PK_ETAT_MARQUE",
@@ -298,6 +305,7 @@ private slots:
                                        "PK_MESSAGE",
                                        "PK_MESSAGERIE",
                                        "PK_RECU",
+                                       "PK_SIGNATURE",
                                        "PK_SOLDE_REPORTE",
                                        "PK_TIMBRE_BAREME",
                                        "PK_VEHICULE"}));
@@ -314,7 +322,7 @@ private slots:
                                         "ROULIX_JRN_CHAUFFEUR",   "ROULIX_JRN_CLIENT",   "ROULIX_JRN_DEPENSE",
                                         "ROULIX_JRN_HOME",        "ROULIX_JRN_LOCATION", "ROULIX_JRN_LPROFORMA",
                                         "ROULIX_JRN_PROFORMA",    "ROULIX_JRN_RECU",     "ROULIX_JRN_RESERVATION",
-                                        "ROULIX_JRN_USERS",       "ROULIX_JRN_VEHICULE"}));
+                                        "ROULIX_JRN_SIGNATURE",   "ROULIX_JRN_USERS",    "ROULIX_JRN_VEHICULE"}));
         fb::ResultSet mon = db.select("SELECT MON$PAGE_SIZE, MON$SQL_DIALECT FROM MON$DATABASE");
         QCOMPARE(mon.rows[0][0].toInt(), 4096);
         QCOMPARE(mon.rows[0][1].toInt(), 3);
