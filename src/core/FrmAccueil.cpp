@@ -595,12 +595,7 @@ void FrmAccueil::BitBtn3Click()
 
     setLoggedIn(true);
     m_ctx.rt.CurrentUserId = login.userId;
-    m_ctx.rt.CurrentUser = login.identifiant;
-    try {
-        journal::tellUser(m_ctx.Data, login.identifiant, QSysInfo::machineHostName());
-    } catch (const fb::FbError& e) {
-        qWarning("Journal : %s", qUtf8Printable(e.text())); // the journal then names no user
-    }
+    m_ctx.rt.CurrentUser = login.identifiant; // the journal was told by the account's read
     m_panels[1]->setText(QString::number(login.userId));
     m_panels[2]->setText(login.identifiant);
     m_panels[3]->setText(QStringLiteral("Connecté"));

@@ -173,6 +173,13 @@ void tellUser(fb::Database& db, const QString& user, const QString& workstation)
               {{QStringLiteral("U"), user.left(40)}, {QStringLiteral("P"), workstation.left(60)}});
 }
 
+QString tellUserColumns()
+{
+    return QStringLiteral("RDB$SET_CONTEXT('USER_SESSION', 'ROULIX_USER', CAST(IDENTIFIANT AS VARCHAR(40))) AS "
+                          "ROULIX_USER, RDB$SET_CONTEXT('USER_SESSION', 'ROULIX_POSTE', CAST(:ROULIX_POSTE AS "
+                          "VARCHAR(60))) AS ROULIX_POSTE");
+}
+
 int seal(fb::Database& db)
 {
     // The chain's end, locked: a second sealer waits here for the first to commit.

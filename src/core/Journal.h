@@ -42,6 +42,10 @@ void makeGuard(fb::Database& db);
 
 // The program's user and workstation, for the journal rows this attachment writes.
 void tellUser(fb::Database& db, const QString& user, const QString& workstation);
+// The same told by a statement that reads the account anyway (no round trip of its own): items
+// of its select list naming the user of the row's IDENTIFIANT column and the workstation given as
+// the parameter :ROULIX_POSTE.
+QString tellUserColumns();
 
 // Seals the rows not sealed yet, oldest first, in a transaction of db's own (committed); gives
 // how many. Two sealers at once: the second waits for the first, then finds nothing to seal.

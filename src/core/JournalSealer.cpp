@@ -1,5 +1,7 @@
 #include "JournalSealer.h"
 
+#include <algorithm>
+
 #include "AppContext.h"
 #include "Journal.h"
 
@@ -20,7 +22,8 @@ Sealer::Sealer(AppContext& ctx, int seconds, QObject* parent) : QObject(parent),
     m_timer->start();
     connect(&ctx.changes(), &fb::EventWatch::posted, this,
             [this] { QTimer::singleShot(500, this, &Sealer::sealSoon); });
-    QTimer::singleShot(0, this, &Sealer::sealSoon);
+    // The first round a while after the login: nothing a login waits for.
+    QTimer::singleShot(std::min(seconds, 30) * 1000, this, &Sealer::sealSoon);
 }
 
 Sealer::~Sealer()

@@ -3,6 +3,9 @@
 #include "AppContext.h"
 #include "Passwords.h"
 #include "core/Columns.h"
+#include "core/Journal.h"
+
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -15,12 +18,15 @@ int loginDelaySeconds(int failures)
 LoginPace loginPace(AppContext& ctx, const QString& name)
 {
     LoginPace pace;
-    // The account's whole row comes with its pace (the login then reads nothing more of it).
+    // The account's whole row comes with its pace (the login then reads nothing more of it), and
+    // the journal is told its user: a wrong password forgets it before anything is written.
     const fb::ResultSet rs = ctx.Data.select(
         QStringLiteral("SELECT ") + columns::of(QStringLiteral("USERS")) +
             QStringLiteral(", DATEDIFF(MILLISECOND FROM DERNIER_ECHEC TO CURRENT_TIMESTAMP) AS DEPUIS_ECHEC, "
-                           "CURRENT_DATE AS DATE_SERVEUR FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
-        {{QStringLiteral("IDENTIFIANT"), name.trimmed()}});
+                           "CURRENT_DATE AS DATE_SERVEUR, ") +
+            journal::tellUserColumns() + QStringLiteral(" FROM USERS WHERE IDENTIFIANT = :IDENTIFIANT"),
+        {{QStringLiteral("IDENTIFIANT"), name.trimmed()},
+         {QStringLiteral("ROULIX_POSTE"), QSysInfo::machineHostName()}});
     if (rs.isEmpty()) return pace;
     pace.account = true;
     pace.user = rs;
@@ -37,6 +43,9 @@ LoginPace loginPace(AppContext& ctx, const QString& name)
 
 int noteLoginFailure(AppContext& ctx, const QString& name)
 {
+    // Nobody is logged in yet: the account's read named it to the journal, which must not take the
+    // count of its failures for its own doing.
+    journal::tellUser(ctx.Data, QString(), QSysInfo::machineHostName());
     const fb::Params p{{QStringLiteral("IDENTIFIANT"), name.trimmed()}};
     ctx.Data.execute(QStringLiteral("UPDATE USERS SET ECHECS = COALESCE(ECHECS, 0) + 1, DERNIER_ECHEC = "
                                     "CURRENT_TIMESTAMP WHERE IDENTIFIANT = :IDENTIFIANT"),

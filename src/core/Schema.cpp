@@ -735,6 +735,12 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
          {R"(CREATE DESCENDING INDEX INDEX_JOURNAL_RECENT ON JOURNAL (ID_JOURNAL))", true},
          {nullptr, true, journal::makeTriggers},
          {nullptr, true, grantAgencyRights}},
+        // The language a customer's documents are printed in, and the name and address in Arabic
+        // that documents in Arabic print.
+        {{R"(ALTER TABLE CLIENT ADD LANGUE_DOC VARCHAR(5))", true},
+         {R"(ALTER TABLE CLIENT ADD NOM_AR VARCHAR(100))", true},
+         {R"(ALTER TABLE CLIENT ADD ADRESSE_AR VARCHAR(200))", true},
+         {nullptr, true, journal::makeTriggers}},
     };
     return groups;
 }

@@ -61,6 +61,7 @@ FrmAjoutClient::FrmAjoutClient(AppContext& ctx, QWidget* parent, ListWindow* lis
     pages->addTab(buildIdentification(), QStringLiteral("Identification"));
     pages->addTab(buildDrivers(), QStringLiteral("Chauffeurs"));
     pages->addTab(buildInvoice(), QStringLiteral("Infos. facture"));
+    pages->addTab(buildLanguage(), QStringLiteral("Langue"));
 
     BtnCancel =
         dialogButton(this, QStringLiteral("BtnCancel"), QStringLiteral("&Annuler"), QStyle::SP_DialogCancelButton);
@@ -265,6 +266,33 @@ QWidget* FrmAjoutClient::buildInvoice()
     return page;
 }
 
+QWidget* FrmAjoutClient::buildLanguage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabLangue"));
+    CmbLangueDoc = new QComboBox(page);
+    CmbLangueDoc->setObjectName(QStringLiteral("CmbLangueDoc"));
+    // Stored as a code: the documents choose their layout by it.
+    CmbLangueDoc->addItem(QStringLiteral("Français"), QStringLiteral("FR"));
+    CmbLangueDoc->addItem(QStringLiteral("العربية"), QStringLiteral("AR"));
+    CmbLangueDoc->addItem(QStringLiteral("Français et العربية"), QStringLiteral("FR+AR"));
+    // Typed right to left, and never upper-cased: Arabic has no capitals.
+    EdNomAr = namedEdit(page, QStringLiteral("EdNomAr"), 100);
+    EdAdrAr = namedEdit(page, QStringLiteral("EdAdrAr"), 200);
+    for (QLineEdit* e : {EdNomAr, EdAdrAr}) {
+        e->setLayoutDirection(Qt::RightToLeft);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    auto* f = form(page);
+    f->addRow(QStringLiteral("Documents en"), CmbLangueDoc);
+    f->addRow(QStringLiteral("Nom en arabe"), EdNomAr);
+    f->addRow(QStringLiteral("Adresse en arabe"), EdAdrAr);
+    auto* v = new QVBoxLayout(page);
+    v->addLayout(f);
+    v->addStretch(1);
+    return page;
+}
+
 void FrmAjoutClient::refreshTowns()
 {
     try {
@@ -319,6 +347,10 @@ void FrmAjoutClient::prepareModify(const fb::ResultSet& rs, int row)
     EdNif->setText(text("NIF"));
     EdArt->setText(text("ART"));
     EdNis->setText(text("NIS"));
+    const int language = CmbLangueDoc->findData(text("LANGUE_DOC").trimmed());
+    CmbLangueDoc->setCurrentIndex(language < 0 ? 0 : language);
+    EdNomAr->setText(text("NOM_AR"));
+    EdAdrAr->setText(text("ADRESSE_AR"));
     const fb::Value town = rs.value(row, QStringLiteral("ID_WILAYA"));
     DBLwilaya->setKey(town.isNull() ? -1 : town.toInt());
     refreshDrivers();
@@ -429,7 +461,10 @@ fb::Params FrmAjoutClient::values() const
             {QStringLiteral("NIF"), t(EdNif->text())},
             {QStringLiteral("ART"), t(EdArt->text())},
             {QStringLiteral("NIS"), t(EdNis->text())},
-            {QStringLiteral("SANS_RAPPEL"), CkSansRappel->isChecked() ? 1 : 0}};
+            {QStringLiteral("SANS_RAPPEL"), CkSansRappel->isChecked() ? 1 : 0},
+            {QStringLiteral("LANGUE_DOC"), CmbLangueDoc->currentData().toString()},
+            {QStringLiteral("NOM_AR"), t(EdNomAr->text())},
+            {QStringLiteral("ADRESSE_AR"), t(EdAdrAr->text())}};
 }
 
 void FrmAjoutClient::insertRecord()
@@ -443,11 +478,11 @@ void FrmAjoutClient::insertRecord()
         QStringLiteral(
             " INSERT  INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT,  TEL_CLIENT, FAX_CLIENT, MOB_CLIENT, "
             "DATENAIS, LIEUNAIS, NPIECE, PIECE, DATEP, DAIRA,DATE_C_CLIENT,ID_USER,ID_WILAYA, STATUT , SITE "
-            ",EMAIL, COMMUNE, WILAYA_CL, RC, NIF,ART, NIS, SANS_RAPPEL ) VALUES "
+            ",EMAIL, COMMUNE, WILAYA_CL, RC, NIF,ART, NIS, SANS_RAPPEL, LANGUE_DOC, NOM_AR, ADRESSE_AR ) VALUES "
             "(:ID_CLIENT,:NOM_CLIENT,:ADRESSE_CLIENT,"
             ":TEL_CLIENT, :FAX_CLIENT,:MOB_CLIENT,:DATENAIS,:LIEUNAIS,:NPIECE, :PIECE,:DATEP,:DAIRA,"
             ":DATE_C_CLIENT,:ID_USER,:ID_WILAYA, :STATUT ,:SITE ,:EMAIL ,:COMMUNE, :WILAYA_CL,:RC, :NIF,:ART, "
-            ":NIS, :SANS_RAPPEL  )"),
+            ":NIS, :SANS_RAPPEL, :LANGUE_DOC, :NOM_AR, :ADRESSE_AR  )"),
         p);
     Lcode->setText(QString::number(key));
 }
@@ -458,13 +493,14 @@ void FrmAjoutClient::updateRecord()
     p.emplace_back(QStringLiteral("ID_CLIENT"), Lcode->text().toLongLong());
     p.emplace_back(QStringLiteral("DATE_M_CLIENT"), QDate::currentDate());
     updateExisting(
-        QStringLiteral(
-            "UPDATE CLIENT SET NOM_CLIENT =:NOM_CLIENT, ADRESSE_CLIENT =:ADRESSE_CLIENT, TEL_CLIENT "
-            "=:TEL_CLIENT, FAX_CLIENT =:FAX_CLIENT, MOB_CLIENT =:MOB_CLIENT,DATE_M_CLIENT =:DATE_M_CLIENT,"
-            "DATENAIS =:DATENAIS, PIECE =:PIECE, LIEUNAIS =:LIEUNAIS, DAIRA =:DAIRA,NPIECE =:NPIECE, DATEP "
-            "=:DATEP,ID_WILAYA =:ID_WILAYA, STATUT =:STATUT , SITE =:SITE, EMAIL =:EMAIL, COMMUNE =:COMMUNE "
-            ",RC=:RC, NIF=:NIF, ART=:ART, NIS=:NIS, WILAYA_CL =:WILAYA_CL, SANS_RAPPEL = :SANS_RAPPEL  WHERE "
-            "ID_CLIENT =:ID_CLIENT"),
+        QStringLiteral("UPDATE CLIENT SET NOM_CLIENT =:NOM_CLIENT, ADRESSE_CLIENT =:ADRESSE_CLIENT, TEL_CLIENT "
+                       "=:TEL_CLIENT, FAX_CLIENT =:FAX_CLIENT, MOB_CLIENT =:MOB_CLIENT,DATE_M_CLIENT =:DATE_M_CLIENT,"
+                       "DATENAIS =:DATENAIS, PIECE =:PIECE, LIEUNAIS =:LIEUNAIS, DAIRA =:DAIRA,NPIECE =:NPIECE, DATEP "
+                       "=:DATEP,ID_WILAYA =:ID_WILAYA, STATUT =:STATUT , SITE =:SITE, EMAIL =:EMAIL, COMMUNE =:COMMUNE "
+                       ",RC=:RC, NIF=:NIF, ART=:ART, NIS=:NIS, WILAYA_CL =:WILAYA_CL, SANS_RAPPEL = :SANS_RAPPEL, "
+                       "LANGUE_DOC = :LANGUE_DOC, "
+                       "NOM_AR = :NOM_AR, ADRESSE_AR = :ADRESSE_AR WHERE "
+                       "ID_CLIENT =:ID_CLIENT"),
         p);
 }
 

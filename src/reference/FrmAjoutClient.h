@@ -38,6 +38,9 @@ public:
     QLineEdit *Ednom, *EdAdr, *Edmob, *Edtel, *Edfax, *EdSite, *EdEmail;
     QLineEdit *EdDateN, *EdLNais, *Edcommune, *EdWilaya, *EdNpiece, *EdDateP, *EdDaira;
     QLineEdit *EdRc, *EdNif, *EdArt, *EdNis;
+    // The language of the customer's documents, and the name and address they print in Arabic.
+    QComboBox* CmbLangueDoc;
+    QLineEdit *EdNomAr, *EdAdrAr;
     LookupCombo* DBLwilaya;
     QToolButton* BtnAjoutVille;
     QCheckBox* CheckBox1;
@@ -74,6 +77,7 @@ private:
     QWidget* buildIdentification();
     QWidget* buildDrivers();
     QWidget* buildInvoice();
+    QWidget* buildLanguage();
     void refreshTowns();
     fb::Params values() const;
 

@@ -53,11 +53,15 @@ Filter prefixSearch(const QStringList& fields, const QString& typed, int maxLeng
         f.condition = QStringLiteral("1 = 0");
         return f;
     }
+    // The collation ignores accents and the Arabic short vowels, not the tatweel (a stretch of the
+    // line between letters): a typed one is no letter of the name.
+    QString searched = typed;
+    searched.remove(QChar(0x0640));
     QStringList parts;
     for (int n = 0; n < fields.size(); ++n) {
         const QString name = QStringLiteral("SEARCH%1").arg(n);
         parts << fields[n] + QStringLiteral(" COLLATE UNICODE_CI_AI STARTING WITH :") + name;
-        f.params.emplace_back(name, typed);
+        f.params.emplace_back(name, searched);
     }
     f.condition = parts.join(QStringLiteral(" OR "));
     return f;

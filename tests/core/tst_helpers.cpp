@@ -1,3 +1,4 @@
+#include "core/ArabicWords.h"
 #include "core/Helpers.h"
 #include "core/Login.h"
 #include "platform/Formats.h"
@@ -90,6 +91,81 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, words);
         QCOMPARE(AmountInWords(*Money::parse(amount)), words);
+    }
+
+    // Worked by hand from the rules of the Arabic numerals, not from the code: the unit before the
+    // ten, the dual and plural of the counted thousands and millions, a dual hundred in construct.
+    void arabicNumberInWords_data()
+    {
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<QString>("words");
+        const std::vector<std::pair<qint64, const char*>> table = {
+            {0, "صفر"},
+            {1, "واحد"},
+            {2, "اثنان"},
+            {3, "ثلاثة"},
+            {10, "عشرة"},
+            {11, "أحد عشر"},
+            {12, "اثنا عشر"},
+            {19, "تسعة عشر"},
+            {20, "عشرون"},
+            {21, "واحد وعشرون"},
+            {99, "تسعة وتسعون"},
+            {100, "مائة"},
+            {101, "مائة وواحد"},
+            {200, "مائتان"},
+            {305, "ثلاثمائة وخمسة"},
+            {999, "تسعمائة وتسعة وتسعون"},
+            {1000, "ألف"},
+            {1001, "ألف وواحد"},
+            {1250, "ألف ومائتان وخمسون"},
+            {2000, "ألفان"},
+            {3000, "ثلاثة آلاف"},
+            {10000, "عشرة آلاف"},
+            {11000, "أحد عشر ألفا"},
+            {25000, "خمسة وعشرون ألفا"},
+            {100000, "مائة ألف"},
+            {200000, "مائتا ألف"},
+            {103000, "مائة وثلاثة آلاف"},
+            {1000000, "مليون"},
+            {2000000, "مليونان"},
+            {5000000, "خمسة ملايين"},
+            {15000000, "خمسة عشر مليونا"},
+            {1000000000, "مليار"},
+            {2147483648LL, "ملياران ومائة وسبعة وأربعون مليونا وأربعمائة وثلاثة وثمانون ألفا وستمائة وثمانية "
+                           "وأربعون"},
+            {99999999999LL, "تسعة وتسعون مليارا وتسعمائة وتسعة وتسعون مليونا وتسعمائة وتسعة وتسعون ألفا "
+                            "وتسعمائة وتسعة وتسعون"},
+        };
+        for (const auto& [n, w] : table)
+            QTest::addRow("%lld", n) << n << QString::fromUtf8(w);
+    }
+    void arabicNumberInWords()
+    {
+        QFETCH(qint64, number);
+        QFETCH(QString, words);
+        QCOMPARE(arabic::numberInWords(number), words);
+    }
+
+    void arabicAmountInWords_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("whole") << "5000.00" << QStringLiteral("فقط خمسة آلاف دينار جزائري لا غير");
+        QTest::newRow("centimes") << "1250.50"
+                                  << QStringLiteral("فقط ألف ومائتان وخمسون دينار جزائري وخمسون سنتيم لا غير");
+        QTest::newRow("one centime") << "2.01" << QStringLiteral("فقط اثنان دينار جزائري وواحد سنتيم لا غير");
+        QTest::newRow("rounded") << "0.999" << QStringLiteral("فقط واحد دينار جزائري لا غير");
+        QTest::newRow("11 digits") << "99999999999.99"
+                                   << QStringLiteral("فقط تسعة وتسعون مليارا وتسعمائة وتسعة وتسعون مليونا وتسعمائة "
+                                                     "وتسعة وتسعون ألفا وتسعمائة وتسعة وتسعون دينار جزائري وتسعة "
+                                                     "وتسعون سنتيم لا غير");
+    }
+    void arabicAmountInWords()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, words);
+        QCOMPARE(arabic::amountInWords(*Money::parse(amount)), words);
     }
 
     void numberToWordsOverTheRange()

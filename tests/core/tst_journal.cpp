@@ -11,6 +11,7 @@
 
 #include "core/Journal.h"
 #include "core/JournalSealer.h"
+#include "core/Login.h"
 #include "core/Schema.h"
 #include "platform/fb/Database.h"
 
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QToolButton>
 #include <QtTest>
 
@@ -84,6 +86,26 @@ private slots:
         QVERIFY(users.value(users.rowCount() - 1, "CHANGEMENTS").toString().contains("PW = (modifié)"));
         for (int r = 0; r < users.rowCount(); ++r)
             QVERIFY(!users.value(r, "CHANGEMENTS").toString().contains("secret-hash"));
+    }
+
+    // The login names its user to the journal with the account's read; a wrong password's count
+    // of failures is nobody's doing.
+    void loginNamesTheUser()
+    {
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        fb::Database& db = home.ctx.Data;
+        QVERIFY(loginPace(home.ctx, "MANAGER").account);
+        db.execute("UPDATE CLIENT SET ADRESSE_CLIENT = 'RUE DU PORT' WHERE ID_CLIENT = 1");
+        db.commit();
+        fb::ResultSet rs = journalOf(db, "CLIENT");
+        QCOMPARE(rs.value(rs.rowCount() - 1, "UTILISATEUR").toString(), QStringLiteral("MANAGER"));
+        QCOMPARE(rs.value(rs.rowCount() - 1, "POSTE").toString(), QSysInfo::machineHostName().left(60));
+        loginPace(home.ctx, "MANAGER");
+        noteLoginFailure(home.ctx, "MANAGER");
+        rs = journalOf(db, "USERS");
+        QVERIFY(rs.value(rs.rowCount() - 1, "CHANGEMENTS").toString().startsWith("ECHECS = "));
+        QCOMPARE(rs.value(rs.rowCount() - 1, "UTILISATEUR").toString(), QString());
     }
 
     // A right-click on a customer of the list, "Historique des modifications": that customer's

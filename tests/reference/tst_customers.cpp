@@ -215,6 +215,89 @@ private slots:
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
     }
 
+    // Arabic names in the same search: the short vowels are ignored in the name and in what is
+    // typed, a typed tatweel too; upper-casing leaves the Arabic letters as typed.
+    void arabicNamesFoundWithoutTheirShortVowels()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        for (const auto& [id, name] : {std::pair{5, "مُحَمَّد بن علي"}, {6, "محمد صالح"}, {7, "أحمد"}, {8, "MOHAMED"}})
+            home.ctx.Data.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER) "
+                                  "VALUES (:ID, :N, 'RUE', 1)",
+                                  {{"ID", id}, {"N", QString::fromUtf8(name)}});
+        QVERIFY(home.ctx.CommitChanges());
+        FrmClient w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.searchBox, Qt::LeftButton);
+        for (const char* typed : {"محمد", "مُحَمَّ", "محـمد"}) {
+            w.searchBox->clear();
+            // Each letter as an Arabic keyboard sends it (the test tool's key table is ASCII).
+            for (const QChar c : QString::fromUtf8(typed))
+                QTest::sendKeyEvent(QTest::Click, w.searchBox, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QCOMPARE(w.searchBox->text(), QString::fromUtf8(typed));
+            QStringList found = columnTexts(w, 1);
+            found.sort();
+            QCOMPARE(found, QStringList({QString::fromUtf8("محمد صالح"), QString::fromUtf8("مُحَمَّد بن علي")}));
+        }
+    }
+
+    // A customer's documents in Arabic: the language chosen in a real drop-down, the name and
+    // address in Arabic typed right to left as they are, kept, read back, and journaled.
+    void arabicNameAndDocumentLanguageKept()
+    {
+        FreshHome home;
+        seed(home.ctx);
+        MessageSpy spy;
+        FrmClient w(home.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString name = QString::fromUtf8("مُحَمَّد بن علي"), address = QString::fromUtf8("شارع الاستقلال، وهران");
+        auto type = [](QWidget* edit, const QString& text) {
+            edit->setFocus();
+            for (const QChar c : text) // as an Arabic keyboard sends each letter
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        bool filled = false;
+        onNextDialog([&](QDialog* d) {
+            auto* c = qobject_cast<FrmAjoutClient*>(d);
+            QTest::keyClicks(c->Ednom, "hamdi");
+            c->DBLwilaya->setKey(1);
+            c->pages->setCurrentWidget(c->CmbLangueDoc->parentWidget());
+            chooseInList(c->CmbLangueDoc, QString::fromUtf8("Français et العربية"));
+            type(c->EdNomAr, name);
+            type(c->EdAdrAr, address);
+            QCOMPARE(c->EdNomAr->text(), name); // not upper-cased, nothing lost
+            QCOMPARE(c->EdNomAr->layoutDirection(), Qt::RightToLeft);
+            filled = true;
+            c->BtnSave->click();
+        });
+        w.addButton->click();
+        QVERIFY(filled);
+        QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        const fb::ResultSet row = home.ctx.Data.select(
+            "SELECT ID_CLIENT, LANGUE_DOC, NOM_AR, ADRESSE_AR FROM CLIENT WHERE NOM_CLIENT = 'HAMDI'");
+        QCOMPARE(row.rowCount(), 1);
+        QCOMPARE(row.value(0, "LANGUE_DOC").toString(), QStringLiteral("FR+AR"));
+        QCOMPARE(row.value(0, "NOM_AR").toString(), name);
+        QCOMPARE(row.value(0, "ADRESSE_AR").toString(), address);
+        const fb::ResultSet journal =
+            home.ctx.Data.select("SELECT CHANGEMENTS FROM JOURNAL WHERE TABLE_NOM = 'CLIENT' AND CLE = :K",
+                                 {{"K", row.value(0, "ID_CLIENT")}});
+        QVERIFY(journal.rowCount() == 1 && journal.rows[0][0].toString().contains("NOM_AR = " + name));
+        // Opened again: the choice and the Arabic as they were saved.
+        QVERIFY(w.locate(row.value(0, "ID_CLIENT").toInt()));
+        bool read = false;
+        onNextDialog([&](QDialog* d) {
+            auto* c = qobject_cast<FrmAjoutClient*>(d);
+            read = c->CmbLangueDoc->currentData().toString() == "FR+AR" && c->EdNomAr->text() == name &&
+                   c->EdAdrAr->text() == address;
+            c->reject();
+        });
+        w.updateButton->click();
+        QVERIFY(read);
+    }
+
     void newCustomerIsCurrentAfterAdd()
     {
         FreshHome home;
