@@ -61,6 +61,14 @@ QString of(const QString& table, const QString& alias)
     return prefix + it->join(QStringLiteral(", ") + prefix);
 }
 
+QString ofAllBut(const QString& table, const QStringList& leaving)
+{
+    QStringList kept = of(table).split(QStringLiteral(", "));
+    for (const QString& c : leaving)
+        kept.removeAll(c);
+    return kept.join(QStringLiteral(", "));
+}
+
 QStringList tables()
 {
     QStringList out = lists().keys();

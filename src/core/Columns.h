@@ -11,6 +11,8 @@ namespace columns {
 // "ID_CLIENT, NOM_CLIENT, ..." (each prefixed with "A." when `alias` is "A"), in the table's order.
 // Throws std::invalid_argument for a table not listed here.
 QString of(const QString& table, const QString& alias = {});
+// The same but for `leaving` (a list that does not show them reads fewer bytes a row).
+QString ofAllBut(const QString& table, const QStringList& leaving);
 // The tables listed, for checking the lists against a database's own.
 QStringList tables();
 

@@ -266,6 +266,12 @@ QWidget* FrmAjoutClient::buildInvoice()
     return page;
 }
 
+const QStringList& customerLanguageColumns()
+{
+    static const QStringList c{QStringLiteral("LANGUE_DOC"), QStringLiteral("NOM_AR"), QStringLiteral("ADRESSE_AR")};
+    return c;
+}
+
 QWidget* FrmAjoutClient::buildLanguage()
 {
     auto* page = new QWidget;
@@ -347,10 +353,27 @@ void FrmAjoutClient::prepareModify(const fb::ResultSet& rs, int row)
     EdNif->setText(text("NIF"));
     EdArt->setText(text("ART"));
     EdNis->setText(text("NIS"));
-    const int language = CmbLangueDoc->findData(text("LANGUE_DOC").trimmed());
-    CmbLangueDoc->setCurrentIndex(language < 0 ? 0 : language);
-    EdNomAr->setText(text("NOM_AR"));
-    EdAdrAr->setText(text("ADRESSE_AR"));
+    fb::ResultSet own;
+    const fb::ResultSet* languages = &rs;
+    int at = row;
+    if (rs.columnIndex(QStringLiteral("NOM_AR")) < 0) {
+        try {
+            own = m_ctx.Data.select(QStringLiteral("SELECT %1 FROM CLIENT WHERE ID_CLIENT = :ID")
+                                        .arg(customerLanguageColumns().join(QStringLiteral(", "))),
+                                    {{QStringLiteral("ID"), rs.value(row, QStringLiteral("ID_CLIENT"))}});
+        } catch (const fb::FbError& e) {
+            showDatabaseError(this, e);
+        }
+        languages = &own;
+        at = 0;
+    }
+    auto language = [&](const char* column) {
+        return languages->isEmpty() ? QString() : languages->value(at, QLatin1String(column)).toString().trimmed();
+    };
+    const int chosen = CmbLangueDoc->findData(language("LANGUE_DOC"));
+    CmbLangueDoc->setCurrentIndex(chosen < 0 ? 0 : chosen);
+    EdNomAr->setText(language("NOM_AR"));
+    EdAdrAr->setText(language("ADRESSE_AR"));
     const fb::Value town = rs.value(row, QStringLiteral("ID_WILAYA"));
     DBLwilaya->setKey(town.isNull() ? -1 : town.toInt());
     refreshDrivers();

@@ -83,3 +83,7 @@ private:
 
     ListWindow* m_list;
 };
+
+// The customer's document language and Arabic name and address: read by the dialog itself when
+// the row it is given (the list's) leaves them out.
+const QStringList& customerLanguageColumns();

@@ -25,7 +25,9 @@ ListConfig customersConfig(std::shared_ptr<QHash<qint64, QString>> towns)
     c.name = QStringLiteral("FrmClient");
     c.caption = QStringLiteral("Clients");
     c.designSize = QSize(800, 560);
-    c.baseSql = QStringLiteral("SELECT ") + columns::of(QStringLiteral("CLIENT")) +
+    // The Arabic name and address are the customer dialog's to read: through a slow link, the list
+    // of every customer would carry their width on every row.
+    c.baseSql = QStringLiteral("SELECT ") + columns::ofAllBut(QStringLiteral("CLIENT"), customerLanguageColumns()) +
                 QStringLiteral(" FROM CLIENT\nORDER BY CLIENT.ID_CLIENT DESC");
     c.keyField = QStringLiteral("ID_CLIENT");
     c.nameField = QStringLiteral("NOM_CLIENT");

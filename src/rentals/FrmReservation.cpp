@@ -1,5 +1,7 @@
 #include "FrmReservation.h"
 
+#include "core/Windows.h"
+
 #include "ContractDocuments.h"
 #include "FrmAjoutLocation.h"
 #include "FrmAjoutReservation.h"
@@ -280,7 +282,17 @@ FrmReservation::FrmReservation(AppContext& ctx, QWidget* parent) : QDialog(paren
     PopupMenu1->addSeparator();
     Ajouter1 = item(QStringLiteral("Ajouter1"), QStringLiteral("Ajouter"));
     Supprimer1 = item(QStringLiteral("Supprimer1"), QStringLiteral("Supprimer"));
+    HistoriqueModifications1 =
+        item(QStringLiteral("HistoriqueModifications1"), QStringLiteral("Historique des modifications"));
     Fermer1 = item(QStringLiteral("Fermer1"), QStringLiteral("Fermer"));
+    connect(HistoriqueModifications1, &QAction::triggered, this, [this] {
+        const qint64 booking = bookingAt(StGrid->currentRow(), StGrid->currentColumn());
+        if (booking == 0) return;
+        windows::Scope scope;
+        scope.keyField = QStringLiteral("ID_RESERVATION");
+        scope.key = scope.title = QString::number(booking);
+        windows::openScoped(QStringLiteral("FrmJournal"), m_ctx, this, scope);
+    });
 
     auto* status = new QStatusBar(this);
     // How to book, said under the grid; the keyboard does the same: arrows move, Enter opens.
@@ -512,5 +524,6 @@ void FrmReservation::menuAbout(const QPoint& at)
     const bool booked = bookingAt(StGrid->currentRow(), StGrid->currentColumn()) != 0;
     Ajouter1->setText(booked ? QStringLiteral("Modifier") : QStringLiteral("Ajouter"));
     Supprimer1->setEnabled(booked);
+    HistoriqueModifications1->setVisible(booked && windows::hasScoped(QStringLiteral("FrmJournal")));
     PopupMenu1->popup(StGrid->viewport()->mapToGlobal(at));
 }

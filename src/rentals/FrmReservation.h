@@ -54,7 +54,7 @@ public:
     QToolButton *BtnJourPrec, *BtnSemPrec, *BtnSemSuiv, *BtnJourSuiv, *BtnActualiser;
     QDateEdit *DtpArrivee, *DtpDepart;
     QMenu* PopupMenu1;
-    QAction *Imprimer1, *Ajouter1, *Supprimer1, *Fermer1;
+    QAction *Imprimer1, *Ajouter1, *Supprimer1, *HistoriqueModifications1, *Fermer1;
 
     QDate firstDay() const { return m_first; }
     // Moves the shown days (0: back to today) and builds the planning again.

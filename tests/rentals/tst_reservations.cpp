@@ -7,6 +7,8 @@
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
+#include "admin/Register.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -305,6 +307,7 @@ private slots:
 
     void planningBooksOpensAndDeletes()
     {
+        registerAdminWindows(); // the journal's window, for a booking's history
         FreshHome home;
         seed(home.ctx);
         home.ctx.rt.CurrentUserId = 1;
@@ -382,11 +385,22 @@ private slots:
         QCOMPARE(w.Ajouter1->text(), QStringLiteral("Modifier"));
         QVERIFY(w.Supprimer1->isEnabled());
         saveScreenshot(w, "planning-menu");
+        // The booking's history of changes, in the journal's window scoped to it.
+        QVERIFY(w.HistoriqueModifications1->isVisible());
+        QString history;
+        onNextDialog([&](QDialog* d) {
+            history = d->windowTitle();
+            d->reject();
+        });
         w.PopupMenu1->hide();
+        w.HistoriqueModifications1->trigger();
+        QVERIFY2(history.startsWith(QStringLiteral("Historique des modifications — Réservations")),
+                 qPrintable(history));
         emit w.StGrid->customContextMenuRequested(w.StGrid->cellRect(clio, 0).center());
         QTRY_VERIFY(w.PopupMenu1->isVisible());
         QCOMPARE(w.Ajouter1->text(), QStringLiteral("Ajouter"));
         QVERIFY(!w.Supprimer1->isEnabled());
+        QVERIFY(!w.HistoriqueModifications1->isVisible()); // a free cell has no history
         w.PopupMenu1->hide();
         spy.answers = {true, false};
         w.remove(clio, 3);
