@@ -15,7 +15,6 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -758,10 +757,7 @@ std::unique_ptr<report::Report> dashboardPage(const QImage& charts, const QStrin
         report::label(period, QRectF(0, 7.5, width, 4.5), report::font(QStringLiteral("Tahoma"), 10), Qt::AlignCenter));
     title.add(report::label(figures, QRectF(0, 12.5, width, 4.5), report::font(QStringLiteral("Tahoma"), 9, true),
                             Qt::AlignCenter));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    charts.save(&buffer, "PNG");
+    const QByteArray png = formats::imageBytes(charts);
     report::Item image;
     image.kind = report::Item::Kind::Image;
     image.rect = QRectF(0, 18.5, width, 172);

@@ -1,5 +1,8 @@
 #include "Formats.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -107,6 +110,15 @@ void applyToApplication()
     QLocale fr(QLocale::French, QLocale::France);
     fr.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(fr);
+}
+
+QByteArray imageBytes(const QImage& image, const char* format, int quality)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return out;
 }
 
 } // namespace formats

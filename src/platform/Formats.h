@@ -2,10 +2,13 @@
 
 #include "Money.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QTime>
 #include <optional>
+
+class QImage;
 
 // The program's own formats, applied inside the program whatever the desktop's regional
 // settings say: dates dd/MM/yyyy, "." decimals, blank-grouped thousands.
@@ -35,5 +38,8 @@ std::optional<double> parseNumber(const QString& text);
 // Applies the formats to the program itself (Qt's default locale, and Qt's own dialogs in French): the
 // desktop settings are left alone.
 void applyToApplication();
+
+// A picture's file bytes in `format` ("PNG", or "JPEG" at `quality` 0-100; -1: the format's own).
+QByteArray imageBytes(const QImage& image, const char* format = "PNG", int quality = -1);
 
 } // namespace formats

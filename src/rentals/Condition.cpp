@@ -1,5 +1,7 @@
 #include "Condition.h"
 
+#include "platform/Formats.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -61,10 +63,7 @@ QByteArray preparePhoto(const QByteArray& fileBytes, QString* error)
         if (qMax(image.width(), image.height()) > side)
             image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         for (int quality : {85, 70, 55, 40}) {
-            QByteArray out;
-            QBuffer buffer(&out);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "JPEG", quality);
+            const QByteArray out = formats::imageBytes(image, "JPEG", quality);
             if (out.size() <= MaxPhotoBytes) return out;
         }
         if (side < 200) break;
@@ -302,11 +301,7 @@ QByteArray sketchPicture(const std::vector<Mark>& earlier, const std::vector<Mar
         QPainter p(&image);
         paintSketch(p, QRectF(0, 0, 500, 1000), earlier, marks, highlight);
     }
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return formats::imageBytes(image);
 }
 
 } // namespace condition

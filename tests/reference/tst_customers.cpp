@@ -232,9 +232,7 @@ private slots:
         QTest::mouseClick(w.searchBox, Qt::LeftButton);
         for (const char* typed : {"محمد", "مُحَمَّ", "محـمد"}) {
             w.searchBox->clear();
-            // Each letter as an Arabic keyboard sends it (the test tool's key table is ASCII).
-            for (const QChar c : QString::fromUtf8(typed))
-                QTest::sendKeyEvent(QTest::Click, w.searchBox, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            typeAnyText(w.searchBox, QString::fromUtf8(typed));
             QCOMPARE(w.searchBox->text(), QString::fromUtf8(typed));
             QStringList found = columnTexts(w, 1);
             found.sort();
@@ -255,8 +253,7 @@ private slots:
         const QString name = QString::fromUtf8("مُحَمَّد بن علي"), address = QString::fromUtf8("شارع الاستقلال، وهران");
         auto type = [](QWidget* edit, const QString& text) {
             edit->setFocus();
-            for (const QChar c : text) // as an Arabic keyboard sends each letter
-                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            typeAnyText(edit, text);
         };
         bool filled = false;
         onNextDialog([&](QDialog* d) {

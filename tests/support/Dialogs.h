@@ -38,6 +38,14 @@ inline void onNextDialog(std::function<void(QDialog*)> action)
     onNextModal<QDialog>(std::move(action));
 }
 
+// Text typed a character at a time as a keyboard of its script sends it (the test tool's own key
+// table knows only ASCII).
+inline void typeAnyText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 // A double click on a row of a list window as the user makes it (a click, then the double click).
 inline void doubleClickRow(ListWindow& w, int row)
 {

@@ -1,6 +1,7 @@
 #include "QrCode.h"
 
-#include <QBuffer>
+#include "platform/Formats.h"
+
 #include <memory>
 #include <qrencode.h>
 
@@ -32,12 +33,7 @@ QImage image(const QString& text, int module)
 QByteArray png(const QString& text, int module)
 {
     const QImage img = image(text, module);
-    if (img.isNull()) return {};
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return out;
+    return img.isNull() ? QByteArray() : formats::imageBytes(img);
 }
 
 } // namespace qr

@@ -1,6 +1,7 @@
 #include "SignaturePad.h"
 
-#include <QBuffer>
+#include "platform/Formats.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,11 +74,7 @@ QImage SignaturePad::picture(QSize size) const
 
 QByteArray SignaturePad::picturePng(QSize size) const
 {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    picture(size).save(&buffer, "PNG");
-    return out;
+    return formats::imageBytes(picture(size));
 }
 
 void SignaturePad::paintEvent(QPaintEvent*)
