@@ -49,6 +49,10 @@ FrmSignature::FrmSignature(AppContext& ctx, signatures::Kind kind, qint64 contra
     BtnValider->setEnabled(false);
     BtnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
     BtnAnnuler->setObjectName(QStringLiteral("BtnAnnuler"));
+    // Enter validates (once something is drawn); it never clears the signature.
+    BtnEffacer->setAutoDefault(false);
+    BtnAnnuler->setAutoDefault(false);
+    BtnValider->setDefault(true);
     buttons->addWidget(BtnEffacer);
     buttons->addStretch(1);
     buttons->addWidget(BtnValider);
@@ -131,8 +135,8 @@ FrmVerifierDocument::FrmVerifierDocument(AppContext& ctx, QWidget* parent) : QDi
     buttons->addWidget(BtnVerifier);
     buttons->addWidget(BtnFermer);
     column->addLayout(buttons);
-    // A scanner types the code and Enter.
-    connect(EdCode, &QLineEdit::returnPressed, this, &FrmVerifierDocument::BtnVerifierClick);
+    // A scanner types the code and Enter: the default button checks it.
+    BtnFermer->setAutoDefault(false);
     connect(BtnVerifier, &QPushButton::clicked, this, &FrmVerifierDocument::BtnVerifierClick);
     connect(BtnFermer, &QPushButton::clicked, this, &QDialog::reject);
 }

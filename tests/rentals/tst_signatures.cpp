@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(pad->strokes()[0].first().pressure, 0.2);
         QVERIFY(qAbs(pad->strokes()[0].last().pressure - 0.9) < 1e-9);
         QVERIFY(w.BtnValider->isEnabled());
-        w.BtnValider->click();
+        QTest::keyClick(pad, Qt::Key_Return); // Enter validates, never clears
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(w.signedAs());
 
