@@ -4,6 +4,7 @@
 // Run: build/bench/roulix_bench
 #include "core/AppContext.h"
 #include "core/FrmAccueil.h"
+#include "core/Journal.h"
 #include "core/Passwords.h"
 #include "core/Startup.h"
 #include "finance/Closing.h"
@@ -743,10 +744,29 @@ int main(int argc, char** argv)
         // What the journal's trigger adds to a save: the same save in a copy without it.
         fb::Database bare;
         bare.attach({bareFile, {}, {}});
+        // Twenty saves a run, each committed (one save is a few ms, most of it the disk's): the
+        // time of one. Between runs the journal is sealed, as the program's sealer does behind
+        // the windows a moment after a change: its waiting rows do not pile up.
         int withJournal = 0, without = 0;
-        measure(
-            "saving a contract, journal kept", "<= 1.15", [&] { saveContract(ctx.Data, ++withJournal, today); },
-            [&] { saveContract(bare, ++without, today); });
+        constexpr int Saves = 20;
+        journal::seal(ctx.Data);
+        measureReported(
+            "saving a contract, journal kept", "<= 1.15",
+            [&] {
+                journal::seal(ctx.Data);
+                return timed([&] {
+                           for (int i = 0; i < Saves; ++i)
+                               saveContract(ctx.Data, ++withJournal, today);
+                       }) /
+                       Saves;
+            },
+            [&] {
+                return timed([&] {
+                           for (int i = 0; i < Saves; ++i)
+                               saveContract(bare, ++without, today);
+                       }) /
+                       Saves;
+            });
     }
     boardRefresh("day board refresh, 8 000 contracts");
 

@@ -114,6 +114,13 @@ FrmJournal::FrmJournal(AppContext& ctx, QWidget* parent) : ListWindow(ctx, journ
     EdDetail->setAccessibleName(QStringLiteral("Modifications de la ligne"));
     EdDetail->setFixedHeight(120);
     addBelowGrid(EdDetail);
+    // What the saves wrote a moment ago is shown too: sealed first.
+    try {
+        journal::seal(m_ctx.Data);
+    } catch (const fb::FbError& e) {
+        m_ctx.Data.rollback();
+        qWarning("Journal : %s", qUtf8Printable(e.text())); // shown at the next opening
+    }
     filterOpening();
 }
 

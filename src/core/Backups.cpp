@@ -376,6 +376,7 @@ void remakeOwnTriggers(fb::Database& db)
     // The journal's triggers and its guard are the program's too.
     if (!db.select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'JOURNAL'")).isEmpty()) {
         journal::makeGuard(db);
+        journal::makeMover(db);
         journal::makeTriggers(db);
     }
     db.commit();

@@ -6,7 +6,8 @@
 // account, the time. It only grows: its guard refuses every deletion and every change but its
 // seal, and the workstations' role may only read it, add to it and seal it. Sealing gives each
 // row its rank and a SHA-256 chained to the previous row's, so that a row removed or altered
-// outside the program breaks the chain where it was.
+// outside the program breaks the chain where it was. A save's rows first wait in JOURNAL_ATTENTE
+// (no key, no index: a save pays for one data page), and the sealer moves them into the journal.
 
 #include <QDateTime>
 #include <QString>
@@ -37,8 +38,13 @@ QString actionTitle(const QString& action);
 // table has. Binary columns are noted "(modifié)" without their bytes; so are passwords.
 void makeTriggers(fb::Database& db);
 
-// Makes (or remakes) the journal's guard: no row deleted, no row changed but by its seal.
+// Makes (or remakes) the journal's guard: no row deleted, no row changed but by its seal; no
+// waiting row changed.
 void makeGuard(fb::Database& db);
+
+// Makes (or remakes) the procedure that moves the waiting rows into the journal, oldest first,
+// with the rights it alone has (the role may only add waiting rows and run it).
+void makeMover(fb::Database& db);
 
 // The program's user and workstation, for the journal rows this attachment writes.
 void tellUser(fb::Database& db, const QString& user, const QString& workstation);
@@ -47,8 +53,8 @@ void tellUser(fb::Database& db, const QString& user, const QString& workstation)
 // the parameter :ROULIX_POSTE.
 QString tellUserColumns();
 
-// Seals the rows not sealed yet, oldest first, in a transaction of db's own (committed); gives
-// how many. Two sealers at once: the second waits for the first, then finds nothing to seal.
+// Moves the waiting rows into the journal and seals the rows not sealed yet, oldest first, in a transaction of db's own
+// (committed); gives how many. Two sealers at once: the second waits for the first, then finds nothing to seal.
 int seal(fb::Database& db);
 
 // In a new year's file made from a copy of the year before (attached as the owner): the copy's

@@ -288,10 +288,21 @@ void grantAgencyRights(fb::Database& db)
     for (const auto& r : db.select(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
                                                   "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"))
                              .rows) {
-        // The journal is only read, added to and sealed.
-        if (r[0].toString().trimmed() == QLatin1String("JOURNAL")) {
-            db.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE (RANG, EMPREINTE) ON TABLE JOURNAL TO ROLE %1")
-                           .arg(agencyRole()));
+        // The journal is only read and sealed; its rows are added to the waiting table, which
+        // the role cannot read, and moved from there by its own procedure.
+        const QString table = r[0].toString().trimmed();
+        if (table == QLatin1String("JOURNAL") || table == QLatin1String("JOURNAL_ATTENTE")) {
+            const bool waiting = db.select(QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = "
+                                                          "'ROULIX_JOURNAL_VERSER'"))
+                                     .rowCount() > 0;
+            if (table == QLatin1String("JOURNAL_ATTENTE"))
+                db.execute(QStringLiteral("GRANT INSERT ON TABLE JOURNAL_ATTENTE TO ROLE %1").arg(agencyRole()));
+            else
+                db.execute(QStringLiteral("GRANT SELECT, %1UPDATE (RANG, EMPREINTE) ON TABLE JOURNAL TO ROLE %2")
+                               .arg(waiting ? QString() : QStringLiteral("INSERT, "), agencyRole()));
+            if (waiting)
+                db.execute(
+                    QStringLiteral("GRANT EXECUTE ON PROCEDURE ROULIX_JOURNAL_VERSER TO ROLE %1").arg(agencyRole()));
             // Its guard's refusal is raised on the role's behalf.
             db.execute(QStringLiteral("GRANT USAGE ON EXCEPTION ROULIX_JOURNAL_FIGE TO ROLE %1").arg(agencyRole()));
             continue;
@@ -741,6 +752,29 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
          {R"(ALTER TABLE CLIENT ADD NOM_AR VARCHAR(100))", true},
          {R"(ALTER TABLE CLIENT ADD ADRESSE_AR VARCHAR(200))", true},
          {nullptr, true, journal::makeTriggers}},
+        // A save's journal rows wait in a table of their own, with neither key nor index, until
+        // the sealer moves them into the journal: the role may only add them there. Their text
+        // is a short string when it fits one (a blob would be one more page to write, and a long
+        // string is stored at its whole width), else a blob.
+        {{R"(CREATE TABLE JOURNAL_ATTENTE (
+  TRANSACTION_ID BIGINT NOT NULL,
+  ORDRE INTEGER NOT NULL,
+  LE TIMESTAMP NOT NULL,
+  TABLE_NOM VARCHAR(31) NOT NULL,
+  CLE VARCHAR(40),
+  ACTION CHAR(1) NOT NULL,
+  TEXTE VARCHAR(1000),
+  CHANGEMENTS BLOB SUB_TYPE TEXT,
+  UTILISATEUR VARCHAR(40),
+  POSTE VARCHAR(60),
+  COMPTE VARCHAR(63)
+))",
+          true},
+         {nullptr, true, journal::makeGuard},
+         {nullptr, true, journal::makeMover},
+         {nullptr, true, journal::makeTriggers},
+         {R"(REVOKE INSERT ON TABLE JOURNAL FROM ROLE ROULIX_AGENCE)", true},
+         {nullptr, true, grantAgencyRights}},
     };
     return groups;
 }

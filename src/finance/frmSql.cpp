@@ -62,7 +62,7 @@ std::optional<ScriptError> runStatements(fb::Database& db, const QStringList& st
             db.select(QStringLiteral("SELECT COALESCE(SUM(R.MON$RECORD_INSERTS), 0) FROM MON$TRANSACTIONS T JOIN "
                                      "MON$TABLE_STATS S ON S.MON$STAT_ID = T.MON$STAT_ID JOIN MON$RECORD_STATS R "
                                      "ON R.MON$STAT_ID = S.MON$RECORD_STAT_ID WHERE T.MON$TRANSACTION_ID = "
-                                     "CURRENT_TRANSACTION AND S.MON$TABLE_NAME = 'JOURNAL'"))
+                                     "CURRENT_TRANSACTION AND S.MON$TABLE_NAME = 'JOURNAL_ATTENTE'"))
                 .rows.at(0)
                 .at(0)
                 .toInt();

@@ -28,8 +28,10 @@
 
 namespace {
 
+// The table's journal rows, what waits moved in first (and db's transaction committed).
 fb::ResultSet journalOf(fb::Database& db, const char* table)
 {
+    journal::seal(db);
     return db.select("SELECT ID_JOURNAL, CLE, ACTION, CHANGEMENTS, UTILISATEUR, POSTE FROM JOURNAL WHERE TABLE_NOM = "
                      ":T ORDER BY ID_JOURNAL",
                      {{"T", QString::fromLatin1(table)}});
@@ -90,6 +92,63 @@ private slots:
 
     // The login names its user to the journal with the account's read; a wrong password's count
     // of failures is nobody's doing.
+    // Every text of a record at its longest, changed to another at its longest: the row of the
+    // journal holds both values of each whole, also for a table made wider than one string of the
+    // trigger holds (a long column added later, its trigger remade as the upgrade does).
+    void longestTextsJournaledWhole()
+    {
+        FreshHome home;
+        QVERIFY(seedReturnedContracts(home.ctx));
+        fb::Database& db = home.ctx.Data;
+        // Two columns that together outgrow the string, and one wider than it alone.
+        for (const char* column : {"NOTE_A VARCHAR(1500)", "NOTE_B VARCHAR(1500)", "NOTE_LONGUE VARCHAR(4000)"})
+            db.execute(QStringLiteral("ALTER TABLE CLIENT ADD %1").arg(QLatin1String(column)));
+        db.commit();
+        journal::makeTriggers(db);
+        db.commit();
+        journal::seal(db);
+        for (const char* table : {"CLIENT", "VEHICULE", "LOCATION"}) {
+            const fb::ResultSet texts = db.select(
+                "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS "
+                "F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :T AND F.RDB$FIELD_TYPE "
+                "IN (14, 37) AND RF.RDB$FIELD_NAME <> 'PW'",
+                {{"T", QString::fromLatin1(table)}});
+            QVERIFY(texts.rowCount() > 3);
+            for (const char* letter : {"é", "ж"}) {
+                QStringList sets;
+                fb::Params params;
+                for (int r = 0; r < texts.rowCount(); ++r) {
+                    const QString column = texts.rows[r][0].toString();
+                    const int width = texts.rows[r][1].toInt();
+                    sets << QStringLiteral("%1 = :P%2").arg(column).arg(r);
+                    params.emplace_back(QStringLiteral("P%1").arg(r), QString::fromUtf8(letter).repeated(width));
+                }
+                try {
+                    db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE 1 = 1").arg(table, sets.join(", ")), params);
+                } catch (const fb::FbError& e) {
+                    QFAIL(qPrintable(e.text()));
+                }
+                db.commit();
+            }
+            const bool pours = db.select("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N AND "
+                                         "RDB$TRIGGER_SOURCE CONTAINING 'T = T || V'",
+                                         {{"N", QStringLiteral("ROULIX_JRN_%1").arg(table)}})
+                                   .rowCount() > 0;
+            QCOMPARE(pours, QByteArray(table) == "CLIENT");
+            const fb::ResultSet rs = journalOf(db, table);
+            const QString last = rs.value(rs.rowCount() - 1, "CHANGEMENTS").toString();
+            for (int r = 0; r < texts.rowCount(); ++r) {
+                const int width = texts.rows[r][1].toInt();
+                const QString line = QStringLiteral("%1 = %2 -> %3")
+                                         .arg(texts.rows[r][0].toString(), QStringLiteral("é").repeated(width),
+                                              QStringLiteral("ж").repeated(width));
+                QVERIFY2(last.contains(line),
+                         qPrintable(QStringLiteral("%1.%2").arg(table, texts.rows[r][0].toString())));
+            }
+        }
+        QVERIFY(journal::verify(db).whole());
+    }
+
     void loginNamesTheUser()
     {
         FreshHome home;
@@ -191,7 +250,13 @@ private slots:
         FreshHome home;
         QVERIFY(seedReturnedContracts(home.ctx));
         fb::Database& db = home.ctx.Data;
-        auto unsealed = [&] { return db.select("SELECT COUNT(*) FROM JOURNAL WHERE RANG IS NULL").rows[0][0].toInt(); };
+        auto unsealed = [&] {
+            return db
+                .select("SELECT (SELECT COUNT(*) FROM JOURNAL WHERE RANG IS NULL) + (SELECT COUNT(*) FROM "
+                        "JOURNAL_ATTENTE) FROM RDB$DATABASE")
+                .rows[0][0]
+                .toInt();
+        };
         QVERIFY(unsealed() > 0);
         journal::Sealer sealer(home.ctx, 1);
         QSignalSpy rounds(&sealer, &journal::Sealer::sealed);
@@ -277,6 +342,17 @@ private slots:
         journal::tellUser(poste, "CAISSIER2", "poste-7");
         poste.execute("UPDATE CLIENT SET ADRESSE_CLIENT = 'RUE DU PORT' WHERE ID_CLIENT = 1");
         poste.commit();
+        // The waiting row can be neither read, changed nor deleted by the role, and nothing
+        // reaches the journal but through the procedure that moves the waiting rows.
+        for (const QString& sql :
+             {QStringLiteral("SELECT COUNT(*) FROM JOURNAL_ATTENTE"), QStringLiteral("DELETE FROM JOURNAL_ATTENTE"),
+              QStringLiteral("UPDATE JOURNAL_ATTENTE SET CLE = 'x'"),
+              QStringLiteral("INSERT INTO JOURNAL (ID_JOURNAL, LE, TABLE_NOM, ACTION) VALUES (999999, "
+                             "CURRENT_TIMESTAMP, 'CLIENT', 'I')")}) {
+            QVERIFY_THROWS_EXCEPTION(fb::FbError,
+                                     sql.startsWith("SELECT") ? void(poste.select(sql)) : void(poste.execute(sql)));
+            poste.rollback();
+        }
         QVERIFY(journal::seal(poste) > 0);
         QVERIFY(journal::verify(poste).whole());
         const fb::ResultSet mine = journalOf(poste, "CLIENT");

@@ -1,3 +1,4 @@
+#include "core/Journal.h"
 #include "platform/Formats.h"
 #include "platform/IniFile.h"
 #include "platform/report/FrmPreview.h"
@@ -278,6 +279,7 @@ private slots:
         QCOMPARE(row.value(0, "LANGUE_DOC").toString(), QStringLiteral("FR+AR"));
         QCOMPARE(row.value(0, "NOM_AR").toString(), name);
         QCOMPARE(row.value(0, "ADRESSE_AR").toString(), address);
+        journal::seal(home.ctx.Data);
         const fb::ResultSet journal =
             home.ctx.Data.select("SELECT CHANGEMENTS FROM JOURNAL WHERE TABLE_NOM = 'CLIENT' AND CLE = :K",
                                  {{"K", row.value(0, "ID_CLIENT")}});

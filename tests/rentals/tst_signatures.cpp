@@ -4,6 +4,7 @@
 #include "support/Dialogs.h"
 #include "support/TestSupport.h"
 
+#include "core/Journal.h"
 #include "platform/report/Pages.h"
 #include "platform/widgets/NumEdit.h"
 #include "platform/widgets/SignaturePad.h"
@@ -125,6 +126,7 @@ private slots:
         QVERIFY(QImage::fromData(row.value(0, "IMAGE").toBytes()).width() == 600);
         QCOMPARE(row.value(0, "UTILISATEUR").toString(), QStringLiteral("CAISSIER1"));
         QCOMPARE(row.value(0, "ETAT").toString(), QStringLiteral("V"));
+        journal::seal(ctx.Data);
         QCOMPARE(ctx.Data.select("SELECT COUNT(*) FROM JOURNAL WHERE TABLE_NOM = 'SIGNATURE'").rows[0][0].toInt(), 1);
     }
 
