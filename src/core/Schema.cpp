@@ -775,6 +775,12 @@ const std::vector<UpgradeGroup>& UpgradeGroups()
          {nullptr, true, journal::makeTriggers},
          {R"(REVOKE INSERT ON TABLE JOURNAL FROM ROLE ROULIX_AGENCE)", true},
          {nullptr, true, grantAgencyRights}},
+        // The search by name ignores a tatweel (a stretch of the line between Arabic letters)
+        // in the stored name as in what is typed: its index reads the name without it.
+        {{"CREATE INDEX INDEX_CLIENT_NOM_RECHERCHE ON CLIENT COMPUTED BY (REPLACE(NOM_CLIENT, '\u0640', '') "
+          "COLLATE UNICODE_CI_AI)",
+          true},
+         {R"(DROP INDEX INDEX_CLIENT_NOM_AI)", true}},
     };
     return groups;
 }

@@ -54,13 +54,15 @@ Filter prefixSearch(const QStringList& fields, const QString& typed, int maxLeng
         return f;
     }
     // The collation ignores accents and the Arabic short vowels, not the tatweel (a stretch of the
-    // line between letters): a typed one is no letter of the name.
+    // line between letters): neither a typed one nor a stored one is a letter of the name. The
+    // customers' name index reads the name the same way.
     QString searched = typed;
     searched.remove(QChar(0x0640));
     QStringList parts;
     for (int n = 0; n < fields.size(); ++n) {
         const QString name = QStringLiteral("SEARCH%1").arg(n);
-        parts << fields[n] + QStringLiteral(" COLLATE UNICODE_CI_AI STARTING WITH :") + name;
+        parts << QStringLiteral("REPLACE(%1, '%2', '') COLLATE UNICODE_CI_AI STARTING WITH :%3")
+                     .arg(fields[n], QString(QChar(0x0640)), name);
         f.params.emplace_back(name, searched);
     }
     f.condition = parts.join(QStringLiteral(" OR "));

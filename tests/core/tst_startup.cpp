@@ -273,7 +273,7 @@ private slots:
                                        "INDEX_AMENDE_VEHICULE",
                                        "INDEX_CLIENT",
                                        "INDEX_CLIENT_DESC",
-                                       "INDEX_CLIENT_NOM_AI",
+                                       "INDEX_CLIENT_NOM_RECHERCHE",
                                        "INDEX_CLOTURE_JOUR",
                                        "INDEX_DEPENSE_JOUR",
                                        "INDEX_DEPENSE_VEHICULE",

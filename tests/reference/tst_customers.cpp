@@ -206,7 +206,7 @@ private slots:
         // The names are read through their accent-free index, not row by row (a million customers
         // would take seconds a key).
         const QString plan = home.ctx.Data.planOf(w.sql());
-        QVERIFY2(plan.contains(QStringLiteral("INDEX (INDEX_CLIENT_NOM_AI)")), qPrintable(plan));
+        QVERIFY2(plan.contains(QStringLiteral("INDEX (INDEX_CLIENT_NOM_RECHERCHE)")), qPrintable(plan));
 
         // Past the 60 characters of a name: nothing is found, and nothing goes wrong.
         w.searchBox->clear();
@@ -216,13 +216,14 @@ private slots:
         QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
     }
 
-    // Arabic names in the same search: the short vowels are ignored in the name and in what is
-    // typed, a typed tatweel too; upper-casing leaves the Arabic letters as typed.
+    // Arabic names in the same search: the short vowels and the tatweel are ignored in the name
+    // and in what is typed; upper-casing leaves the Arabic letters as typed.
     void arabicNamesFoundWithoutTheirShortVowels()
     {
         FreshHome home;
         seed(home.ctx);
-        for (const auto& [id, name] : {std::pair{5, "مُحَمَّد بن علي"}, {6, "محمد صالح"}, {7, "أحمد"}, {8, "MOHAMED"}})
+        for (const auto& [id, name] :
+             {std::pair{5, "مُحَمَّد بن علي"}, {6, "محمد صالح"}, {7, "أحمد"}, {8, "MOHAMED"}, {9, "مـحـمد الأمين"}})
             home.ctx.Data.execute("INSERT INTO CLIENT (ID_CLIENT, NOM_CLIENT, ADRESSE_CLIENT, ID_USER) "
                                   "VALUES (:ID, :N, 'RUE', 1)",
                                   {{"ID", id}, {"N", QString::fromUtf8(name)}});
@@ -237,7 +238,8 @@ private slots:
             QCOMPARE(w.searchBox->text(), QString::fromUtf8(typed));
             QStringList found = columnTexts(w, 1);
             found.sort();
-            QCOMPARE(found, QStringList({QString::fromUtf8("محمد صالح"), QString::fromUtf8("مُحَمَّد بن علي")}));
+            QCOMPARE(found, QStringList({QString::fromUtf8("محمد صالح"), QString::fromUtf8("مـحـمد الأمين"),
+                                         QString::fromUtf8("مُحَمَّد بن علي")}));
         }
     }
 

@@ -47,8 +47,9 @@ private slots:
     void searchIsABoundPrefix()
     {
         const auto f = listquery::prefixSearch({"NOM", "PRENOM"}, "bé'%", 60);
-        QCOMPARE(f.condition, QStringLiteral("NOM COLLATE UNICODE_CI_AI STARTING WITH :SEARCH0 OR "
-                                             "PRENOM COLLATE UNICODE_CI_AI STARTING WITH :SEARCH1"));
+        QCOMPARE(f.condition,
+                 QStringLiteral("REPLACE(NOM, '\u0640', '') COLLATE UNICODE_CI_AI STARTING WITH :SEARCH0 OR "
+                                "REPLACE(PRENOM, '\u0640', '') COLLATE UNICODE_CI_AI STARTING WITH :SEARCH1"));
         QCOMPARE(f.params.size(), size_t(2));
         QCOMPARE(f.params[0].second.toString(), QStringLiteral("bé'%")); // a value, as typed
         // Longer than the column: it cannot begin any name.
