@@ -363,6 +363,10 @@ void FrmAjoutClient::prepareModify(const fb::ResultSet& rs, int row)
                                     {{QStringLiteral("ID"), rs.value(row, QStringLiteral("ID_CLIENT"))}});
         } catch (const fb::FbError& e) {
             showDatabaseError(this, e);
+            // Not read: shown empty and kept out of the save, so what is stored stays.
+            m_languageRead = false;
+            for (QWidget* w : std::initializer_list<QWidget*>{CmbLangueDoc, EdNomAr, EdAdrAr})
+                w->setEnabled(false);
         }
         languages = &own;
         at = 0;
@@ -520,10 +524,10 @@ void FrmAjoutClient::updateRecord()
                        "=:TEL_CLIENT, FAX_CLIENT =:FAX_CLIENT, MOB_CLIENT =:MOB_CLIENT,DATE_M_CLIENT =:DATE_M_CLIENT,"
                        "DATENAIS =:DATENAIS, PIECE =:PIECE, LIEUNAIS =:LIEUNAIS, DAIRA =:DAIRA,NPIECE =:NPIECE, DATEP "
                        "=:DATEP,ID_WILAYA =:ID_WILAYA, STATUT =:STATUT , SITE =:SITE, EMAIL =:EMAIL, COMMUNE =:COMMUNE "
-                       ",RC=:RC, NIF=:NIF, ART=:ART, NIS=:NIS, WILAYA_CL =:WILAYA_CL, SANS_RAPPEL = :SANS_RAPPEL, "
-                       "LANGUE_DOC = :LANGUE_DOC, "
-                       "NOM_AR = :NOM_AR, ADRESSE_AR = :ADRESSE_AR WHERE "
-                       "ID_CLIENT =:ID_CLIENT"),
+                       ",RC=:RC, NIF=:NIF, ART=:ART, NIS=:NIS, WILAYA_CL =:WILAYA_CL, SANS_RAPPEL = :SANS_RAPPEL") +
+            (m_languageRead ? QStringLiteral(", LANGUE_DOC = :LANGUE_DOC, NOM_AR = :NOM_AR, ADRESSE_AR = :ADRESSE_AR")
+                            : QString()) +
+            QStringLiteral(" WHERE ID_CLIENT =:ID_CLIENT"),
         p);
 }
 

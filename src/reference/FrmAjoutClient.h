@@ -82,6 +82,7 @@ private:
     fb::Params values() const;
 
     ListWindow* m_list;
+    bool m_languageRead = true; // the Arabic name, address and document language of the customer modified
 };
 
 // The customer's document language and Arabic name and address: read by the dialog itself when

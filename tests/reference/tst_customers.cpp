@@ -297,6 +297,28 @@ private slots:
         });
         w.updateButton->click();
         QVERIFY(read);
+
+        // Opened while the database cannot be read: the Arabic fields are shown empty and greyed,
+        // and the save that follows (the database back) leaves them as they were stored.
+        const fb::ResultSet listed = w.model->result();
+        const int at = w.currentRow();
+        spy.shown.clear();
+        {
+            FrmAjoutClient c(home.ctx, &w, &w);
+            home.ctx.Data.detach();
+            c.prepareModify(listed, at);
+            home.ctx.Data.attach(home.ctx.connectParams(home.dbPath()));
+            QVERIFY(!spy.shown.empty()); // the failed read was said
+            QVERIFY(!c.EdNomAr->isEnabled() && c.EdNomAr->text().isEmpty());
+            spy.shown.clear();
+            c.BtnSave->click();
+            QVERIFY2(spy.shown.empty(), qPrintable(spy.texts().join(" | ")));
+        }
+        const fb::ResultSet kept =
+            home.ctx.Data.select("SELECT LANGUE_DOC, NOM_AR, ADRESSE_AR FROM CLIENT WHERE NOM_CLIENT = 'HAMDI'");
+        QCOMPARE(kept.value(0, "LANGUE_DOC").toString(), QStringLiteral("FR+AR"));
+        QCOMPARE(kept.value(0, "NOM_AR").toString(), name);
+        QCOMPARE(kept.value(0, "ADRESSE_AR").toString(), address);
     }
 
     void newCustomerIsCurrentAfterAdd()
